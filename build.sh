@@ -1,0 +1,50 @@
+#!/bin/bash
+# Builds Korvex and runs it or its tests. Installs what is missing first.
+#   ./build.sh play   build and start the game
+#   ./build.sh test   build the normal and the sanitizer configuration and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$ROOT/$dir" -j "$JOBS"
+}
+
+# Runs the tests of one build folder: those that open a window under a
+# private virtual display, the rest directly.
+run_ctest() {
+  local dir=$1
+  (cd "$ROOT/$dir" && ctest -LE xvfb --output-on-failure -j "$JOBS")
+  if [ -n "$(cd "$ROOT/$dir" && ctest -N -L xvfb | grep -E '^ *Test +#')" ]; then
+    (cd "$ROOT/$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest -L xvfb --output-on-failure -j "$JOBS")
+  fi
+}
+
+case "${1:-}" in
+  play)
+    "$ROOT/tools/install_deps.sh"
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF
+    exec "$ROOT/build/korvex" "${@:2}"
+    ;;
+  test)
+    "$ROOT/tools/install_deps.sh"
+    echo "=== normal build ==="
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_ctest build
+    echo "=== AddressSanitizer + UndefinedBehaviorSanitizer build ==="
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON -DKORVEX_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
+    if [ -x "$ROOT/tools/extra_checks.sh" ]; then
+      "$ROOT/tools/extra_checks.sh"
+    fi
+    ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac

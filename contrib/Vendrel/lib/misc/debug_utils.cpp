@@ -1,0 +1,155 @@
+#include "misc/debug_utils.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "misc/app_version.h"
+#include "misc/user_paths.h"
+
+namespace {
+
+// Network threads log while the main thread may clear the path after a
+// failed open. Each path is an immutable copy published through one atomic
+// pointer, so a reader sees either the old or the new path, never a torn one.
+// Old copies are never freed: the path changes a handful of times per run.
+std::atomic<const char *> s_logPath{""};
+
+const char *PublishPath(const char *path)
+{
+    size_t length = strlen(path);
+    char *copy = new char[length + 1];
+    memcpy(copy, path, length + 1);
+    return copy;
+}
+
+} // namespace
+
+const char *GetLogFile()
+{
+    return s_logPath.load();
+}
+
+void SetLogFile(const char *path)
+{
+    if (!path) path = "";
+    const char *current = s_logPath.load();
+    if (strcmp(current, path) == 0) return;
+
+    if (path[0] == '\0') {
+        s_logPath.store("");
+        return;
+    }
+
+    s_logPath.store(PublishPath(path));
+    FILE *file = fopen(path, "w");
+    if (!file) {
+        s_logPath.store("");
+        LogWrite("Failed to open %s for writing\n", path);
+        return;
+    }
+    fclose(file);
+}
+
+void LogWrite(const char *format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+
+    const char *path = s_logPath.load();
+    if (path[0] == '\0') {
+        fputs(buffer, stderr);
+        return;
+    }
+
+    FILE *file = fopen(path, "a");
+    if (file) {
+        fputs(buffer, file);
+        fclose(file);
+        return;
+    }
+
+    // The log stays off for the rest of the run; this call's text still goes
+    // somewhere.
+    std::string failedPath = path;
+    s_logPath.compare_exchange_strong(path, "");
+    fprintf(stderr, "Failed to open %s for writing\n", failedPath.c_str());
+    fputs(buffer, stderr);
+}
+
+void LogHexDump(const unsigned char *data, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (i % 16 == 0) LogWrite("\n");
+        LogWrite("%02x ", data[i]);
+    }
+    LogWrite("\n\n");
+}
+
+int FormatBlackBox(char *buffer, int bufferSize, const char *message,
+                   int hour, int minute, int day, int month, int year)
+{
+    int written = snprintf(buffer, bufferSize,
+                           "=========================\n"
+                           "=   BLACK BOX REPORT    =\n"
+                           "=========================\n"
+                           "\n"
+                           "%s %s built %s\n"
+                           "Date %d:%d, %d/%d/%d\n\n",
+                           APP_NAME, APP_VERSION, APP_BUILD_DATE,
+                           hour, minute, day, month, year);
+    if (written < 0 || written >= bufferSize) return written;
+    if (message) {
+        int more = snprintf(buffer + written, bufferSize - written, "ERROR : '%s'\n", message);
+        if (more < 0) return more;
+        written += more;
+    }
+    return written;
+}
+
+bool WriteBlackBox(const char *fileName, const char *message)
+{
+    FILE *file = fopen(fileName, "wt");
+    if (!file) return false;
+
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+
+    char report[1024];
+    int length = FormatBlackBox(report, sizeof(report), message,
+                                local.tm_hour, local.tm_min, local.tm_mday,
+                                local.tm_mon + 1, local.tm_year + 1900);
+    if (length > (int)sizeof(report) - 1) length = sizeof(report) - 1;
+    if (length > 0) fwrite(report, 1, length, file);
+    fclose(file);
+    return true;
+}
+
+void FatalError(const char *format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+
+    fputs(buffer, stderr);
+    fflush(stderr);
+
+    // The working directory may be read-only (an installed game); the user's
+    // data folder is the one place we know we may write to.
+    if (!WriteBlackBox("blackbox.txt", buffer)) {
+        std::string fallback = UserDataDirectory() + "/blackbox.txt";
+        WriteBlackBox(fallback.c_str(), buffer);
+    }
+
+    abort();
+}

@@ -1,0 +1,82 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ftw.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int RemoveEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return remove(path);
+}
+
+} // namespace
+
+TempDir::TempDir()
+{
+    const char *base = getenv("TMPDIR");
+    std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/korvex-test-XXXXXX";
+    char buffer[4096];
+    snprintf(buffer, sizeof(buffer), "%s", pattern.c_str());
+    if (!mkdtemp(buffer)) abort();
+    m_path = buffer;
+}
+
+TempDir::~TempDir()
+{
+    chmod(m_path.c_str(), 0755);
+    nftw(m_path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+ScopedChdir::ScopedChdir(const std::string &path)
+{
+    char buffer[4096];
+    if (getcwd(buffer, sizeof(buffer))) m_previous = buffer;
+    if (chdir(path.c_str()) != 0) abort();
+}
+
+ScopedChdir::~ScopedChdir()
+{
+    if (!m_previous.empty() && chdir(m_previous.c_str()) != 0) abort();
+}
+
+ScopedEnv::ScopedEnv(const char *name, const char *value)
+    : m_name(name)
+{
+    const char *previous = getenv(name);
+    m_hadPrevious = previous != nullptr;
+    if (previous) m_previous = previous;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_hadPrevious) setenv(m_name.c_str(), m_previous.c_str(), 1);
+    else unsetenv(m_name.c_str());
+}
+
+std::string ReadWholeFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteWholeFile(const std::string &path, const std::string &contents)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+bool FileExists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
