@@ -16,15 +16,28 @@ namespace {
 // Network threads log while the main thread may clear the path after a
 // failed open. Each path is an immutable copy published through one atomic
 // pointer, so a reader sees either the old or the new path, never a torn one.
-// Old copies are never freed: the path changes a handful of times per run.
+// Old copies are never freed (a reader may still hold one); they stay chained
+// from s_publishedPaths so they remain reachable. The path changes a handful
+// of times per run.
 std::atomic<const char *> s_logPath{""};
+
+struct PublishedPath
+{
+    PublishedPath *m_previous;
+    char *m_path;
+};
+
+PublishedPath *s_publishedPaths = nullptr;
 
 const char *PublishPath(const char *path)
 {
     size_t length = strlen(path);
-    char *copy = new char[length + 1];
-    memcpy(copy, path, length + 1);
-    return copy;
+    PublishedPath *published = new PublishedPath;
+    published->m_path = new char[length + 1];
+    memcpy(published->m_path, path, length + 1);
+    published->m_previous = s_publishedPaths;
+    s_publishedPaths = published;
+    return published->m_path;
 }
 
 } // namespace
