@@ -1,0 +1,178 @@
+#include "jorrel/display_backend.h"
+
+#include <SDL.h>
+#include <cstdio>
+
+#include "misc/debug_utils.h"
+
+namespace {
+
+bool ToMode(const SDL_DisplayMode &sdl, DisplayMode *out)
+{
+    out->w = sdl.w;
+    out->h = sdl.h;
+    out->bitsPerPixel = (int)SDL_BITSPERPIXEL(sdl.format);
+    return true;
+}
+
+bool ToRect(const SDL_Rect &sdl, DisplayRect *out)
+{
+    out->x = sdl.x;
+    out->y = sdl.y;
+    out->w = sdl.w;
+    out->h = sdl.h;
+    return true;
+}
+
+class DisplayBackendSDL : public DisplayBackend
+{
+public:
+    DisplayBackendSDL() : m_window(nullptr), m_context(nullptr)
+    {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) FatalError("Couldn't initialise SDL");
+    }
+
+    ~DisplayBackendSDL() override
+    {
+        DestroyContext();
+        DestroyWindow();
+        SDL_Quit();
+    }
+
+    int NumDisplays() override { return SDL_GetNumVideoDisplays(); }
+
+    bool DisplayBounds(int display, DisplayRect *out) override
+    {
+        SDL_Rect rect;
+        return SDL_GetDisplayBounds(display, &rect) == 0 && ToRect(rect, out);
+    }
+
+    bool DisplayUsableBounds(int display, DisplayRect *out) override
+    {
+        SDL_Rect rect;
+        return SDL_GetDisplayUsableBounds(display, &rect) == 0 && ToRect(rect, out);
+    }
+
+    int NumDisplayModes(int display) override { return SDL_GetNumDisplayModes(display); }
+
+    bool GetDisplayMode(int display, int index, DisplayMode *out) override
+    {
+        SDL_DisplayMode mode;
+        return SDL_GetDisplayMode(display, index, &mode) == 0 && ToMode(mode, out);
+    }
+
+    bool CurrentDisplayMode(int display, DisplayMode *out) override
+    {
+        SDL_DisplayMode mode;
+        return SDL_GetCurrentDisplayMode(display, &mode) == 0 && ToMode(mode, out);
+    }
+
+    bool DesktopDisplayMode(int display, DisplayMode *out) override
+    {
+        SDL_DisplayMode mode;
+        return SDL_GetDesktopDisplayMode(display, &mode) == 0 && ToMode(mode, out);
+    }
+
+    void GlobalMousePosition(int *x, int *y) override { SDL_GetGlobalMouseState(x, y); }
+
+    void SetGLAttributes(const GLAttributes &a) override
+    {
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.colourBits);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.colourBits);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.colourBits);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depthBits);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisampleBuffers);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisampleSamples);
+    }
+
+    bool CreateWindow(const char *title, int x, int y, int w, int h, bool fullscreen) override
+    {
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        m_window = SDL_CreateWindow(title ? title : "", x, y, w, h, flags);
+        return m_window != nullptr;
+    }
+
+    bool CreateContext() override
+    {
+        if (!m_window) return false;
+        m_context = SDL_GL_CreateContext(m_window);
+        return m_context != nullptr;
+    }
+
+    bool MakeContextCurrent() override
+    {
+        return m_window && m_context && SDL_GL_MakeCurrent(m_window, m_context) == 0;
+    }
+
+    void DestroyContext() override
+    {
+        if (m_context) SDL_GL_DeleteContext(m_context);
+        m_context = nullptr;
+    }
+
+    void DestroyWindow() override
+    {
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+
+    const char *LastError() override { return SDL_GetError(); }
+
+    void WindowSize(int *w, int *h) override
+    {
+        *w = *h = 0;
+        if (m_window) SDL_GetWindowSize(m_window, w, h);
+    }
+
+    void DrawableSize(int *w, int *h) override
+    {
+        *w = *h = 0;
+        if (m_window) SDL_GL_GetDrawableSize(m_window, w, h);
+    }
+
+    int WindowDisplayIndex() override
+    {
+        int index = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+        return index < 0 ? 0 : index;
+    }
+
+    bool WindowHasMouseFocus() override
+    {
+        return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MOUSE_FOCUS) != 0;
+    }
+
+    void MinimiseWindow() override
+    {
+        if (m_window) SDL_MinimizeWindow(m_window);
+    }
+
+    void SwapWindow() override
+    {
+        if (m_window) SDL_GL_SwapWindow(m_window);
+    }
+
+    void SetRelativeMouseMode(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+
+    void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+    bool PollEvent(SDL_Event *event) override { return SDL_PollEvent(event) != 0; }
+
+    void Print(const char *text) override
+    {
+        fputs(text, stdout);
+        fflush(stdout);
+    }
+
+private:
+    SDL_Window *m_window;
+    SDL_GLContext m_context;
+};
+
+} // namespace
+
+DisplayBackend *CreateSDLDisplayBackend()
+{
+    return new DisplayBackendSDL();
+}
