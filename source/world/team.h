@@ -1,0 +1,116 @@
+#ifndef _included_team_h
+#define _included_team_h
+
+// One of the seven player slots: a human player's side or a computer
+// player. Every peer holds identical teams; only the world's m_myTeamId says
+// which one is local.
+
+#include "math/fixed.h"
+#include "render/colour.h"
+#include "zorbin/bounded_array.h"
+#include "zorbin/llist.h"
+
+class Fleet;
+
+enum TeamType
+{
+    TypeUnassigned = 0,
+    TypeLocalPlayer = 1,
+    TypeRemotePlayer = 2,
+    TypeAI = 3
+};
+
+#define TEAM_NAME_SIZE 48
+#define TEAM_NAME_NOT_SET "[name-not-set]"
+
+// A sighting the computer player reacts to.
+class AIEvent
+{
+public:
+    AIEvent();
+
+    int m_type;            // 0 ship, 1 sub, 2 aircraft over own land, 3 launch seen
+    int m_objectId;
+    int m_dispatchCount;
+    int m_teamId;
+    int m_fleetId;
+    Fixed m_longitude;
+    Fixed m_latitude;
+};
+
+class Team
+{
+public:
+    Team();
+    ~Team();
+
+    Team(const Team &) = delete;
+    Team &operator=(const Team &) = delete;
+
+    void SetTeamType(int type);
+    void SetTeamId(int id);
+    void SetTeamName(const char *name);
+    static bool IsValidName(const char *name);
+    const char *GetTeamName() const;
+    const char *GetTeamTypeName() const;
+    Colour GetTeamColour() const;
+
+    int GetRemainingPopulation() const;
+    int CountUnitsTargeting(int objectId) const;
+
+    bool HasTerritory(int territoryId) const;
+    void AddTerritory(int territoryId);
+    void RemoveTerritory(int territoryId);
+    void AssignRandomTerritory();
+
+    void AddEvent(int type, int objectId, int teamId, int fleetId, Fixed longitude, Fixed latitude);
+    void DeleteEvent(int index);
+    AIEvent *GetEvent(int index);
+
+    void CreateFleet();
+    Fleet *GetFleet(int fleetId);
+
+    void SetAIState(int state);
+
+    int m_type;
+    int m_clientId;
+    int m_teamId;
+    int m_allianceId;
+    int m_randSeed;
+    char m_name[TEAM_NAME_SIZE];
+    bool m_nameSet;
+    bool m_readyToStart;
+    int m_desiredGameSpeed;
+    int m_enemyKills;
+    int m_friendlyDeaths;
+    int m_collateralDamage;
+    Fixed m_aiActionTimer;
+    Fixed m_aiActionSpeed;
+    int m_aggression;
+    Fixed m_aiAssaultTimer;
+    int m_enemyStructuresSeen;
+    int m_maxEnemyStructuresSeen;
+    BoundedArray<int> m_unitsAvailable;
+    BoundedArray<int> m_unitsInPlay;
+    int m_unitCredits;
+    int m_numTerritories;
+    LList<int> m_territories;
+    int m_aiState;
+    int m_aiStrikePhase;
+    int m_previousAiState;
+    Fixed m_aiStrikeTimer;
+    Fixed m_siloLaunchTimer;
+    int m_targetTeam;
+    LList<Fleet *> m_fleets;
+    float m_colourFade;
+    LList<AIEvent *> m_aiEvents;
+    BoundedArray<bool> m_ceaseFire;
+    BoundedArray<bool> m_sharingRadar;
+
+    // Set when the computer took the team over because its player left a
+    // running game: only such a team goes back to the player on reconnect,
+    // never a computer team the client added itself.
+    bool m_awaitingRejoin;
+};
+
+#endif

@@ -1,0 +1,81 @@
+#ifndef _included_voting_system_h
+#define _included_voting_system_h
+
+// Alliance votes. Votes are created and cast only through lock-step
+// commands and decided in the world's tick, so every peer reaches the same
+// outcome on the same tick.
+
+#include "math/fixed.h"
+#include "zorbin/bounded_array.h"
+#include "zorbin/darray.h"
+
+enum VoteType
+{
+    VoteTypeJoinAlliance = 1,
+    VoteTypeKickPlayer = 2,
+    VoteTypeLeaveAlliance = 3
+};
+
+enum VoteValue
+{
+    VoteYes = 1,
+    VoteNo = 2,
+    VoteAbstain = 3
+};
+
+enum VoteResult
+{
+    VoteOpen = 0,
+    VotePassed = 1,
+    VoteFailed = 2
+};
+
+class Vote
+{
+public:
+    Vote();
+
+    int GetRequiredVotes();
+    void GetCurrentVote(int *yes, int *no, int *abstain);
+    int GetAllianceId();
+    bool IsEligible(int teamId);
+    int GetVote(int teamId);
+    void Finish(int result);
+
+    int m_createTeamId;
+    int m_voteType;
+    int m_voteData;            // alliance id (join) or team id (kick, leave)
+    float m_timeLeft;
+    BoundedArray<int> m_votes; // by team id
+    int m_result;
+    int m_yesVotes;
+    int m_noVotes;
+    int m_abstainVotes;
+};
+
+class VotingSystem
+{
+public:
+    VotingSystem();
+    ~VotingSystem();
+
+    VotingSystem(const VotingSystem &) = delete;
+    VotingSystem &operator=(const VotingSystem &) = delete;
+
+    // The command forms, as every peer applies them.
+    void RegisterNewVote(int createTeamId, int voteType, int voteData);
+    void CastVote(int teamId, int voteId, int value);
+
+    // The same, for a command sent by a client: a team votes only through
+    // the client that owns it. False when refused.
+    bool RegisterClientVote(int clientId, int createTeamId, int voteType, int voteData);
+    bool CastClientVote(int clientId, int teamId, int voteId, int value);
+
+    Vote *LookupVote(int voteId);
+    void Update();
+
+    DArray<Vote *> m_votes;    // a vote's id is its slot
+    Fixed m_timer;
+};
+
+#endif

@@ -1,0 +1,189 @@
+#include "world/world.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/game.h"
+#include "app/game_option.h"
+#include "math/random_number.h"
+#include "world/chat_message.h"
+#include "world/city.h"
+#include "world/spectator.h"
+#include "world/team.h"
+#include "world/world_message.h"
+#include "world/world_object.h"
+#include "world_seams/app_seam.h"
+
+World::World()
+    : m_timeScaleFactor(20),
+      m_nextObjectId(0),
+      m_objects(1),
+      m_gunfire(1),
+      m_explosions(1),
+      m_myTeamId(-1),
+      m_numNukesGiven(0)
+{
+    m_territoryCentres.Initialise(WORLD_NUM_TERRITORIES);
+    for (int i = 0; i < WORLD_NUM_TERRITORIES; ++i) {
+        m_territoryCentres[i] = Vector3<Fixed>(Fixed(0), Fixed(0), Fixed(0));
+    }
+
+    static const int s_startMinutes[6] = { -1, 30, 20, 12, 6, 0 };
+    m_alertLevelStartMinute.Initialise(6);
+    for (int i = 0; i < 6; ++i) m_alertLevelStartMinute[i] = s_startMinutes[i];
+
+    m_firstLaunchDone.Initialise(WORLD_MAX_TEAMS);
+    for (int i = 0; i < WORLD_MAX_TEAMS; ++i) m_firstLaunchDone[i] = false;
+
+    for (int i = 0; i < WORLD_NUM_FAMOUS_CITIES; ++i) m_famousCityNuked[i] = false;
+}
+
+template <class T>
+static void DeleteUsedSlots(FastDArray<T> &array)
+{
+    for (int i = 0; i < array.Size(); ++i) {
+        if (array.ValidIndex(i)) delete array.GetData(i);
+    }
+    array.Empty();
+}
+
+World::~World()
+{
+    DeleteUsedSlots(m_gunfire);
+    m_nodes.EmptyAndDelete();
+    // Objects go before the teams: their destructors lower the teams' live
+    // counts while a game runs.
+    DeleteUsedSlots(m_objects);
+    DeleteUsedSlots(m_explosions);
+    m_chat.EmptyAndDelete();
+    m_teams.EmptyAndDelete();
+    m_strikePositions.EmptyAndDelete();
+    m_aiPlacementPoints.EmptyAndDelete();
+    m_aiTargetPoints.EmptyAndDelete();
+    m_spectators.EmptyAndDelete();
+    m_messages.EmptyAndDelete();
+}
+
+void World::Init()
+{
+    unsigned int now = static_cast<unsigned int>(time(nullptr));
+    srand(now);
+    FreeRandomSeed(now);
+    // Every peer starts the same stream; the game start re-seeds it with the
+    // seed the teams agreed on.
+    SyncRandomSeed(0);
+}
+
+// --- identities ----------------------------------------------------------------
+
+int World::AddWorldObject(WorldObject *object)
+{
+    Team *team = GetTeam(object->m_teamId);
+    if (team && object->m_type >= 0 && object->m_type < NumObjectTypes) {
+        team->m_unitsInPlay[object->m_type] += 1;
+    }
+
+    int slot = m_objects.PutData(object);
+    ++m_nextObjectId;
+    object->m_objectId = m_nextObjectId;
+
+    if (static_cast<int>(m_objectSlots.size()) <= m_nextObjectId) {
+        m_objectSlots.resize(m_nextObjectId + 1, -1);
+    }
+    m_objectSlots[m_nextObjectId] = slot;
+    return m_nextObjectId;
+}
+
+int World::GenerateUniqueId()
+{
+    return ++m_nextObjectId;
+}
+
+WorldObject *World::GetWorldObject(int id)
+{
+    if (id < 0) return nullptr;
+
+    if (id >= WORLD_CITY_ID_BASE) {
+        int index = id - WORLD_CITY_ID_BASE;
+        if (!m_cities.ValidIndex(index)) return nullptr;
+        return m_cities.GetData(index);
+    }
+
+    if (id >= static_cast<int>(m_objectSlots.size())) return nullptr;
+    int slot = m_objectSlots[id];
+    if (slot < 0 || !m_objects.ValidIndex(slot)) return nullptr;
+    WorldObject *object = m_objects.GetData(slot);
+    // A slot freed behind the index's back may hold a newer object by now.
+    if (!object || object->m_objectId != id) return nullptr;
+    return object;
+}
+
+void World::RemoveWorldObject(int slot)
+{
+    if (!m_objects.ValidIndex(slot)) return;
+    WorldObject *object = m_objects.GetData(slot);
+    m_objects.RemoveData(slot);
+    if (object) {
+        int id = object->m_objectId;
+        if (id >= 0 && id < static_cast<int>(m_objectSlots.size())) m_objectSlots[id] = -1;
+        delete object;
+    }
+}
+
+Team *World::GetTeam(int teamId)
+{
+    for (int i = 0; i < m_teams.Size(); ++i) {
+        Team *team = m_teams.GetData(i);
+        if (team->m_teamId == teamId) return team;
+    }
+    return nullptr;
+}
+
+Team *World::GetMyTeam()
+{
+    return GetTeam(m_myTeamId);
+}
+
+bool World::IsFriend(int teamA, int teamB)
+{
+    Team *a = GetTeam(teamA);
+    Team *b = GetTeam(teamB);
+    if (!a || !b) return false;
+    return a->m_allianceId == b->m_allianceId;
+}
+
+int World::GetTerritoryOwner(int territoryId)
+{
+    for (int i = 0; i < m_teams.Size(); ++i) {
+        Team *team = m_teams.GetData(i);
+        if (team->HasTerritory(territoryId)) return team->m_teamId;
+    }
+    return -1;
+}
+
+int World::GetAlertLevel() const
+{
+    int days = m_theDate.GetDays();
+    int hours = m_theDate.GetHours();
+    int minutes = m_theDate.GetMinutes();
+
+    if (days > 0 || hours > 0 || minutes > 29) return 1;
+    if (minutes >= 13) return 4 - minutes / 10;
+    return 5 - minutes / 6;
+}
+
+Fixed World::GetTimeScaleFactor() const
+{
+    if (CurrentWinner() != -1) return Fixed(0);
+    return Fixed(m_timeScaleFactor);
+}
+
+Fixed World::GetUnitScaleFactor() const
+{
+    Game *game = GetAppSeam().GetGame();
+    GameOption *option = game ? game->GetOption("WorldScale") : nullptr;
+    // Without the option, or with a default that cannot divide, the world
+    // keeps its natural scale.
+    if (!option || option->m_default == 0.0f) return Fixed(1);
+    return Fixed(static_cast<float>(option->m_currentValue) / option->m_default);
+}

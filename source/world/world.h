@@ -1,0 +1,137 @@
+#ifndef _included_world_h
+#define _included_world_h
+
+// The root of the simulation: teams, spectators, objects, cities, the game
+// clock and everything else that every peer changes in the same way, once
+// per lock-step update. The only member that differs between peers is
+// m_myTeamId.
+
+#include <vector>
+
+#include "math/fixed.h"
+#include "render/colour.h"
+#include "math/vector3.h"
+#include "zorbin/bounded_array.h"
+#include "zorbin/fast_darray.h"
+#include "zorbin/llist.h"
+#include "world/date.h"
+#include "world/voting_system.h"
+#include "world/whiteboard.h"
+
+class ChatMessage;
+class City;
+class Spectator;
+class Team;
+class WorldMessage;
+class WorldObject;
+
+#define WORLD_MAX_TEAMS 7
+#define WORLD_NUM_ALLIANCES 6
+#define WORLD_NUM_TERRITORIES 6
+#define WORLD_NUM_FAMOUS_CITIES 16
+
+// Object ids from here on name cities: 100000 + the index in m_cities.
+#define WORLD_CITY_ID_BASE 100000
+
+// The owner of world events (saucers); no Team carries it.
+#define WORLD_EVENT_TEAM_ID 255
+
+// Why a client's teams are taken away (the server's reasons).
+enum ClientLeaveReason
+{
+    LeaveReasonLeft = 0,
+    LeaveReasonDropped = 1,
+    LeaveReasonWrongPassword = 6,
+    LeaveReasonKicked = 8
+};
+
+class World
+{
+public:
+    World();
+    ~World();
+
+    World(const World &) = delete;
+    World &operator=(const World &) = delete;
+
+    void Init();
+
+    // --- identities -----------------------------------------------------------
+    int AddWorldObject(WorldObject *object);
+    int GenerateUniqueId();
+    WorldObject *GetWorldObject(int id);
+    // Frees the object's slot (for reuse) and deletes the object.
+    void RemoveWorldObject(int slot);
+
+    Team *GetTeam(int teamId);
+    Team *GetMyTeam();
+    bool IsFriend(int teamA, int teamB);
+    int GetTerritoryOwner(int territoryId);
+
+    int GetAlertLevel() const;
+    Fixed GetTimeScaleFactor() const;
+    Fixed GetUnitScaleFactor() const;
+
+    // --- attack odds ------------------------------------------------------------
+    static int GetAttackOdds(int attackerType, int defenderType);
+    int GetAttackOdds(int attackerType, int defenderType, int attackerObjectId);
+
+    // --- teams and spectators ---------------------------------------------------
+    void AddTeam(int teamId, int teamType, int clientId);
+    void RemoveTeam(int teamId);
+    void RemoveClientTeams(int clientId, int reason);
+    void ReassignTeams(int clientId);
+
+    void AddSpectator(int clientId);
+    void RemoveSpectator(int clientId);
+    int IsSpectating(int clientId);
+    bool AmISpectating();
+    Spectator *GetSpectator(int clientId);
+
+    // --- alliances ----------------------------------------------------------------
+    static Colour GetAllianceColour(int allianceId);
+    static const char *GetAllianceName(int allianceId);
+    int CountAllianceMembers(int allianceId);
+    int FindFreeAllianceId();
+
+    // --- chat and map messages --------------------------------------------------
+    void AddChatMessage(int fromTeamId, int channel, const char *text, int messageId, bool spectator);
+    bool IsChatMessageVisible(int fromTeamId, int channel, bool viewerIsSpectator);
+    void AddWorldMessage(Fixed longitude, Fixed latitude, int teamId, const char *text,
+                         int messageType, bool showOnInterface);
+    void AddObjectMessage(int objectId, int teamId, const char *text, int messageType,
+                          bool showOnInterface);
+
+    int m_timeScaleFactor;
+    int m_nextObjectId;
+    LList<City *> m_cities;                    // not owned: the earth data owns them
+    FastDArray<WorldObject *> m_objects;
+    LList<WorldObject *> m_nodes;
+    FastDArray<WorldObject *> m_gunfire;
+    FastDArray<WorldObject *> m_explosions;
+    LList<WorldMessage *> m_messages;          // oldest first
+    LList<ChatMessage *> m_chat;               // newest first
+    LList<Team *> m_teams;                     // in the order added
+    LList<Spectator *> m_spectators;
+    BoundedArray<Vector3<Fixed>> m_territoryCentres;
+    LList<Vector3<Fixed> *> m_aiPlacementPoints;
+    LList<Vector3<Fixed> *> m_aiTargetPoints;
+    LList<Vector3<Fixed> *> m_strikePositions;
+    LList<int> m_cityStartPopulations;
+    int m_myTeamId;
+    Date m_theDate;
+    VotingSystem m_votingSystem;
+    BoundedArray<int> m_alertLevelStartMinute;
+    BoundedArray<bool> m_firstLaunchDone;
+    WhiteBoard m_whiteBoards[WORLD_MAX_TEAMS];
+    bool m_famousCityNuked[WORLD_NUM_FAMOUS_CITIES];
+    int m_numNukesGiven;
+
+private:
+    // Object id -> slot in m_objects (-1 once gone), so that a lookup costs
+    // one read instead of a walk over every slot. Ids only grow and are never
+    // reused; the slot is checked against the object's own id on every read.
+    std::vector<int> m_objectSlots;
+};
+
+#endif

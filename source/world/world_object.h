@@ -1,0 +1,144 @@
+#ifndef _included_world_object_h
+#define _included_world_object_h
+
+// The record every thing on the map shares: type, team, position, the list
+// of states with their stocks and ranges, the per-team sighting arrays and
+// the queue of orders. Objects refer to each other only by id and look each
+// other up through the world on every use.
+
+#include "math/fixed.h"
+#include "math/vector3.h"
+#include "zorbin/bounded_array.h"
+#include "zorbin/llist.h"
+
+enum WorldObjectType
+{
+    TypeInvalid = 0,
+    TypeCity,
+    TypeSilo,
+    TypeRadarStation,
+    TypeNuke,
+    TypeExplosion,
+    TypeSub,
+    TypeBattleShip,
+    TypeAirBase,
+    TypeFighter,
+    TypeBomber,
+    TypeCarrier,
+    TypeTornado,
+    TypeSaucer,
+    NumObjectTypes
+};
+
+// Per-team tables of an object are indexed by the world's team ids.
+#define WORLD_OBJECT_TEAM_SLOTS 7
+
+class WorldObjectState
+{
+public:
+    WorldObjectState();
+    ~WorldObjectState();
+
+    WorldObjectState(const WorldObjectState &) = delete;
+    WorldObjectState &operator=(const WorldObjectState &) = delete;
+
+    // Each is the name copied into one shared static buffer, valid until the
+    // next call of any of the three.
+    const char *GetReadyName() const;
+    const char *GetStateName() const;
+    const char *GetPreparingName() const;
+
+    char *m_name;                  // owned
+    Fixed m_timeToPrepare;
+    Fixed m_timeToReload;
+    Fixed m_radarRange;
+    Fixed m_actionRange;
+    bool m_isActionable;
+    int m_numTimesPermitted;       // uses left, -1 unlimited
+    int m_alertLevelPermitted;     // highest Korvex level at which it may be used
+};
+
+class ActionOrder
+{
+public:
+    ActionOrder();
+
+    int m_targetObjectId;          // -1 for a bare location
+    Fixed m_longitude;
+    Fixed m_latitude;
+    bool m_pursueTarget;
+};
+
+class WorldObject
+{
+public:
+    WorldObject();
+    virtual ~WorldObject();
+
+    WorldObject(const WorldObject &) = delete;
+    WorldObject &operator=(const WorldObject &) = delete;
+
+    void SetType(int type);
+    void SetTeamId(int teamId);
+    void SetPosition(Fixed longitude, Fixed latitude);
+    int GetTargetObjectId() const;
+    void SetTargetObjectId(int objectId);
+
+    // Appends a state; the order of the calls fixes the state numbers that
+    // orders, computer players and network commands use. Ranges are divided
+    // by the unit scale.
+    void AddState(const char *name, Fixed timeToPrepare, Fixed timeToReload,
+                  Fixed radarRange, Fixed actionRange, bool isActionable,
+                  int numTimesPermitted, int alertLevelPermitted);
+
+    // The AI timer is a synchronised draw, so every peer must construct
+    // objects in the same order.
+    virtual void InitialiseTimers();
+
+    // The chance in percent that this object's weapon destroys a defender
+    // of that type.
+    virtual int GetAttackOdds(int defenderType);
+
+    void ClearActionQueue();
+    void ClearLastAction();
+
+    static WorldObject *CreateObject(int type);
+    static const char *GetName(int type);        // translated
+    static const char *GetTypeName(int type);    // fixed English, for logs and sound keys
+    static bool IsMovingObject(int type);
+
+    int m_type;
+    int m_teamId;
+    int m_objectId;
+    Fixed m_longitude;
+    Fixed m_latitude;
+    int m_life;
+    Vector3<Fixed> m_vel;
+    LList<WorldObjectState *> m_states;
+    int m_currentState;
+    Fixed m_stateTimer;
+    BoundedArray<bool> m_visible;
+    BoundedArray<bool> m_seen;
+    BoundedArray<Vector3<Fixed>> m_lastKnownPosition;
+    BoundedArray<Vector3<Fixed>> m_lastKnownVelocity;
+    BoundedArray<Fixed> m_lastSeenTime;
+    BoundedArray<int> m_lastSeenState;
+    LList<ActionOrder *> m_actionQueue;
+    int m_fleetId;
+    int m_nukeSupply;
+    Fixed m_aiTimer;
+    Fixed m_aiSleepTimer;
+    Fixed m_ghostFadeTime;
+    int m_targetObjectId;
+    bool m_isRetaliating;
+    int m_numNukesInFlight;
+    int m_numNukesInQueue;
+    double m_nukeCountTimer;       // real time: presentation only
+    int m_maxFighters;
+    int m_maxBombers;
+    char m_bitmapName[256];
+    Fixed m_retargetTimer;
+    Fixed m_previousRadarRange;    // the radius last entered into the radar grid
+};
+
+#endif

@@ -1,0 +1,43 @@
+#ifndef _included_app_seam_h
+#define _included_app_seam_h
+
+// What the simulation needs of the application object: the world and rules
+// in play, whether a game (not the lobby) runs, and the status icon. The
+// world library runs headless, so the application installs its own version
+// and tests install recording ones; without one, the do-nothing default
+// answers "no world, no game, not running".
+
+class World;
+class Game;
+
+class AppSeam
+{
+public:
+    virtual ~AppSeam() {}
+
+    virtual World *GetWorld() { return nullptr; }
+    virtual Game *GetGame() { return nullptr; }
+
+    // A game, not the lobby, is running.
+    virtual bool IsGameRunning() { return false; }
+
+    // The application drew attention to itself (hidden window); game events
+    // then also flash the status icon.
+    virtual bool HasDockAttention() { return false; }
+
+    virtual void SetStatusSubIcon(const char *iconName) { (void)iconName; }
+    virtual void SetStatusCaption(const char *caption) { (void)caption; }
+};
+
+AppSeam &GetAppSeam();
+
+// Null restores the default. The caller keeps ownership.
+void SetAppSeam(AppSeam *seam);
+
+// Conveniences for the rules: the current value of a game option, -1 when
+// there is no game or no such option; the game's winner, -1 while it runs or
+// when there is no game.
+int CurrentOptionValue(const char *optionName);
+int CurrentWinner();
+
+#endif

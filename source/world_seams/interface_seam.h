@@ -1,0 +1,33 @@
+#ifndef _included_interface_seam_h
+#define _included_interface_seam_h
+
+// The in-game interface as the simulation sees it: on-screen messages and
+// the few windows the rules open or close. The default does nothing.
+
+class InterfaceSeam
+{
+public:
+    virtual ~InterfaceSeam() {}
+
+    // Text as given (callers pass it already upper-cased where the rules
+    // want that). large makes it the centred message.
+    virtual void ShowMessage(float longitude, float latitude, int teamId,
+                             const char *text, bool large)
+    {
+        (void)longitude; (void)latitude; (void)teamId; (void)text; (void)large;
+    }
+
+    virtual void RemoveWindow(const char *name) { (void)name; }
+
+    // The end-of-game statistics, unless a window "Stats" is open already.
+    virtual void OpenStatsWindow() {}
+
+    // The alliances window unless it is open, and a voting window for this
+    // vote unless the open one already shows it.
+    virtual void OpenVoteWindows(int voteId) { (void)voteId; }
+};
+
+InterfaceSeam &GetInterfaceSeam();
+void SetInterfaceSeam(InterfaceSeam *seam);
+
+#endif

@@ -1,0 +1,27 @@
+#ifndef _included_sound_seam_h
+#define _included_sound_seam_h
+
+// Sound events started by the rules. Presentation only: nothing here may
+// feed back into the simulation. The default plays nothing.
+
+class SoundSeam
+{
+public:
+    virtual ~SoundSeam() {}
+
+    virtual void TriggerEvent(const char *objectType, const char *eventName)
+    {
+        (void)objectType; (void)eventName;
+    }
+
+    // objectId -1 stands for no particular object; eventName null for any.
+    virtual void StopAllSounds(int objectId, const char *eventName)
+    {
+        (void)objectId; (void)eventName;
+    }
+};
+
+SoundSeam &GetSoundSeam();
+void SetSoundSeam(SoundSeam *seam);
+
+#endif

@@ -1,0 +1,20 @@
+#ifndef _included_tutorial_seam_h
+#define _included_tutorial_seam_h
+
+// The running tutorial, as the rules ask about it. The default: none runs.
+
+class TutorialSeam
+{
+public:
+    virtual ~TutorialSeam() {}
+
+    virtual bool IsRunning() { return false; }
+
+    // 1 to 7 while a tutorial runs.
+    virtual int GetCurrentMission() { return -1; }
+};
+
+TutorialSeam &GetTutorialSeam();
+void SetTutorialSeam(TutorialSeam *seam);
+
+#endif

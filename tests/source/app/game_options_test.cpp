@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "app/game_option.h"
+#include "source/world/world_harness.h"
+
+namespace {
+
+const char *const PARSER_FIXTURE =
+    "# options of a test\n"
+    "\n"
+    "Alpha 0 3 1 0\n"
+    "Zero\n"
+    "  One, with comma\n"
+    "Two\r\n"
+    "\n"
+    "Broken 2 1 0 0\n"
+    "Next 0 10 2.7 1   # trailing comment\n"
+    "Short 1 2\n"
+    "ServerPassword 0 0 0 -1\n"
+    "secret\n"
+    "Title 0 0 0 -1\n"
+    "  Hello World\n"
+    "Tail 1.5 9x -1.5 2 extra tokens\n";
+
+std::vector<std::string> NamesOf(const GameOption *option)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < option->m_subOptions.Size(); ++i) names.push_back(option->m_subOptions.GetData(i));
+    return names;
+}
+
+TEST(GameOptions, FileEntriesConsumeTheirValueLines)
+{
+    WorldHarness h(PARSER_FIXTURE);
+    Game &game = *h.m_game;
+
+    ASSERT_EQ(game.m_options.Size(), 5);
+    const char *const order[] = { "Alpha", "Broken", "Next", "Title", "Tail" };
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(game.m_options.GetData(i)->m_name, order[i]);
+
+    // Four value lines for 0..3, the blank one included.
+    const std::vector<std::string> alpha = { "Zero", "One, with comma", "Two", "" };
+    EXPECT_EQ(NamesOf(game.GetOption("Alpha")), alpha);
+    EXPECT_EQ(game.GetOptionValue("Alpha"), 1);
+
+    // A maximum below the minimum names nothing; the next line is a header.
+    EXPECT_TRUE(NamesOf(game.GetOption("Broken")).empty());
+    EXPECT_EQ(game.GetOptionValue("Next"), 2);              // 2.7 truncated
+    EXPECT_EQ(game.GetOption("Next")->m_change, 1);
+
+    EXPECT_STREQ(game.GetOption("Title")->m_currentString, "Hello World");
+
+    GameOption *tail = game.GetOption("Tail");
+    EXPECT_FLOAT_EQ(tail->m_min, 1.5f);
+    EXPECT_FLOAT_EQ(tail->m_max, 9.0f);
+    EXPECT_EQ(tail->m_currentValue, -1);                    // -1.5 truncated toward zero
+
+    EXPECT_EQ(game.GetOptionValue("Short"), -1);            // too few values: skipped
+    EXPECT_EQ(game.GetOptionValue("NoSuchOption"), -1);
+    EXPECT_EQ(game.GetOptionIndex("Tail"), 4);
+    EXPECT_EQ(game.GetOptionIndex(nullptr), -1);
+}
+
+TEST(GameOptions, PasswordIsNeverAReplicatedOption)
+{
+    WorldHarness h(PARSER_FIXTURE);
+    EXPECT_EQ(h.m_game->GetOption("ServerPassword"), nullptr);
+    EXPECT_EQ(h.m_game->GetOptionIndex("ServerPassword"), -1);
+    for (int i = 0; i < h.m_game->m_options.Size(); ++i) {
+        EXPECT_EQ(std::strstr(h.m_game->m_options.GetData(i)->m_currentString, "secret"), nullptr);
+    }
+    EXPECT_STREQ(h.m_game->GetServerPassword(), "");
+    h.m_game->SetServerPassword("letmein");
+    EXPECT_STREQ(h.m_game->GetServerPassword(), "letmein");
+    EXPECT_EQ(h.m_game->GetOptionIndex("ServerPassword"), -1);
+}
+
+TEST(GameOptions, ResetAndModesTruncateDefaults)
+{
+    WorldHarness h(PARSER_FIXTURE);
+    Game &game = *h.m_game;
+    game.SetOptionValue("Next", 9);
+    game.ResetOptions();
+    EXPECT_EQ(game.GetOptionValue("Next"), 2);
+    game.SetOptionValue("Next", 9);
+    game.SetGameMode(0);
+    EXPECT_EQ(game.GetOptionValue("Next"), 2);
+    EXPECT_EQ(game.m_gameMode, 0);
+}
+
+TEST(GameOptions, ShippedFileHoldsEveryOptionTheRulesRead)
+{
+    WorldHarness h;
+    Game &game = *h.m_game;
+    const char *const required[] = {
+        "ServerName", "GameMode", "ScoreMode", "MaxTeams", "MaxSpectators", "TerritoriesPerTeam",
+        "CitiesPerTerritory", "PopulationPerTerritory", "CityPopulations", "WorldScale", "GameSpeed",
+        "SlowestSpeed", "RadarSharing", "PermitDefection", "VariableUnitCounts", "EnableWorldEvents",
+        "TeamSwitching", "SpectatorChatChannel", "RandomTerritories", "MaxGameRealTime",
+        "VictoryTrigger", "VictoryTimer", "AdvertiseOnInternet", "AdvertiseOnLAN",
+    };
+    for (const char *name : required) EXPECT_NE(game.GetOption(name), nullptr) << name;
+    EXPECT_EQ(game.GetOptionIndex("ServerName"), 0);
+    EXPECT_LT(game.m_options.Size(), GAME_MAX_OPTIONS);
+    EXPECT_EQ(game.GetOption("ServerPassword"), nullptr);
+
+    for (int i = 0; i < game.m_options.Size(); ++i) {
+        GameOption *option = game.m_options.GetData(i);
+        EXPECT_LE(option->m_min, option->m_default) << option->m_name;
+        EXPECT_LE(option->m_default, option->m_max) << option->m_name;
+        if (option->m_change == GameOptionNamedValues) {
+            EXPECT_EQ(option->m_subOptions.Size(), static_cast<int>(option->m_max - option->m_min) + 1)
+                << option->m_name;
+        }
+    }
+    EXPECT_GT(std::strlen(game.GetOption("ServerName")->m_currentString), 0u);
+
+    // Every preset stays within the limits the lobby offers.
+    for (int mode = 0; mode <= 6; ++mode) {
+        game.SetGameMode(mode);
+        for (int i = 0; i < game.m_options.Size(); ++i) {
+            GameOption *option = game.m_options.GetData(i);
+            EXPECT_EQ(option->ClampValue(option->m_currentValue), option->m_currentValue)
+                << option->m_name << " in mode " << mode;
+        }
+    }
+
+    // Scores count up to two points per person of the whole world (six
+    // territories); that must stay a 32-bit number.
+    double worldPeople = 6.0 * game.GetOption("PopulationPerTerritory")->m_max * 1e6;
+    EXPECT_LT(2.0 * worldPeople, 2147483647.0);
+    EXPECT_LE(game.GetOption("TerritoriesPerTeam")->m_max, 6.0f);
+}
+
+TEST(GameOptions, PresetsOfTheModes)
+{
+    WorldHarness h;
+    Game &game = *h.m_game;
+    game.SetOptionValue("MaxTeams", 3);
+    game.SetOptionValue("MaxSpectators", 2);
+    game.SetOptionValue("ScoreMode", 2);
+    std::strcpy(game.GetOption("ServerName")->m_currentString, "Friday");
+    game.SetOptionValue("VictoryTrigger", 55);
+
+    game.SetGameMode(0);
+    EXPECT_EQ(game.GetOptionValue("MaxTeams"), 3);
+    EXPECT_EQ(game.GetOptionValue("MaxSpectators"), 2);
+    EXPECT_EQ(game.GetOptionValue("ScoreMode"), 2);
+    EXPECT_STREQ(game.GetOption("ServerName")->m_currentString, "Friday");
+    EXPECT_EQ(game.GetOptionValue("VictoryTrigger"),
+              static_cast<int>(game.GetOption("VictoryTrigger")->m_default));
+
+    struct Case { int mode; const char *option; int value; };
+    const Case cases[] = {
+        { 1, "GameSpeed", 1 }, { 1, "SlowestSpeed", 1 }, { 1, "MaxGameRealTime", 360 }, { 1, "VictoryTimer", 60 },
+        { 2, "GameSpeed", 4 }, { 2, "MaxGameRealTime", 15 }, { 2, "SlowestSpeed", 4 },
+        { 3, "PermitDefection", 1 }, { 3, "RadarSharing", 1 }, { 3, "ScoreMode", 1 },
+        { 4, "WorldScale", 200 }, { 4, "CitiesPerTerritory", 40 },
+        { 5, "MaxSpectators", 10 }, { 5, "SpectatorChatChannel", 0 }, { 5, "RandomTerritories", 1 },
+    };
+    for (const Case &c : cases) {
+        game.SetGameMode(c.mode);
+        EXPECT_EQ(game.GetOptionValue(c.option), c.value) << c.option << " in mode " << c.mode;
+    }
+}
+
+TEST(GameOptions, LocksOfTheModes)
+{
+    WorldHarness h;
+    Game &game = *h.m_game;
+    struct Case { int mode; std::vector<const char *> locked; };
+    const Case cases[] = {
+        { 0, { "GameSpeed", "RadarSharing", "VariableUnitCounts", "WorldScale", "TeamSwitching" } },
+        { 1, { "GameSpeed", "SlowestSpeed", "MaxGameRealTime", "VictoryTimer", "TeamSwitching" } },
+        { 2, { "GameSpeed", "MaxGameRealTime", "SlowestSpeed", "TeamSwitching" } },
+        { 3, { "PermitDefection", "RadarSharing", "ScoreMode", "TeamSwitching" } },
+        { 4, { "WorldScale", "CitiesPerTerritory", "TeamSwitching" } },
+        { 6, {} },
+    };
+    for (const Case &c : cases) {
+        game.SetOptionValue("GameMode", c.mode);
+        for (int i = 0; i < game.m_options.Size(); ++i) {
+            const char *name = game.m_options.GetData(i)->m_name;
+            bool locked = false;
+            for (const char *l : c.locked) locked = locked || std::strcmp(l, name) == 0;
+            EXPECT_EQ(game.CanChangeOption(i), !locked) << name << " in mode " << c.mode;
+        }
+    }
+
+    game.SetOptionValue("GameMode", 5);
+    for (int i = 0; i < game.m_options.Size(); ++i) {
+        const char *name = game.m_options.GetData(i)->m_name;
+        bool free = std::strcmp(name, "GameMode") == 0 || std::strcmp(name, "TerritoriesPerTeam") == 0 ||
+                    std::strcmp(name, "ServerName") == 0;
+        EXPECT_EQ(game.CanChangeOption(i), free) << name << " in mode 5";
+    }
+}
+
+TEST(GameOptions, LocksIgnoreTheCaseOfNames)
+{
+    WorldHarness h("GameMode 0 6 0 1\ngamespeed 0 4 0 1\nTEAMSWITCHING 0 1 0 1\n");
+    EXPECT_FALSE(h.m_game->CanChangeOption(1));
+    EXPECT_FALSE(h.m_game->CanChangeOption(2));
+    h.m_game->SetOptionValue("GameMode", 6);
+    EXPECT_TRUE(h.m_game->CanChangeOption(2));
+}
+
+TEST(GameOptions, AppliedValuesStayWithinTheOptionsRange)
+{
+    WorldHarness h;
+    Game &game = *h.m_game;
+    int maxTeams = game.GetOptionIndex("MaxTeams");
+    GameOption *option = game.GetOption("MaxTeams");
+
+    game.ApplyOptionValue(maxTeams, 500);
+    EXPECT_EQ(option->m_currentValue, static_cast<int>(option->m_max));
+    game.ApplyOptionValue(maxTeams, -3);
+    EXPECT_EQ(option->m_currentValue, static_cast<int>(option->m_min));
+    game.ApplyOptionValue(maxTeams, 2);
+    EXPECT_EQ(option->m_currentValue, 2);
+
+    game.ApplyOptionValue(-1, 4);
+    game.ApplyOptionValue(game.m_options.Size(), 4);
+    EXPECT_EQ(option->m_currentValue, 2);
+
+    // A mode arriving this way applies its preset.
+    game.ApplyOptionValue(game.GetOptionIndex("GameMode"), 4);
+    EXPECT_EQ(game.GetOptionValue("WorldScale"), 200);
+    EXPECT_EQ(game.m_gameMode, 4);
+
+    game.ApplyOptionText(game.GetOptionIndex("ServerName"), std::string(400, 'n').c_str());
+    EXPECT_EQ(std::strlen(game.GetOption("ServerName")->m_currentString), 255u);
+}
+
+TEST(GameOptions, TranslationUsesThePhraseWhenThereIsOne)
+{
+    WorldHarness h;
+    EXPECT_STREQ(Game::TranslateOption("Big World"), "Huge Map");
+    EXPECT_STREQ(Game::TranslateOption("Two Words"), "Two Words");
+}
+
+TEST(GameOptions, CopyOwnsItsValueNames)
+{
+    WorldHarness h;
+    GameOption copy;
+    copy.Copy(h.m_game->GetOption("GameSpeed"));
+    EXPECT_STREQ(copy.m_name, "GameSpeed");
+    ASSERT_EQ(copy.m_subOptions.Size(), h.m_game->GetOption("GameSpeed")->m_subOptions.Size());
+    EXPECT_NE(copy.m_subOptions.GetData(0), h.m_game->GetOption("GameSpeed")->m_subOptions.GetData(0));
+    EXPECT_STREQ(copy.m_subOptions.GetData(0), h.m_game->GetOption("GameSpeed")->m_subOptions.GetData(0));
+}
+
+TEST(GameOptionsDeathTest, MissingOptionsFileIsFatal)
+{
+    TempDir dir;
+    EXPECT_DEATH({
+        ScopedChdir c(dir.Path());
+        g_fileSystem = new FileSystem();
+        Game game;
+    }, "in && in->IsOpen\\(\\)");
+}
+
+}  // namespace

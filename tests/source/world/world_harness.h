@@ -1,0 +1,255 @@
+#ifndef _included_world_harness_h
+#define _included_world_harness_h
+
+// A headless world for tests: a Game read from an options file, a World,
+// and recording versions of every seam the rules call, installed for the
+// lifetime of the harness (one harness at a time: they share the globals). The working directory is a fresh data folder
+// with the options file and a small English phrase file of its own.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "filesys/file_system.h"
+#include "misc/language_table.h"
+#include "misc/user_paths.h"
+#include "test_support.h"
+#include "world/team.h"
+#include "world/world.h"
+#include "world_seams/app_seam.h"
+#include "world_seams/client_seam.h"
+#include "world_seams/interface_seam.h"
+#include "world_seams/map_seam.h"
+#include "world_seams/sound_seam.h"
+#include "world_seams/tutorial_seam.h"
+
+struct ShownMessage
+{
+    int teamId;
+    std::string text;
+    bool large;
+};
+
+class RecordingApp : public AppSeam
+{
+public:
+    World *GetWorld() override { return m_world; }
+    Game *GetGame() override { return m_game; }
+    bool IsGameRunning() override { return m_gameRunning; }
+    bool HasDockAttention() override { return m_dockAttention; }
+    void SetStatusSubIcon(const char *icon) override { m_statusCalls.push_back(std::string("icon:") + icon); }
+    void SetStatusCaption(const char *caption) override { m_statusCalls.push_back(std::string("caption:") + caption); }
+
+    World *m_world = nullptr;
+    Game *m_game = nullptr;
+    bool m_gameRunning = false;
+    bool m_dockAttention = false;
+    std::vector<std::string> m_statusCalls;
+};
+
+class RecordingInterface : public InterfaceSeam
+{
+public:
+    void ShowMessage(float, float, int teamId, const char *text, bool large) override
+    {
+        m_messages.push_back({ teamId, text, large });
+    }
+    void RemoveWindow(const char *name) override { m_removedWindows.push_back(name); }
+    void OpenStatsWindow() override { ++m_statsOpened; }
+    void OpenVoteWindows(int voteId) override { m_voteWindows.push_back(voteId); }
+
+    std::vector<ShownMessage> m_messages;
+    std::vector<std::string> m_removedWindows;
+    int m_statsOpened = 0;
+    std::vector<int> m_voteWindows;
+};
+
+class RecordingSound : public SoundSeam
+{
+public:
+    void TriggerEvent(const char *objectType, const char *eventName) override
+    {
+        m_events.push_back(std::string(objectType) + " " + eventName);
+    }
+    void StopAllSounds(int, const char *eventName) override
+    {
+        m_stopped.push_back(eventName ? eventName : "");
+    }
+
+    std::vector<std::string> m_events;
+    std::vector<std::string> m_stopped;
+};
+
+class RecordingMap : public MapSeam
+{
+public:
+    void SetRevealAll(bool reveal) override { m_revealAll = reveal; }
+    void DeleteDisplayList(const char *name) override { m_deletedLists.push_back(name); }
+
+    bool m_revealAll = false;
+    std::vector<std::string> m_deletedLists;
+};
+
+class RecordingTutorial : public TutorialSeam
+{
+public:
+    bool IsRunning() override { return m_mission != -1; }
+    int GetCurrentMission() override { return m_mission; }
+
+    int m_mission = -1;
+};
+
+struct WhiteBoardRequest
+{
+    int teamId;
+    int action;
+    int pointId;
+    double coordinates[4];
+};
+
+class RecordingClient : public ClientSeam
+{
+public:
+    int GetClientId() override { return m_clientId; }
+    void SendTeamScore(int teamId, int score) override { m_scores.push_back({ teamId, score }); }
+    void RequestWhiteBoard(int teamId, int action, int pointId, Fixed lon1, Fixed lat1,
+                           Fixed lon2, Fixed lat2) override
+    {
+        m_whiteBoardRequests.push_back({ teamId, action, pointId,
+                                         { lon1.DoubleValue(), lat1.DoubleValue(),
+                                           lon2.DoubleValue(), lat2.DoubleValue() } });
+    }
+
+    int m_clientId = 0;
+    std::vector<std::pair<int, int>> m_scores;
+    std::vector<WhiteBoardRequest> m_whiteBoardRequests;
+};
+
+// The game options shipped with the game; the phrases the rules look up,
+// with flags where the real ones carry them.
+inline std::string ShippedGameOptions()
+{
+    return ReadWholeFile(std::string(KORVEX_SOURCE_DIR) + "/data/gameoptions.txt");
+}
+
+inline const char *const TEST_ENGLISH_PHRASES =
+    "lang English\n"
+    "unknown Unknown\n"
+    "team_name_not_set Unnamed\n"
+    "dialog_c2s_default_name_player Player *T\n"
+    "dialog_c2s_default_name_spectator Spectator\n"
+    "dialog_world_disconnected *T has left\n"
+    "dialog_world_dropped *T was dropped\n"
+    "dialog_world_kicked *T was kicked\n"
+    "dialog_world_team_left_game *T left the game\n"
+    "dialog_world_rejoined *T rejoined\n"
+    "dialog_world_new_spec_connecting A spectator is connecting\n"
+    "dialog_world_spec_left_game *T stopped watching\n"
+    "dialog_alliance_0 Red\n"
+    "dialog_alliance_1 Green\n"
+    "dialog_alliance_2 Blue\n"
+    "dialog_alliance_3 Yellow\n"
+    "dialog_alliance_4 Orange\n"
+    "dialog_alliance_5 Cyan\n"
+    "message_alliance_join *P joined the *N alliance\n"
+    "message_alliance_kicked *P was thrown out of the *N alliance\n"
+    "message_alliance_leave *P left the *N alliance\n"
+    "message_victory *T wins\n"
+    "message_stalemate Stalemate\n"
+    "message_ten_minute_warning Ten minutes left\n"
+    "message_victory_timer Victory timer started\n"
+    "message_spectators_chat_players Spectators may talk to the players now\n"
+    "tray_icon_ten_minute_warning Ten minutes left\n"
+    "tray_icon_victory_timer Victory timer\n"
+    "unit_city City\n"
+    "unit_radar Radar Station\n"
+    "gameoption_Big_World Huge Map\n";
+
+
+class WorldHarness
+{
+public:
+    explicit WorldHarness(const std::string &gameOptions = ShippedGameOptions(),
+                          const std::string &englishPhrases = TEST_ENGLISH_PHRASES);
+    ~WorldHarness();
+
+    WorldHarness(const WorldHarness &) = delete;
+    WorldHarness &operator=(const WorldHarness &) = delete;
+
+    // Replaces the world with a fresh one (the game stays).
+    void NewWorld();
+
+    // Adds a team owned by a client; the local client's human team becomes
+    // the local team.
+    Team *AddTeam(int teamId, int clientId, int type = TypeRemotePlayer);
+
+    TempDir m_dir;
+    std::unique_ptr<ScopedChdir> m_chdir;
+    RecordingApp m_app;
+    RecordingInterface m_interface;
+    RecordingSound m_sound;
+    RecordingMap m_map;
+    RecordingTutorial m_tutorial;
+    RecordingClient m_client;
+    std::unique_ptr<Game> m_game;
+    std::unique_ptr<World> m_world;
+};
+
+// --- implementation (header only: the test programs collect *_test.cpp) ---
+
+inline WorldHarness::WorldHarness(const std::string &gameOptions, const std::string &englishPhrases)
+{
+    m_chdir.reset(new ScopedChdir(m_dir.Path()));
+    CreateDirectoryPath(m_dir.Path() + "/data/language");
+    WriteWholeFile(m_dir.File("data/gameoptions.txt"), gameOptions);
+    WriteWholeFile(m_dir.File("data/language/english.txt"), englishPhrases);
+
+    g_fileSystem = new FileSystem();
+    g_languageTable = new LanguageTable();
+    g_languageTable->ListLanguages();
+    g_languageTable->LoadLanguage("english");
+
+    SetAppSeam(&m_app);
+    SetInterfaceSeam(&m_interface);
+    SetSoundSeam(&m_sound);
+    SetMapSeam(&m_map);
+    SetTutorialSeam(&m_tutorial);
+    SetClientSeam(&m_client);
+
+    m_game.reset(new Game());
+    m_app.m_game = m_game.get();
+    NewWorld();
+}
+
+inline WorldHarness::~WorldHarness()
+{
+    m_world.reset();
+    m_game.reset();
+    SetAppSeam(nullptr);
+    SetInterfaceSeam(nullptr);
+    SetSoundSeam(nullptr);
+    SetMapSeam(nullptr);
+    SetTutorialSeam(nullptr);
+    SetClientSeam(nullptr);
+    delete g_languageTable;
+    g_languageTable = nullptr;
+    delete g_fileSystem;
+    g_fileSystem = nullptr;
+}
+
+inline void WorldHarness::NewWorld()
+{
+    m_app.m_world = nullptr;
+    m_world.reset(new World());
+    m_world->Init();
+    m_app.m_world = m_world.get();
+}
+
+inline Team *WorldHarness::AddTeam(int teamId, int clientId, int type)
+{
+    m_world->AddTeam(teamId, type, clientId);
+    return m_world->GetTeam(teamId);
+}
+
+#endif
