@@ -12,6 +12,36 @@ target_include_directories(rar_writer PUBLIC ${CMAKE_SOURCE_DIR}/tools/archive)
 add_executable(korvex_archive ${CMAKE_SOURCE_DIR}/tools/archive/main.cpp)
 target_link_libraries(korvex_archive PRIVATE rar_writer)
 
+# Font sheets, rendered at build time from the DejaVu faces of the system
+# (Debian fonts-dejavu-core) into generated_data/data/fonts/, which is packed
+# together with data/.
+find_package(Freetype REQUIRED)
+add_executable(korvex_font_sheet ${CMAKE_SOURCE_DIR}/tools/fonts/font_sheet.cpp)
+target_link_libraries(korvex_font_sheet PRIVATE Freetype::Freetype)
+set(KORVEX_DEJAVU_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu TrueType faces")
+set(KORVEX_GENERATED_DATA ${CMAKE_BINARY_DIR}/generated_data)
+set(KORVEX_FONT_SHEETS)
+# name, face, sheet size in pixels: the title font is drawn large.
+foreach(sheet "zerothre DejaVuSans.ttf 512" "kremlin DejaVuSans-Bold.ttf 1024"
+              "bitlow DejaVuSansMono-Bold.ttf 512" "lucon DejaVuSansMono.ttf 512")
+  separate_arguments(sheet)
+  list(GET sheet 0 font_name)
+  list(GET sheet 1 font_face)
+  list(GET sheet 2 font_size)
+  if(NOT EXISTS ${KORVEX_DEJAVU_DIR}/${font_face})
+    message(FATAL_ERROR "${KORVEX_DEJAVU_DIR}/${font_face} is missing: run tools/install_deps.sh")
+  endif()
+  set(font_sheet ${KORVEX_GENERATED_DATA}/data/fonts/${font_name}.bmp)
+  add_custom_command(
+    OUTPUT ${font_sheet}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_GENERATED_DATA}/data/fonts
+    COMMAND korvex_font_sheet ${KORVEX_DEJAVU_DIR}/${font_face} ${font_sheet} ${font_size}
+    DEPENDS korvex_font_sheet ${KORVEX_DEJAVU_DIR}/${font_face}
+    COMMENT "Rendering the font sheet ${font_name}"
+    VERBATIM)
+  list(APPEND KORVEX_FONT_SHEETS ${font_sheet})
+endforeach()
+
 # main.dat beside the executable. The glob is re-checked on every build, so
 # a file added under data/ re-packs the archive as well as a changed one.
 file(GLOB_RECURSE KORVEX_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
@@ -22,8 +52,13 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/main_dat_files.txt CONTENT "${KORVEX_D
 set(KORVEX_MAIN_DAT ${CMAKE_BINARY_DIR}/main.dat)
 add_custom_command(
   OUTPUT ${KORVEX_MAIN_DAT}
-  COMMAND korvex_archive -C ${CMAKE_SOURCE_DIR} ${KORVEX_MAIN_DAT} data
-  DEPENDS korvex_archive ${KORVEX_DATA_FILES} ${CMAKE_BINARY_DIR}/main_dat_files.txt
+  # data/ and the generated files are laid out side by side in a fresh
+  # folder, so the archive holds exactly what is there now.
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/data_stage
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/data_stage/data
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${KORVEX_GENERATED_DATA}/data ${CMAKE_BINARY_DIR}/data_stage/data
+  COMMAND korvex_archive -C ${CMAKE_BINARY_DIR}/data_stage ${KORVEX_MAIN_DAT} data
+  DEPENDS korvex_archive ${KORVEX_DATA_FILES} ${CMAKE_BINARY_DIR}/main_dat_files.txt ${KORVEX_FONT_SHEETS}
   COMMENT "Packing data/ into main.dat"
   VERBATIM)
 add_custom_target(korvex_main_dat ALL DEPENDS ${KORVEX_MAIN_DAT})

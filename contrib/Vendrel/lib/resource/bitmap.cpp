@@ -448,6 +448,10 @@ BmpResult Bitmap::LoadBmpFromMemory(const unsigned char *data, size_t size)
     if (bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24) return BmpUnsupportedDepth;
     // A negative height marks a top-down file, which the game never ships.
     if (width < 0 || height < 0 || width * height > BMP_MAX_PIXELS) return BmpBadSize;
+    // Rows of no pixels take no bytes, so the size of the data cannot bound
+    // how many there are, yet each costs a row pointer: a few bytes could
+    // ask for gigabytes. Such a picture has nothing to show.
+    if (width == 0 && height > 0) return BmpBadSize;
     // The palette is a fixed 256 entries: a larger one would overrun it.
     if (paletteEntries > BMP_PALETTE_SIZE) return BmpPaletteTooLarge;
 

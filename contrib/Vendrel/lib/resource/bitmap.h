@@ -16,7 +16,8 @@ enum BmpResult
     BmpTruncatedHeader,     // the data ends inside the headers or the palette
     BmpCompressed,
     BmpUnsupportedDepth,    // not 4, 8 or 24 bits per pixel
-    BmpBadSize,             // negative width or height, or too many pixels
+    BmpBadSize,             // negative width or height, too many pixels, or rows
+                            // without pixels
     BmpPaletteTooLarge,     // the data offset announces more than 256 entries
     BmpTruncatedPixels      // fewer pixel bytes than the size asks for
 };

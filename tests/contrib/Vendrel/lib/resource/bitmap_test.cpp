@@ -297,6 +297,14 @@ TEST(Bitmap, MalformedFilesAreRejectedAndLeaveTheBitmapEmpty)
         cases.push_back({"more pixels than an int can index", f.Build(), BmpBadSize});
     }
     {
+        // Empty rows take no bytes: only the header could limit them.
+        BmpFile f = good;
+        f.width = 0;
+        f.height = 0x7fffffff;
+        f.pixels.clear();
+        cases.push_back({"rows without pixels", f.Build(), BmpBadSize});
+    }
+    {
         // Large enough to fail the test under the sanitizer if it were
         // allocated before the data was measured.
         BmpFile f = good;
