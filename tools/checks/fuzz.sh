@@ -1,21 +1,28 @@
 #!/bin/bash
-# Builds the libFuzzer target of the Directory parser with clang and runs it
-# for a bounded time. The seeds are written fresh into the build folder;
-# what the fuzzer finds on top of them stays in its own corpus folder there.
+# Builds the libFuzzer targets of the parsers of outside input with clang and
+# runs each for a bounded time. The seeds are written fresh into the build
+# folder; what a fuzzer finds on top of them stays in its own corpus folder
+# there. KORVEX_FUZZ_SECONDS (20 by default) and KORVEX_FUZZ_DIRECTORY_SECONDS
+# (60) set the run times, for a longer run by hand.
 set -euo pipefail
 ROOT=$(pwd)
 BUILD="$ROOT/build-fuzz"
+FUZZ="$BUILD/fuzz"
+NAMES="directory preferences language bmp text_reader archive"
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja \
     -DKORVEX_FUZZ=ON -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF >/dev/null
-cmake --build "$BUILD" --target directory_fuzz -j2
+TARGETS=()
+for name in $NAMES; do TARGETS+=("${name}_fuzz"); done
+# The archive seeds are written by the game's own packer.
+cmake --build "$BUILD" --target "${TARGETS[@]}" korvex_archive -j2
 
-SEEDS="$BUILD/fuzz/directory_seeds"
-CORPUS="$BUILD/fuzz/directory_corpus"
-rm -rf "$SEEDS"
-mkdir -p "$SEEDS" "$CORPUS"
+for name in $NAMES; do
+  rm -rf "$FUZZ/${name}_seeds"
+  mkdir -p "$FUZZ/${name}_seeds" "$FUZZ/${name}_corpus"
+done
 
-python3 - "$SEEDS" <<'EOF'
+python3 - "$FUZZ/directory_seeds" <<'PY'
 import os
 import struct
 import sys
@@ -73,16 +80,129 @@ seeds = {
 for name, data in seeds.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(data)
-EOF
+PY
 
-# Datagrams are at most 10240 bytes; recordings hold the same packets. The
-# fuzzer's progress lines go to a log; a failure shows its end.
-LOG="$BUILD/fuzz/directory_fuzz.log"
-if ! "$BUILD/fuzz/directory_fuzz" -max_total_time=60 -max_len=10240 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/fuzz/" \
-    "$CORPUS" "$SEEDS" >"$LOG" 2>&1; then
-  tail -n 60 "$LOG"
-  echo "directory_fuzz failed; the input is saved under $BUILD/fuzz/" >&2
-  exit 1
-fi
-grep '^stat::' "$LOG"
+# Text seeds: the shipped data files, and small files that reach the corners
+# of each format.
+python3 - "$ROOT" "$FUZZ" <<'PY'
+import os
+import struct
+import sys
+
+root, fuzz = sys.argv[1], sys.argv[2]
+
+def read(path):
+    with open(os.path.join(root, path), 'rb') as f:
+        return f.read()
+
+def write(target, name, data):
+    with open(os.path.join(fuzz, target + '_seeds', name), 'wb') as f:
+        f.write(data)
+
+MARKER = b'vigzqhgg4'
+texts = {name: read('data/' + name) for name in
+         ('prefs_default.txt', 'prefs_default_linux.txt', 'gameoptions.txt', 'language/english.txt')}
+
+for name in ('prefs_default.txt', 'prefs_default_linux.txt'):
+    write('preferences', name, texts[name])
+write('preferences', 'types',
+      b'ScreenWidth = 1024\nInterfaceZoomSpeed = 1.125\nServerAddress = 10.0.0.1\n'
+      b'PlayerName = 12345\nPlayerTitle = Commander\nNegative=-7\nEmpty\n')
+write('preferences', 'comments', b'# one\n\n# two\n   \n:,\nKey = value # trailing\n--\n')
+write('preferences', 'crlf', b'A = 1\r\nB = 2.50\r\nC = text\r\nD = 1.2.3\r\n')
+write('preferences', 'overrides', b'Key = 5\nKEY = 6.5\nkey = word\nOther = 1\nother = 2\n')
+write('preferences', 'long_lines',
+      b'K' * 130 + b' = 1\n' + b'L = ' + b'v' * 300 + b'\n' + b'M=' + b'9' * 260 + b'\n')
+write('preferences', 'scrambled', MARKER + b' Tk2ua = 8\n')
+
+english = texts['language/english.txt']
+write('language', 'english_name', english + b'\0' + b'S*S has left the game\0' + b'Player One')
+write('language', 'english_number', english + b'\0' + b'N*N of *N nukes\0' + b'\x07\x00\x00\x00')
+write('language', 'long_name', english + b'\0' + b'S*S, *S and *S\0' + b'x' * 5000)
+write('language', 'small',
+      b'lang Testish\r\n'
+      b'dialog_yes Yes\ndialog_yes Yes again\n'
+      b'linux_dialog_no Nope\ndialog_no No\n'
+      b'empty_text ***EMPTY***\nbroken_line first\\nsecond\n'
+      b'no_text\n'
+      b'city\tNew York\tNeu York\r\n'
+      b'flagged *S met *S *\n'
+      b'\0*S*S\0\xff')
+
+for name, data in texts.items():
+    base = os.path.basename(name)
+    write('text_reader', base, data)
+    write('text_reader', 'scrambled_' + base, MARKER + b'\n' + data)
+write('text_reader', 'own_separators', b'\x01\t\n\0New York\tNeu York\nParis\tParis\n')
+write('text_reader', 'corners', b'key value#comment\n:,\n\n \t \nlast without lf')
+write('text_reader', 'crlf_and_nul', b'A: 1,2\r\nB\0hidden\nVIGZQHGG4 not a marker here\n')
+write('text_reader', 'long_line', b'w' * 300 + b'\n' + b'z ' * 200 + b'\n')
+
+def bmp(width, height, bits, rows, palette=b'', core=False):
+    if core:
+        info = struct.pack('<IHHHH', 12, width, height, 1, bits)
+    else:
+        info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, 0, 2835, 2835, 0, 0)
+    offset = 14 + len(info) + len(palette)
+    pixels = b''.join(rows)
+    return b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset) + info + palette + pixels
+
+palette256 = b''.join(bytes([i, 255 - i, i // 2, 0]) for i in range(256))
+palette16 = b''.join(bytes([i * 16, i * 8, 255 - i * 16, 0]) for i in range(16))
+core_palette = b''.join(bytes([i, i, 255 - i]) for i in range(16))
+write('bmp', 'rgb_3x2', bmp(3, 2, 24, [bytes(range(9)) + b'\0' * 3, bytes(range(9, 18)) + b'\0' * 3]))
+write('bmp', 'indexed8_5x2', bmp(5, 2, 8, [bytes([0, 1, 2, 3, 255]) + b'\0' * 3] * 2, palette256))
+write('bmp', 'indexed4_5x3', bmp(5, 3, 4, [b'\x01\x23\x4f\0'] * 3, palette16))
+write('bmp', 'core_8bit', bmp(2, 2, 8, [b'\x00\x0f\0\0'] * 2, core_palette, core=True))
+write('bmp', 'core_24bit', bmp(1, 1, 24, [b'\x10\x20\x30\0'], core=True))
+write('bmp', 'empty_size', bmp(0, 0, 24, []))
+write('bmp', 'truncated', bmp(4, 4, 24, [b'\x01' * 12])[:-5])
+compressed = bytearray(bmp(1, 1, 8, [b'\0\0\0\0'], palette256))
+compressed[30] = 1
+write('bmp', 'compressed', bytes(compressed))
+PY
+
+TREE="$FUZZ/archive_tree"
+rm -rf "$TREE"
+mkdir -p "$TREE/data/language" "$TREE/data/deep/er/still" "$TREE/data/empty"
+cp "$ROOT/data/prefs_default_linux.txt" "$TREE/data/"
+printf 'lang Testish\ndialog_yes Ja\n' >"$TREE/data/language/testish.txt"
+printf 'one\n' >"$TREE/data/deep/er/still/file.txt"
+printf 'upper\n' >"$TREE/data/Case.txt"
+printf 'lower\n' >"$TREE/data/case.txt"
+: >"$TREE/data/empty.txt"
+printf 'top\n' >"$TREE/top.txt"
+"$BUILD/korvex_archive" -C "$TREE" "$FUZZ/archive_seeds/tree.dat" data top.txt
+"$BUILD/korvex_archive" -C "$TREE" "$FUZZ/archive_seeds/one_file.dat" top.txt
+"$BUILD/korvex_archive" -C "$TREE" "$FUZZ/archive_seeds/folders.dat" data/deep data/empty
+
+# Runs one target for a bounded time from inside the build folder, where a
+# fatal error report would land (some targets move on into a scratch folder
+# of their own, hence the full paths). Its progress lines go to a log; a
+# crash, a sanitizer report or a failed check of the target shows the log's
+# end.
+run_target() {
+  local name=$1 seconds=$2 max_len=$3
+  local log="$FUZZ/${name}_fuzz.log"
+  if ! (cd "$FUZZ" && "./${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
+      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ/${name}_" \
+      "$FUZZ/${name}_corpus" "$FUZZ/${name}_seeds" >"$log" 2>&1); then
+    tail -n 60 "$log"
+    echo "${name}_fuzz failed; the input is saved under $FUZZ/" >&2
+    return 1
+  fi
+  echo "${name}_fuzz: $(grep -h '^stat::number_of_executed_units' "$log")"
+}
+
+SECONDS_EACH=${KORVEX_FUZZ_SECONDS:-20}
+FAILED=0
+# Datagrams are at most 10240 bytes; recordings hold the same packets.
+run_target directory "${KORVEX_FUZZ_DIRECTORY_SECONDS:-60}" 10240 || FAILED=1
+# A text line holds at most 65536 characters and a longer one ends the
+# program by design: no text input may be longer than that.
+run_target preferences "$SECONDS_EACH" 8192 || FAILED=1
+run_target language "$SECONDS_EACH" 16384 || FAILED=1
+run_target bmp "$SECONDS_EACH" 65536 || FAILED=1
+run_target text_reader "$SECONDS_EACH" 65536 || FAILED=1
+run_target archive "$SECONDS_EACH" 65536 || FAILED=1
+exit "$FAILED"
