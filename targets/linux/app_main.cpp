@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "filesys/file_system.h"
@@ -13,6 +14,9 @@
 #include "misc/language_table.h"
 #include "misc/preferences.h"
 #include "misc/user_paths.h"
+#include "render/renderer.h"
+#include "render/style_table.h"
+#include "resource/resource.h"
 #include "wyvarn/wyvarn.h"
 
 namespace {
@@ -35,7 +39,17 @@ void ToggleFullscreen()
 {
     int windowed = g_preferences->GetInt("ScreenWindowed", 0);
     g_preferences->SetInt("ScreenWindowed", windowed ? 0 : 1);
-    AppInitialiseWindow();
+    AppReinitialiseWindow();
+}
+
+// Fonts are chosen again after every new window: the old context took its
+// textures with it.
+void InitFonts()
+{
+    g_renderer->SetDefaultFont("zerothre");
+    g_renderer->SetFontSpacing("zerothre", 0.1f);
+    g_renderer->SetFontSpacing("bitlow", 0.0f);
+    g_renderer->SetFontSpacing("lucon", 0.12f);
 }
 
 } // namespace
@@ -73,6 +87,13 @@ void AppInitialiseWindow()
     WyvInitialise(g_windowManager->m_screenW, g_windowManager->m_screenH);
 }
 
+void AppReinitialiseWindow()
+{
+    if (g_resource) g_resource->Flush();
+    AppInitialiseWindow();
+    if (g_renderer) InitFonts();
+}
+
 void AppStartup()
 {
     std::string dataDir = UserDataDirectory();
@@ -97,8 +118,17 @@ void AppStartup()
     g_languageTable->ListLanguages();
     g_languageTable->LoadLanguage();
 
+    g_resource = new Resource();
+    g_styleTable = new StyleTable();
+    g_styleTable->Load("default.txt");
+    const char *style = g_preferences->GetString("InterfaceStyle", "default.txt");
+    if (style && style[0] && strcmp(style, "default.txt") != 0) g_styleTable->Load(style);
+
     g_windowManager = CreateWindowManager();
     AppInitialiseWindow();
+
+    g_renderer = new Renderer();
+    InitFonts();
 
     g_inputManager = CreateInputManager();
 }
@@ -117,8 +147,8 @@ void AppFrame()
     }
     WyvUpdate();
 
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    g_renderer->SetupFor2D();
+    g_renderer->ClearScreen(true, true);
     WyvRender();
 
     // The swap paces the loop; events for the next frame arrive inside it.

@@ -3,7 +3,8 @@
 
 // A stand-in for the application until it exists: it starts the engine
 // services that are built (log, timer, data archives, preferences, phrases,
-// window, input), clears the window every frame and quits on request. The
+// resources, styles, window, renderer, input), draws the windows every frame
+// and quits on request. The
 // application proper replaces this file pair; the start-up order below is
 // the prefix of its own.
 
@@ -16,6 +17,11 @@ void AppFrame();
 // Opens the window in the screen mode of the preferences, falling back to
 // 800 x 600 windowed (stored in the preferences) when that mode fails.
 void AppInitialiseWindow();
+
+// Destroys and re-creates the display from the saved screen preferences:
+// the resource cache is flushed (its textures die with the old context) and
+// the fonts are set again.
+void AppReinitialiseWindow();
 
 // Stand-ins of the interface and menus that the shell calls.
 // Flips the preference ScreenWindowed and re-creates the window in the next
