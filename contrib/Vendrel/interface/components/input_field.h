@@ -1,0 +1,91 @@
+#ifndef _included_input_field_h
+#define _included_input_field_h
+
+// A one-line edit box bound to a caller's variable, and the arrow buttons
+// that step a numeric field while held. Numbers are written back on ENTER,
+// strings at every keystroke.
+
+#include "interface/components/interface_button.h"
+#include "wyvarn/wyv_button.h"
+
+enum InputFieldType
+{
+    INPUT_FIELD_TYPE_NONE = 0,
+    INPUT_FIELD_TYPE_CHAR = 1,     // unsigned char
+    INPUT_FIELD_TYPE_INT = 2,
+    INPUT_FIELD_TYPE_FLOAT = 3,
+    INPUT_FIELD_TYPE_STRING = 4
+};
+
+// The longest text a field holds, without its NUL.
+#define INPUT_FIELD_TEXT_LENGTH 255
+
+// The longest string a string field edits, whatever maximum it is given.
+#define INPUT_FIELD_STRING_LENGTH 32
+
+class InputField : public WyvButton
+{
+public:
+    InputField();
+
+    // The bound variables belong to the caller and must outlive the field.
+    void RegisterChar(unsigned char *value);
+    void RegisterInt(int *value);
+    void RegisterFloat(float *value);
+    // The buffer holds m_maxValue characters and a NUL; the maximum is
+    // lowered to INPUT_FIELD_STRING_LENGTH when above.
+    void RegisterString(char *buffer);
+
+    // Switching it on strips bytes of 0x80 and above from a bound string.
+    void SetAsciiOnly(bool asciiOnly);
+    // Its MouseUp runs after every refresh; not owned.
+    void SetCallback(WyvButton *button);
+
+    // Remakes the text from the bound value, then runs the callback.
+    void Refresh();
+    // Keeps a bound number within [m_minValue, m_maxValue]; cuts the text
+    // of a string field to its maximum length.
+    void ClampValue();
+
+    void Render(int realX, int realY, bool highlighted, bool clicked) override;
+    void MouseUp() override;
+    void Keypress(int keyCode, bool shift, bool ctrl, bool alt, unsigned char ascii) override;
+
+    InputFieldType m_type;
+    char m_text[INPUT_FIELD_TEXT_LENGTH + 1];
+    unsigned char *m_charValue;
+    int *m_intValue;
+    float *m_floatValue;
+    char *m_stringValue;
+    float m_minValue;
+    float m_maxValue;
+    WyvButton *m_callback;
+    int m_align;               // -1 left, 0 centred, 1 right
+    float m_lastKeypress;
+    bool m_asciiOnly;
+
+private:
+    void MakeText();
+    void CommitText();
+    void CopyTextToString();
+};
+
+class InputScroller : public InterfaceButton
+{
+public:
+    InputScroller();
+
+    void Render(int realX, int realY, bool highlighted, bool clicked) override;
+    void MouseDown() override;
+    void MouseUp() override;
+
+    // One frame of a held press on the arrow drawn at (realX, realY): steps
+    // the field while the left button is held with the pointer over it.
+    void StepWhileHeld(int realX, int realY);
+
+    InputField *m_inputField;   // not owned
+    float m_change;             // negative on the decreasing arrow
+    float m_pressTime;          // -1 while not pressed
+};
+
+#endif
