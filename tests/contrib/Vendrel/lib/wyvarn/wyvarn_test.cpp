@@ -75,7 +75,7 @@ public:
     }
 };
 
-struct ButtonSpec
+struct ButtonLayout
 {
     std::string name;
     int x, y, w, h;
@@ -84,13 +84,13 @@ struct ButtonSpec
 class TestWindow : public WyvWindow
 {
 public:
-    std::vector<ButtonSpec> m_specs;
+    std::vector<ButtonLayout> m_layouts;
     std::function<void(TestWindow *)> m_onRender;
     std::function<void(TestWindow *)> m_onUpdate;
     int m_renders = 0;
 
-    TestWindow(const char *name, int x, int y, int w, int h, std::vector<ButtonSpec> specs = {})
-        : WyvWindow(name), m_specs(std::move(specs))
+    TestWindow(const char *name, int x, int y, int w, int h, std::vector<ButtonLayout> specs = {})
+        : WyvWindow(name), m_layouts(std::move(specs))
     {
         SetPosition(x, y);
         m_w = w;
@@ -103,9 +103,9 @@ public:
     {
         g_events.push_back(std::string(m_name) + ":Create(" + std::to_string(m_w) + "x" +
                            std::to_string(m_h) + ")");
-        for (const ButtonSpec &spec : m_specs) {
+        for (const ButtonLayout &layout : m_layouts) {
             TestButton *button = new TestButton();
-            button->SetProperties(spec.name.c_str(), spec.x, spec.y, spec.w, spec.h);
+            button->SetProperties(layout.name.c_str(), layout.x, layout.y, layout.w, layout.h);
             RegisterButton(button);
         }
     }
@@ -136,7 +136,7 @@ public:
 };
 
 TestWindow *Register(const char *name, int x, int y, int w, int h,
-                     std::vector<ButtonSpec> specs = {}, WyvWindow *parent = nullptr)
+                     std::vector<ButtonLayout> specs = {}, WyvWindow *parent = nullptr)
 {
     TestWindow *window = new TestWindow(name, x, y, w, h, std::move(specs));
     WyvRegisterWindow(window, parent);
