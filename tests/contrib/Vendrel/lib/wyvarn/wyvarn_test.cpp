@@ -89,8 +89,8 @@ public:
     std::function<void(TestWindow *)> m_onUpdate;
     int m_renders = 0;
 
-    TestWindow(const char *name, int x, int y, int w, int h, std::vector<ButtonLayout> specs = {})
-        : WyvWindow(name), m_layouts(std::move(specs))
+    TestWindow(const char *name, int x, int y, int w, int h, std::vector<ButtonLayout> layouts = {})
+        : WyvWindow(name), m_layouts(std::move(layouts))
     {
         SetPosition(x, y);
         m_w = w;
@@ -136,9 +136,9 @@ public:
 };
 
 TestWindow *Register(const char *name, int x, int y, int w, int h,
-                     std::vector<ButtonLayout> specs = {}, WyvWindow *parent = nullptr)
+                     std::vector<ButtonLayout> layouts = {}, WyvWindow *parent = nullptr)
 {
-    TestWindow *window = new TestWindow(name, x, y, w, h, std::move(specs));
+    TestWindow *window = new TestWindow(name, x, y, w, h, std::move(layouts));
     WyvRegisterWindow(window, parent);
     return window;
 }
