@@ -19,6 +19,7 @@
 #include "filesys/file_system.h"
 #include "filesys/memory_archive.h"
 #include "misc/debug_utils.h"
+#include "fuzz_failure.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -26,12 +27,6 @@ namespace {
 // Entries past this many are only checked by the loader itself; looking up
 // thousands of them would slow every run down.
 const int CHECKED_ENTRIES = 64;
-
-void Fail(const char *what, const char *name)
-{
-    fprintf(stderr, "%s: '%s'\n", what, name ? name : "(null)");
-    abort();
-}
 
 std::string Lower(const char *text)
 {

@@ -13,6 +13,7 @@
 #include "filesys/binary_reader.h"
 #include "misc/debug_utils.h"
 #include "resource/bitmap.h"
+#include "fuzz_failure.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -20,12 +21,6 @@ namespace {
 // Writing a picture back costs a file of three bytes a pixel; larger ones
 // are checked in memory only.
 const int64_t ROUND_TRIP_PIXELS = 1 << 20;
-
-void Fail(const char *what)
-{
-    fprintf(stderr, "%s\n", what);
-    abort();
-}
 
 bool SamePicture(const Bitmap &a, const Bitmap &b)
 {
@@ -40,8 +35,7 @@ bool SamePicture(const Bitmap &a, const Bitmap &b)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    SetLogFile("/dev/null");
-    ScratchDirectory();
+    StartScratchTarget();
     return 0;
 }
 

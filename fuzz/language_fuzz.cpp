@@ -20,15 +20,10 @@
 #include "filesys/text_reader.h"
 #include "misc/debug_utils.h"
 #include "misc/language_table.h"
+#include "fuzz_failure.h"
 #include "scratch_dir.h"
 
 namespace {
-
-void Fail(const char *what, const char *detail)
-{
-    fprintf(stderr, "%s: '%s'\n", what, detail ? detail : "(null)");
-    abort();
-}
 
 void CheckText(const char *text, const char *id)
 {

@@ -101,8 +101,7 @@ void Fail(const char *what, const std::string &key)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    SetLogFile("/dev/null");
-    ScratchDirectory();
+    StartScratchTarget();
     return 0;
 }
 

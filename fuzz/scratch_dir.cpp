@@ -5,6 +5,8 @@
 #include <ftw.h>
 #include <unistd.h>
 
+#include "misc/debug_utils.h"
+
 namespace {
 
 std::string s_directory;
@@ -63,4 +65,10 @@ bool ReadScratchFile(const std::string &path, std::string *contents)
     bool ok = !ferror(file);
     fclose(file);
     return ok;
+}
+
+void StartScratchTarget()
+{
+    SetLogFile("/dev/null");
+    ScratchDirectory();
 }

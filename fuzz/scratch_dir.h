@@ -11,6 +11,11 @@
 // The folder, made on first use; the program ends when it cannot be made.
 const std::string &ScratchDirectory();
 
+// The start of a target that reads named files: the engine's log goes
+// nowhere (every rejected file logs), and the folder is made before the
+// first input rather than timed as part of it.
+void StartScratchTarget();
+
 // name inside the folder.
 std::string ScratchPath(const char *name);
 

@@ -18,6 +18,7 @@
 #include "filesys/text_reader.h"
 #include "filesys/text_writer.h"
 #include "misc/debug_utils.h"
+#include "fuzz_failure.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -30,12 +31,6 @@ struct Line
     std::vector<std::string> tokens;
     std::vector<std::string> rests;    // RestOfLine before each token, "(null)" for null
 };
-
-void Fail(const char *what, const std::string &detail)
-{
-    fprintf(stderr, "%s: '%s'\n", what, detail.c_str());
-    abort();
-}
 
 bool IsSeparatorOf(const std::string &separators, char c)
 {
@@ -112,8 +107,7 @@ bool SameLines(const std::vector<Line> &a, const std::vector<Line> &b)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    SetLogFile("/dev/null");
-    ScratchDirectory();
+    StartScratchTarget();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +9,8 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "misc/debug_utils.h"
 
 namespace {
 
@@ -79,4 +83,43 @@ bool FileExists(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+ScopedLogFile::ScopedLogFile() : m_path(m_dir.File("debug.txt"))
+{
+    SetLogFile(m_path.c_str());
+}
+
+ScopedLogFile::~ScopedLogFile()
+{
+    SetLogFile("");
+}
+
+std::string ScopedLogFile::Text() const
+{
+    return ReadWholeFile(m_path);
+}
+
+void ScopedLogFile::Clear() const
+{
+    WriteWholeFile(m_path, "");
+}
+
+LogCapture::LogCapture()
+{
+    ::testing::internal::CaptureStderr();
+}
+
+LogCapture::~LogCapture()
+{
+    Text();
+}
+
+const std::string &LogCapture::Text()
+{
+    if (!m_done) {
+        m_text = ::testing::internal::GetCapturedStderr();
+        m_done = true;
+    }
+    return m_text;
 }

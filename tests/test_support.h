@@ -1,6 +1,8 @@
 #ifndef _included_test_support_h
 #define _included_test_support_h
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with
@@ -43,6 +45,53 @@ private:
     std::string m_name;
     std::string m_previous;
     bool m_hadPrevious;
+};
+
+// For death tests that run in a fork of the test: "fast" death tests do not
+// re-run the test body, so the child writes its report into this test's own
+// folder.
+class FastDeathTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    TempDir m_dir;
+};
+
+// Sends the debug log to a file of its own for the lifetime of the object,
+// and back to standard error after.
+class ScopedLogFile
+{
+public:
+    ScopedLogFile();
+    ~ScopedLogFile();
+    ScopedLogFile(const ScopedLogFile &) = delete;
+    ScopedLogFile &operator=(const ScopedLogFile &) = delete;
+
+    std::string Text() const;
+    void Clear() const;
+
+private:
+    TempDir m_dir;
+    std::string m_path;
+};
+
+// The debug log goes to standard error while no log file is chosen; this
+// collects it for the lifetime of the object.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    // Ends the capture on first use.
+    const std::string &Text();
+
+private:
+    std::string m_text;
+    bool m_done = false;
 };
 
 std::string ReadWholeFile(const std::string &path);

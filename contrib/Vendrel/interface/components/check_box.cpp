@@ -1,5 +1,6 @@
 #include "interface/components/check_box.h"
 
+#include "interface/components/style_drawing.h"
 #include "render/renderer.h"
 #include "render/style_table.h"
 
@@ -31,10 +32,7 @@ void CheckBox::Render(int realX, int realY, bool, bool)
 
     g_renderer->RectFill(x, y, w, h, g_styleTable->GetPrimaryColour("InputBackground"));
     const Colour border = g_styleTable->GetSecondaryColour("InputBorder");
-    g_renderer->Line(x, y, x + w, y, border, 1.0f);
-    g_renderer->Line(x, y, x, y + h, border, 1.0f);
-    g_renderer->Line(x + w, y, x + w, y + h, border, 1.0f);
-    g_renderer->Line(x, y + h, x + w, y + h, border, 1.0f);
+    DrawBoxBorder(x, y, w, h, border, border);
 
     if (m_value && *m_value) {
         const Colour cross(255, 255, 255, 180);

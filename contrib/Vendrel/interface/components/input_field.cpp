@@ -284,13 +284,7 @@ void InputField::Render(int realX, int realY, bool highlighted, bool)
     const float w = (float)m_w;
     const float h = (float)m_h;
 
-    g_renderer->RectFill(x, y, w, h, g_styleTable->GetPrimaryColour("InputBackground"));
-    const Colour light = g_styleTable->GetPrimaryColour("InputBorder");
-    const Colour dark = g_styleTable->GetSecondaryColour("InputBorder");
-    g_renderer->Line(x, y, x + w, y, light, 1.0f);
-    g_renderer->Line(x, y, x, y + h, light, 1.0f);
-    g_renderer->Line(x + w, y, x + w, y + h, dark, 1.0f);
-    g_renderer->Line(x, y + h, x + w, y + h, dark, 1.0f);
+    DrawInputBox(x, y, w, h);
 
     // Typed digits stay only while the pointer is over the field's window.
     if (!highlighted) MakeText();

@@ -182,13 +182,7 @@ void ScrollBarButton::Render(int realX, int realY, bool highlighted, bool clicke
     const float w = (float)m_w;
     const float h = (float)m_h;
 
-    g_renderer->RectFill(x, y, w, h, g_styleTable->GetPrimaryColour("InputBackground"));
-    const Colour light = g_styleTable->GetPrimaryColour("InputBorder");
-    const Colour dark = g_styleTable->GetSecondaryColour("InputBorder");
-    g_renderer->Line(x, y, x + w, y, light, 1.0f);
-    g_renderer->Line(x, y, x, y + h, light, 1.0f);
-    g_renderer->Line(x + w, y, x + w, y + h, dark, 1.0f);
-    g_renderer->Line(x, y + h, x + w, y + h, dark, 1.0f);
+    DrawInputBox(x, y, w, h);
 
     if (m_h <= 0) return;
     const float rows = (float)m_scrollBar->m_numRows;

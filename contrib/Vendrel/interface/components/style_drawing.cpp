@@ -24,6 +24,27 @@ void FillStyleGradient(float x, float y, float w, float h, const char *styleName
                                  g_styleTable->GetSecondaryColour(styleName), horizontal);
 }
 
+void DrawBoxBorder(float x, float y, float w, float h, const Colour &light, const Colour &dark)
+{
+    g_renderer->Line(x, y, x + w, y, light, 1.0f);
+    g_renderer->Line(x, y, x, y + h, light, 1.0f);
+    g_renderer->Line(x + w, y, x + w, y + h, dark, 1.0f);
+    g_renderer->Line(x, y + h, x + w, y + h, dark, 1.0f);
+}
+
+void DrawStyleBorder(float x, float y, float w, float h, const char *styleName)
+{
+    const Colour light = g_styleTable->GetPrimaryColour(styleName);
+    const Colour dark = g_styleTable->GetSecondaryColour(styleName);
+    DrawBoxBorder(x, y, w, h, light, dark);
+}
+
+void DrawInputBox(float x, float y, float w, float h)
+{
+    g_renderer->RectFill(x, y, w, h, g_styleTable->GetPrimaryColour("InputBackground"));
+    DrawStyleBorder(x, y, w, h, "InputBorder");
+}
+
 void SelectStyleFont(const Style *style)
 {
     const char *name = style->m_fontName;

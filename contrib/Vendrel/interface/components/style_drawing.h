@@ -23,6 +23,16 @@ const char *TranslateText(const char *text, bool isPhrase);
 // the table's colour for missing styles, as a horizontal gradient.
 void FillStyleGradient(float x, float y, float w, float h, const char *styleName);
 
+// A box's frame: light along the top and left edges, dark along the right
+// and bottom ones.
+void DrawBoxBorder(float x, float y, float w, float h, const Colour &light, const Colour &dark);
+
+// The frame in the style's two colours, primary as the light one.
+void DrawStyleBorder(float x, float y, float w, float h, const char *styleName);
+
+// The well that input fields and scroll tracks sit in.
+void DrawInputBox(float x, float y, float w, float h);
+
 // Selects the style's font ("default" in any case is the renderer's default
 // font) with its negative flag; RestoreDefaultFont undoes it.
 void SelectStyleFont(const Style *style);

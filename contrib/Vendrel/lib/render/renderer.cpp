@@ -536,34 +536,36 @@ void Renderer::TextRightSimple(float x, float y, const Colour &colour, float siz
     DrawText(x, y, colour, size, text, 1.0f);
 }
 
-void Renderer::Text(float x, float y, const Colour &colour, float size, const char *format, ...)
+void Renderer::DrawTextFormatted(float x, float y, const Colour &colour, float size, float alignment,
+                                 const char *format, va_list args)
 {
     char buffer[TEXT_BUFFER_SIZE];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    DrawText(x, y, colour, size, buffer, alignment);
+}
+
+void Renderer::Text(float x, float y, const Colour &colour, float size, const char *format, ...)
+{
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    DrawTextFormatted(x, y, colour, size, 0.0f, format, args);
     va_end(args);
-    DrawText(x, y, colour, size, buffer, 0.0f);
 }
 
 void Renderer::TextCentre(float x, float y, const Colour &colour, float size, const char *format, ...)
 {
-    char buffer[TEXT_BUFFER_SIZE];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    DrawTextFormatted(x, y, colour, size, 0.5f, format, args);
     va_end(args);
-    DrawText(x, y, colour, size, buffer, 0.5f);
 }
 
 void Renderer::TextRight(float x, float y, const Colour &colour, float size, const char *format, ...)
 {
-    char buffer[TEXT_BUFFER_SIZE];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    DrawTextFormatted(x, y, colour, size, 1.0f, format, args);
     va_end(args);
-    DrawText(x, y, colour, size, buffer, 1.0f);
 }
 
 float Renderer::TextWidth(const char *text, float size)

@@ -1,6 +1,7 @@
 #ifndef _included_renderer_h
 #define _included_renderer_h
 
+#include <cstdarg>
 #include <string>
 
 #include "misc/debug_utils.h"
@@ -124,6 +125,8 @@ public:
 private:
     void ApplyBlendFactors(int srcFactor, int dstFactor);
     void DrawText(float x, float y, const Colour &colour, float size, const char *text, float alignment);
+    void DrawTextFormatted(float x, float y, const Colour &colour, float size, float alignment,
+                           const char *format, va_list args) KORVEX_PRINTF(7, 0);
 
     std::string m_lastScreenshot;
 };

@@ -164,35 +164,38 @@ void BitmapFont::Draw(const char *text, float x, float y, float size)
     glPopAttrib();
 }
 
-void BitmapFont::DrawText(float x, float y, float size, const char *format, ...)
+void BitmapFont::DrawFormatted(float x, float y, float size, float alignment, float widthSize,
+                               const char *format, va_list args)
 {
     char buffer[512];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    if (alignment != 0.0f) x -= GetTextWidth(buffer, widthSize) * alignment;
+    Draw(buffer, x, y, size);
+}
+
+void BitmapFont::DrawText(float x, float y, float size, const char *format, ...)
+{
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    DrawFormatted(x, y, size, 0.0f, size, format, args);
     va_end(args);
-    Draw(buffer, x, y, size);
 }
 
 void BitmapFont::DrawTextRight(float x, float y, float size, const char *format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    DrawFormatted(x, y, size, 1.0f, size, format, args);
     va_end(args);
-    Draw(buffer, x - GetTextWidth(buffer, size), y, size);
 }
 
 void BitmapFont::DrawTextCentre(float x, float y, float size, const char *format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    // Measured at the absolute size so that a negative size still centres on x.
+    DrawFormatted(x, y, size, 0.5f, size < 0.0f ? -size : size, format, args);
     va_end(args);
-    const float width = GetTextWidth(buffer, size < 0.0f ? -size : size);
-    Draw(buffer, x - width * 0.5f, y, size);
 }
 
 float BitmapFont::GetTextWidth(const char *text, float size) const

@@ -1,6 +1,8 @@
 #ifndef _included_bitmap_font_h
 #define _included_bitmap_font_h
 
+#include <cstdarg>
+
 #include "misc/debug_utils.h"
 
 class Bitmap;
@@ -54,6 +56,10 @@ public:
 
 private:
     void Measure();
+    // Draws the formatted text with x moved left by alignment times its width
+    // measured at widthSize.
+    void DrawFormatted(float x, float y, float size, float alignment, float widthSize,
+                       const char *format, va_list args) KORVEX_PRINTF(7, 0);
     void EnsureTexture();
 
     char *m_filename;

@@ -25,6 +25,7 @@
 #include "resource/resource.h"
 #include "test_support.h"
 #include "wyvarn/wyvarn.h"
+#include "english_text_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -129,17 +130,10 @@ protected:
         m_chdir.reset(new ScopedChdir(m_home->Path()));
         SetLogFile(m_home->File("debug.txt").c_str());
 
-        g_fileSystem = new FileSystem();
-        g_fileSystem->LoadArchive(KORVEX_BINARY_DIR "/main.dat");
-        g_preferences = new PreferenceStore();
-        g_preferences->Load(m_home->File("preferences.txt").c_str());
-        g_preferences->SetString("InterfaceTextLanguage", "english");
+        StartEnglishText(m_home->File("preferences.txt"), KORVEX_BINARY_DIR "/main.dat");
         g_preferences->SetInt("ScreenWidth", SCREEN_W);
         g_preferences->SetInt("ScreenHeight", SCREEN_H);
         g_preferences->SetInt("ScreenWindowed", 1);
-        g_languageTable = new LanguageTable();
-        g_languageTable->ListLanguages();
-        g_languageTable->LoadLanguage("english");
         g_resource = new Resource();
         g_renderer = new Renderer();
         g_renderer->SetDefaultFont("zerothre");
@@ -162,12 +156,7 @@ protected:
         g_renderer = nullptr;
         delete g_resource;
         g_resource = nullptr;
-        delete g_languageTable;
-        g_languageTable = nullptr;
-        delete g_preferences;
-        g_preferences = nullptr;
-        delete g_fileSystem;
-        g_fileSystem = nullptr;
+        StopEnglishText();
         SetLogFile("");
         m_chdir.reset();
         m_homeEnv.reset();

@@ -15,6 +15,7 @@
 #include "render/renderer.h"
 #include "render/style_table.h"
 #include "test_support.h"
+#include "english_text_fixture.h"
 #include "interface_fixture.h"
 
 namespace {
@@ -39,13 +40,7 @@ protected:
         WriteWholeFile("data/fonts/kremlin.bmp", "BM");
         WriteWholeFile("data/fonts/plain", "BM");
 
-        g_fileSystem = new FileSystem();
-        g_preferences = new PreferenceStore();
-        g_preferences->Load(m_dir.File("preferences.txt").c_str());
-        g_preferences->SetString("InterfaceTextLanguage", "english");
-        g_languageTable = new LanguageTable();
-        g_languageTable->ListLanguages();
-        g_languageTable->LoadLanguage("english");
+        StartEnglishText(m_dir.File("preferences.txt"));
         g_renderer = new Renderer();
         g_styleTable = new StyleTable();
         ASSERT_TRUE(g_styleTable->Load("default.txt"));
@@ -62,12 +57,7 @@ protected:
         g_styleTable = nullptr;
         delete g_renderer;
         g_renderer = nullptr;
-        delete g_languageTable;
-        g_languageTable = nullptr;
-        delete g_preferences;
-        g_preferences = nullptr;
-        delete g_fileSystem;
-        g_fileSystem = nullptr;
+        StopEnglishText();
         m_chdir.reset();
     }
 

@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "filesys/file_system.h"
-#include "misc/language_table.h"
 #include "misc/preferences.h"
 #include "test_support.h"
+#include "../english_text_fixture.h"
 #include "../interface_fixture.h"
 
 namespace {
@@ -33,18 +32,11 @@ protected:
     {
         InterfaceTest::SetUp();
         m_chdir.reset(new ScopedChdir(KORVEX_SOURCE_DIR));
-        g_fileSystem = new FileSystem();
-        g_preferences = new PreferenceStore();
-        g_preferences->Load(m_home.File("preferences.txt").c_str());
+        StartEnglishText(m_home.File("preferences.txt"));
         g_preferences->SetInt("ScreenWidth", 1024);
         g_preferences->SetInt("ScreenHeight", 768);
         g_preferences->SetInt("ScreenRefresh", 75);
         g_preferences->SetInt("ScreenWindowed", 0);
-        // Named already, so that loading the language saves nothing.
-        g_preferences->SetString("InterfaceTextLanguage", "english");
-        g_languageTable = new LanguageTable();
-        g_languageTable->ListLanguages();
-        g_languageTable->LoadLanguage("english");
 
         m_windowManager->AddResolution(1024, 768, {60, 75});
         m_windowManager->AddResolution(1280, 1024, {60});
@@ -53,12 +45,7 @@ protected:
     void TearDown() override
     {
         InterfaceTest::TearDown();
-        delete g_languageTable;
-        g_languageTable = nullptr;
-        delete g_preferences;
-        g_preferences = nullptr;
-        delete g_fileSystem;
-        g_fileSystem = nullptr;
+        StopEnglishText();
         m_chdir.reset();
     }
 

@@ -148,15 +148,7 @@ void WriteExitMarker()
 
 } // namespace
 
-// "fast" death tests fork without re-running the test body, so the child
-// writes its report into this test's own folder.
-class FatalPathTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    TempDir m_dir;
-};
+class FatalPathTest : public FastDeathTest {};
 
 TEST_F(FatalPathTest, FailedCheckShowsConditionFileAndLine)
 {

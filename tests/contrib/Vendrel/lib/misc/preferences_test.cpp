@@ -16,31 +16,6 @@
 
 namespace {
 
-// The debug log goes to standard error while no log file is chosen; this
-// collects it for the lifetime of the object.
-class LogCapture
-{
-public:
-    LogCapture() { ::testing::internal::CaptureStderr(); }
-    ~LogCapture() { Text(); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    // Ends the capture on first use.
-    const std::string &Text()
-    {
-        if (!m_done) {
-            m_text = ::testing::internal::GetCapturedStderr();
-            m_done = true;
-        }
-        return m_text;
-    }
-
-private:
-    std::string m_text;
-    bool m_done = false;
-};
-
 class PreferencesTest : public ::testing::Test
 {
 protected:

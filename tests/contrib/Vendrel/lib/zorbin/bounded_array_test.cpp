@@ -16,13 +16,7 @@ TEST(BoundedArrayTest, ElementsAreReadAndWrittenInPlace)
     EXPECT_EQ(array.Size(), 7u);
 }
 
-class BoundedArrayDeathTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    TempDir m_dir;
-};
+class BoundedArrayDeathTest : public FastDeathTest {};
 
 TEST_F(BoundedArrayDeathTest, IndexOutsideFailsTheCheck)
 {

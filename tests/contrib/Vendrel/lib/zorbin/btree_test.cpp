@@ -249,13 +249,7 @@ TEST(BTreeTest, RandomUseMatchesAMultimap)
     EXPECT_EQ(inOrder.size(), model.size());
 }
 
-class BTreeDeathTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    TempDir m_dir;
-};
+class BTreeDeathTest : public FastDeathTest {};
 
 TEST_F(BTreeDeathTest, NullArgumentsStopWithTheirChecks)
 {

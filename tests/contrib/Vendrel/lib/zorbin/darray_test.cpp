@@ -146,13 +146,7 @@ TEST(DArrayTest, ValidIndexNeedsRangeAndUsedSlot)
     }
 }
 
-class DArrayDeathTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    TempDir m_dir;
-};
+class DArrayDeathTest : public FastDeathTest {};
 
 TEST_F(DArrayDeathTest, BadAccessStopsWithItsCheck)
 {

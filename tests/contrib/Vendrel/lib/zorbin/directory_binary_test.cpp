@@ -16,18 +16,10 @@ namespace {
 class DirectoryBinaryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_logPath = m_dir.File("debug.txt");
-        SetLogFile(m_logPath.c_str());
-    }
-    void TearDown() override { SetLogFile(""); }
+    std::string Log() const { return m_log.Text(); }
+    void ClearLog() const { m_log.Clear(); }
 
-    std::string Log() const { return ReadWholeFile(m_logPath); }
-    void ClearLog() const { WriteWholeFile(m_logPath, ""); }
-
-    TempDir m_dir;
-    std::string m_logPath;
+    ScopedLogFile m_log;
 };
 
 std::string Bytes(std::initializer_list<int> values)

@@ -167,13 +167,7 @@ TEST(FastDArrayTest, EmptyResetsCountAndFreeList)
     EXPECT_EQ(array.Size(), 2);
 }
 
-class FastDArrayDeathTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    TempDir m_dir;
-};
+class FastDArrayDeathTest : public FastDeathTest {};
 
 TEST_F(FastDArrayDeathTest, ChecksStopWithTheirTexts)
 {

@@ -150,13 +150,7 @@ TEST(HashTableTest, EmptyAndDeleteDeletesEveryStoredValue)
     EXPECT_EQ(table.m_freeSlots, table.Size());
 }
 
-class HashTableDeathTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    TempDir m_dir;
-};
+class HashTableDeathTest : public FastDeathTest {};
 
 TEST_F(HashTableDeathTest, DuplicateKeyDumpsTheTableAndStops)
 {

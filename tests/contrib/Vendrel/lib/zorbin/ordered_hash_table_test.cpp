@@ -97,13 +97,7 @@ TEST(OrderedHashTableTest, EmptyClearsTheOrder)
     EXPECT_EQ(WalkKeys(table), (std::vector<std::string>{"eta", "zeta"}));
 }
 
-class OrderedHashTableDeathTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    TempDir m_dir;
-};
+class OrderedHashTableDeathTest : public FastDeathTest {};
 
 // Puts the table in the state of one holding half its slots' worth of keys
 // at the given size (filling it for real would take long).
