@@ -180,12 +180,13 @@ printf 'top\n' >"$TREE/top.txt"
 # fatal error report would land (some targets move on into a scratch folder
 # of their own, hence the full paths). Its progress lines go to a log; a
 # crash, a sanitizer report or a failed check of the target shows the log's
-# end.
+# end. CI runs with a fixed seed so a result can be reproduced; set
+# KORVEX_FUZZ_SEED=0 to explore with a random one.
 run_target() {
   local name=$1 seconds=$2 max_len=$3
   local log="$FUZZ/${name}_fuzz.log"
   if ! (cd "$FUZZ" && "./${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
-      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ/${name}_" \
+      -seed="${KORVEX_FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ/${name}_" \
       "$FUZZ/${name}_corpus" "$FUZZ/${name}_seeds" >"$log" 2>&1); then
     tail -n 60 "$log"
     echo "${name}_fuzz failed; the input is saved under $FUZZ/" >&2
