@@ -16,12 +16,7 @@ void InterfaceButton::Render(int realX, int realY, bool highlighted, bool clicke
     const char *body = clicked ? "ButtonClicked" : highlighted ? "ButtonHighlighted" : "ButtonBackground";
     FillStyleGradient(x, y, w, h, body);
 
-    const Colour light = g_styleTable->GetPrimaryColour("ButtonBorder");
-    const Colour dark = g_styleTable->GetSecondaryColour("ButtonBorder");
-    g_renderer->Line(x, y, x + w, y, light, 1.0f);
-    g_renderer->Line(x, y, x, y + h, light, 1.0f);
-    g_renderer->Line(x, y + h, x + w, y + h, dark, 1.0f);
-    g_renderer->Line(x + w, y, x + w, y + h, dark, 1.0f);
+    DrawButtonBorder(x, y, w, h);
 
     const Style *buttonFont = g_styleTable->GetStyle("FontButton");
     EngineAssert(buttonFont);

@@ -206,12 +206,7 @@ void ScrollBarButton::Render(int realX, int realY, bool highlighted, bool clicke
     const float tw = w - 2.0f;
     g_renderer->RectFillCorners(tx, ty, tw, height, primary, primary, secondary, secondary);
 
-    const Colour borderLight = g_styleTable->GetPrimaryColour("ButtonBorder");
-    const Colour borderDark = g_styleTable->GetSecondaryColour("ButtonBorder");
-    g_renderer->Line(tx, ty, tx + tw, ty, borderLight, 1.0f);
-    g_renderer->Line(tx, ty, tx, ty + height, borderLight, 1.0f);
-    g_renderer->Line(tx, ty + height, tx + tw, ty + height, borderDark, 1.0f);
-    g_renderer->Line(tx + tw, ty, tx + tw, ty + height, borderDark, 1.0f);
+    DrawButtonBorder(tx, ty, tw, height);
 }
 
 void ScrollBarButton::MouseDown()

@@ -39,6 +39,18 @@ void DrawStyleBorder(float x, float y, float w, float h, const char *styleName)
     DrawBoxBorder(x, y, w, h, light, dark);
 }
 
+void DrawButtonBorder(float x, float y, float w, float h)
+{
+    // Buttons draw their dark bottom edge before the right one; the corner
+    // pixel they share blends in that order.
+    const Colour light = g_styleTable->GetPrimaryColour("ButtonBorder");
+    const Colour dark = g_styleTable->GetSecondaryColour("ButtonBorder");
+    g_renderer->Line(x, y, x + w, y, light, 1.0f);
+    g_renderer->Line(x, y, x, y + h, light, 1.0f);
+    g_renderer->Line(x, y + h, x + w, y + h, dark, 1.0f);
+    g_renderer->Line(x + w, y, x + w, y + h, dark, 1.0f);
+}
+
 void DrawInputBox(float x, float y, float w, float h)
 {
     g_renderer->RectFill(x, y, w, h, g_styleTable->GetPrimaryColour("InputBackground"));

@@ -32,6 +32,8 @@ void DrawStyleBorder(float x, float y, float w, float h, const char *styleName);
 
 // The well that input fields and scroll tracks sit in.
 void DrawInputBox(float x, float y, float w, float h);
+// The "ButtonBorder" frame of buttons and scroll-bar thumbs.
+void DrawButtonBorder(float x, float y, float w, float h);
 
 // Selects the style's font ("default" in any case is the renderer's default
 // font) with its negative flag; RestoreDefaultFont undoes it.
