@@ -15,6 +15,9 @@ public:
     int m_fleetId;             // its index in the team's fleet list
     int m_teamId;
     LList<int> m_fleetMembers; // object ids of its ships
+    bool m_pursueTarget;       // follows the enemy fleet m_targetFleet of m_targetTeam
+    int m_targetTeam;
+    int m_targetFleet;
 };
 
 #endif

@@ -81,36 +81,58 @@ int World::AddWorldObject(WorldObject *object)
     Team *team = GetTeam(object->m_teamId);
     if (team && object->m_type >= 0 && object->m_type < NumObjectTypes) {
         team->m_unitsInPlay[object->m_type] += 1;
+        object->m_countedTeamId = team->m_teamId;
     }
 
     int slot = m_objects.PutData(object);
-    ++m_nextObjectId;
-    object->m_objectId = m_nextObjectId;
+    int id = NextObjectId();
+    object->m_objectId = id;
 
-    if (static_cast<int>(m_objectSlots.size()) <= m_nextObjectId) {
-        m_objectSlots.resize(m_nextObjectId + 1, -1);
+    int index = SlotIndexOfId(id);
+    if (static_cast<int>(m_objectSlots.size()) <= index) {
+        m_objectSlots.resize(index + 1, -1);
     }
-    m_objectSlots[m_nextObjectId] = slot;
-    return m_nextObjectId;
+    m_objectSlots[index] = slot;
+    return id;
 }
 
 int World::GenerateUniqueId()
 {
-    return ++m_nextObjectId;
+    return NextObjectId();
+}
+
+int World::NextObjectId()
+{
+    ++m_nextObjectId;
+    if (IsCityId(m_nextObjectId)) m_nextObjectId = WORLD_CITY_ID_END;
+    return m_nextObjectId;
+}
+
+bool World::IsCityId(int id)
+{
+    return id >= WORLD_CITY_ID_BASE && id < WORLD_CITY_ID_END;
+}
+
+// Object ids leave out the city range; the index leaves it out too, so it
+// stays as long as the number of ids handed out.
+int World::SlotIndexOfId(int id)
+{
+    return id < WORLD_CITY_ID_BASE ? id : id - (WORLD_CITY_ID_END - WORLD_CITY_ID_BASE);
 }
 
 WorldObject *World::GetWorldObject(int id)
 {
     if (id < 0) return nullptr;
 
-    if (id >= WORLD_CITY_ID_BASE) {
+    if (IsCityId(id)) {
         int index = id - WORLD_CITY_ID_BASE;
         if (!m_cities.ValidIndex(index)) return nullptr;
         return m_cities.GetData(index);
     }
 
-    if (id >= static_cast<int>(m_objectSlots.size())) return nullptr;
-    int slot = m_objectSlots[id];
+    int index = SlotIndexOfId(id);
+    if (index >= static_cast<int>(m_objectSlots.size())) return nullptr;
+    int slot = m_objectSlots[index];
     if (slot < 0 || !m_objects.ValidIndex(slot)) return nullptr;
     WorldObject *object = m_objects.GetData(slot);
     // A slot freed behind the index's back may hold a newer object by now.
@@ -125,7 +147,10 @@ void World::RemoveWorldObject(int slot)
     m_objects.RemoveData(slot);
     if (object) {
         int id = object->m_objectId;
-        if (id >= 0 && id < static_cast<int>(m_objectSlots.size())) m_objectSlots[id] = -1;
+        if (id >= 0 && !IsCityId(id)) {
+            int index = SlotIndexOfId(id);
+            if (index < static_cast<int>(m_objectSlots.size())) m_objectSlots[index] = -1;
+        }
         delete object;
     }
 }

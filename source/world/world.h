@@ -30,8 +30,10 @@ class WorldObject;
 #define WORLD_NUM_TERRITORIES 6
 #define WORLD_NUM_FAMOUS_CITIES 16
 
-// Object ids from here on name cities: 100000 + the index in m_cities.
+// Ids 100000 to 199999 name cities: 100000 + the index in m_cities. Object
+// ids run up to 99999 and then go on from 200000, so they never meet a city.
 #define WORLD_CITY_ID_BASE 100000
+#define WORLD_CITY_ID_END 200000
 
 // The owner of world events (saucers); no Team carries it.
 #define WORLD_EVENT_TEAM_ID 255
@@ -60,6 +62,8 @@ public:
     int AddWorldObject(WorldObject *object);
     int GenerateUniqueId();
     WorldObject *GetWorldObject(int id);
+    // The one test of whether an id names a city rather than an object.
+    static bool IsCityId(int id);
     // Frees the object's slot (for reuse) and deletes the object.
     void RemoveWorldObject(int slot);
 
@@ -128,6 +132,9 @@ public:
     int m_numNukesGiven;
 
 private:
+    int NextObjectId();
+    static int SlotIndexOfId(int id);
+
     // Object id -> slot in m_objects (-1 once gone), so that a lookup costs
     // one read instead of a walk over every slot. Ids only grow and are never
     // reused; the slot is checked against the object's own id on every read.

@@ -1,15 +1,35 @@
 #include "world/world_object.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "math/random_number.h"
+#include "misc/debug_utils.h"
 #include "misc/hi_res_time.h"
 #include "misc/string_utils.h"
 #include "world/city.h"
+#include "world/fleet.h"
 #include "world/team.h"
 #include "world/world.h"
+#include "world/world_message.h"
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
+
+// Objects only run inside a world; like the application's accessor, a
+// missing one is a programming error.
+static World *TheWorld()
+{
+    World *world = GetAppSeam().GetWorld();
+    EngineAssert(world);
+    return world;
+}
+
+// Game seconds that one tick advances: 0.1 s scaled by the game speed, 0
+// once the game is over, which freezes every timer.
+static Fixed TickLength(World *world)
+{
+    return world->GetTimeScaleFactor() * Fixed(0.1);
+}
 
 // --- WorldObjectState --------------------------------------------------------
 
@@ -78,7 +98,8 @@ WorldObject::WorldObject()
       m_numNukesInQueue(0),
       m_nukeCountTimer(0.0),
       m_maxFighters(0),
-      m_maxBombers(0)
+      m_maxBombers(0),
+      m_countedTeamId(-1)
 {
     m_bitmapName[0] = '\0';
 
@@ -101,10 +122,12 @@ WorldObject::WorldObject()
 WorldObject::~WorldObject()
 {
     // The live counts only follow a running game; lobby and tutorial set-up
-    // objects come and go without touching them.
-    if (GetAppSeam().IsGameRunning() && m_type >= 0 && m_type < NumObjectTypes) {
+    // objects come and go without touching them. Only what AddWorldObject
+    // counted is taken off: gunfire, route previews and cities never were.
+    if (m_countedTeamId != -1 && GetAppSeam().IsGameRunning() &&
+        m_type >= 0 && m_type < NumObjectTypes) {
         World *world = GetAppSeam().GetWorld();
-        Team *team = world ? world->GetTeam(m_teamId) : nullptr;
+        Team *team = world ? world->GetTeam(m_countedTeamId) : nullptr;
         if (team) team->m_unitsInPlay[m_type] -= 1;
     }
     ClearActionQueue();
@@ -161,11 +184,6 @@ void WorldObject::InitialiseTimers()
     if (m_type == TypeInvalid) return;
     m_aiTimer = SyncRandomFloat(m_aiSleepTimer);
     m_nukeCountTimer = FreeRandomFloat(5.0f) + HighResTime();
-}
-
-int WorldObject::GetAttackOdds(int defenderType)
-{
-    return World::GetAttackOdds(m_type, defenderType);
 }
 
 void WorldObject::ClearActionQueue()
@@ -231,4 +249,381 @@ bool WorldObject::IsMovingObject(int type)
     default:
         return false;
     }
+}
+
+// --- states ----------------------------------------------------------------------
+
+WorldObjectState *WorldObject::CurrentState() const
+{
+    EngineAssert(m_states.ValidIndex(m_currentState));
+    return m_states.GetData(m_currentState);
+}
+
+Fixed WorldObject::GetRadarRange()
+{
+    return CurrentState()->m_radarRange;
+}
+
+// A state change is allowed while the current state is still preparing or
+// reloading; only the target state's stock and level count.
+bool WorldObject::CanSetState(int state)
+{
+    if (!m_states.ValidIndex(state)) return false;
+    if (state == m_currentState) return false;
+    WorldObjectState *target = m_states.GetData(state);
+    if (target->m_numTimesPermitted == 0) return false;
+    return target->m_alertLevelPermitted >= TheWorld()->GetAlertLevel();
+}
+
+void WorldObject::SetState(int state)
+{
+    if (!CanSetState(state)) return;
+    m_currentState = state;
+    m_stateTimer = m_states.GetData(state)->m_timeToPrepare;
+    // Orders were given for the old state's weapon.
+    ClearActionQueue();
+    m_targetObjectId = -1;
+}
+
+bool WorldObject::IsActionable()
+{
+    return CurrentState()->m_isActionable;
+}
+
+Fixed WorldObject::GetActionRange()
+{
+    return CurrentState()->m_actionRange;
+}
+
+Fixed WorldObject::GetActionRangeSqd()
+{
+    Fixed range = GetActionRange();
+    return range * range;
+}
+
+void WorldObject::Action(int targetObjectId, Fixed longitude, Fixed latitude)
+{
+    (void)targetObjectId;
+    (void)longitude;
+    (void)latitude;
+    WorldObjectState *state = CurrentState();
+    m_stateTimer = state->m_timeToReload;
+    if (state->m_numTimesPermitted > 0) --state->m_numTimesPermitted;
+    if (UsingNukes() && m_nukeSupply > 0) --m_nukeSupply;
+}
+
+// Map notices about one object; never shown on the interface.
+static const int OBJECT_NOTICE_MESSAGE_TYPE = 5;
+
+bool WorldObject::CanAction()
+{
+    WorldObjectState *state = CurrentState();
+    if (state->m_numTimesPermitted == 0) return false;
+
+    World *world = TheWorld();
+    if (state->m_alertLevelPermitted >= world->GetAlertLevel()) return true;
+
+    if (world->m_myTeamId != -1 && m_teamId == world->m_myTeamId) {
+        char text[WORLD_MESSAGE_SIZE];
+        strncpy(text, WORLD_PHRASE("message_invalid_action"), sizeof(text) - 1);
+        text[sizeof(text) - 1] = '\0';
+        ReplaceWorldFlagNumber(__FILE__, __LINE__, 'D', state->m_alertLevelPermitted,
+                               text, sizeof(text));
+        world->AddObjectMessage(m_objectId, m_teamId, text, OBJECT_NOTICE_MESSAGE_TYPE, false);
+    }
+    return false;
+}
+
+// --- the tick ----------------------------------------------------------------------
+
+// Ships sail; nukes and aircraft fly. Only a fleet can be pursued, so only
+// a target that sails starts a pursuit.
+static bool SailsBySea(int type)
+{
+    return type == TypeSub || type == TypeBattleShip || type == TypeCarrier;
+}
+
+// The order of these steps is shared by every peer and must not change.
+bool WorldObject::Update()
+{
+    World *world = TheWorld();
+    Fixed tick = TickLength(world);
+
+    if (m_stateTimer > Fixed(0)) {
+        m_stateTimer -= tick;
+        if (m_stateTimer <= Fixed(0)) m_stateTimer = Fixed(0);
+    }
+
+    // At most one order a tick; the next waits for the reload its Action
+    // starts.
+    if (m_stateTimer == Fixed(0) && m_actionQueue.Size() > 0) {
+        // Out of the queue before it is carried out: Action may change state
+        // and empty the queue.
+        ActionOrder *order = m_actionQueue.GetData(0);
+        m_actionQueue.RemoveData(0);
+        Action(order->m_targetObjectId, order->m_longitude, order->m_latitude);
+
+        if (order->m_targetObjectId != -1 && order->m_pursueTarget) {
+            Team *team = world->GetTeam(m_teamId);
+            Fleet *fleet = team ? team->GetFleet(m_fleetId) : nullptr;
+            WorldObject *target = world->GetWorldObject(order->m_targetObjectId);
+            if (fleet && target && IsMovingObject(target->m_type) && SailsBySea(target->m_type)) {
+                fleet->m_pursueTarget = true;
+                fleet->m_targetFleet = target->m_fleetId;
+                fleet->m_targetTeam = target->m_teamId;
+            }
+        }
+        delete order;
+    }
+
+    for (int i = 0; i < world->m_teams.Size(); ++i) {
+        int teamId = world->m_teams.GetData(i)->m_teamId;
+        if (!m_visible[teamId]) continue;
+        m_lastKnownPosition[teamId] = Vector3<Fixed>(m_longitude, m_latitude, Fixed(0));
+        m_lastKnownVelocity[teamId] = m_vel;
+        m_lastSeenTime[teamId] = m_ghostFadeTime;
+        m_lastSeenState[teamId] = m_currentState;
+    }
+
+    if (!IsMovingObject(m_type)) RecountIncomingNukes();
+
+    // May go below zero: the computer player restarts it.
+    m_aiTimer -= tick;
+
+    if (m_retargetTimer > Fixed(0)) {
+        m_retargetTimer = Fixed::Max(m_retargetTimer - tick, Fixed(0));
+    }
+
+    return m_life <= 0;
+}
+
+// Presentation only: the two counts feed the map display and never the
+// rules, so the real-time clock may decide when they are refreshed.
+void WorldObject::RecountIncomingNukes()
+{
+    float now = static_cast<float>(HighResTime());
+    if (!(now > m_nukeCountTimer)) return;
+    // Nothing is counted as aimed here until the world can count nukes in
+    // flight, bombers and queued launches (World::CountNukesAimedAt).
+    m_numNukesInFlight = 0;
+    m_numNukesInQueue = 0;
+    m_nukeCountTimer = now + 2.0;
+}
+
+// --- orders ------------------------------------------------------------------------
+
+void WorldObject::RequestAction(ActionOrder *order)
+{
+    if (!order) return;
+    // Every peer receives the same orders, so every peer refuses the same ones.
+    if (m_actionQueue.Size() >= WORLD_OBJECT_MAX_QUEUED_ORDERS) {
+        delete order;
+        return;
+    }
+    m_actionQueue.PutDataAtEnd(order);
+}
+
+bool WorldObject::IsActionQueueable()
+{
+    return false;
+}
+
+void WorldObject::FleetAction(int targetObjectId)
+{
+    (void)targetObjectId;
+}
+
+void WorldObject::Ceasefire(int teamId)
+{
+    World *world = TheWorld();
+    WorldObject *target = world->GetWorldObject(m_targetObjectId);
+    if (target && target->m_teamId == teamId) m_targetObjectId = -1;
+
+    // Orders at bare locations stay: they name no team.
+    for (int i = 0; i < m_actionQueue.Size();) {
+        ActionOrder *order = m_actionQueue.GetData(i);
+        WorldObject *orderTarget = world->GetWorldObject(order->m_targetObjectId);
+        if (orderTarget && orderTarget->m_teamId == teamId) {
+            m_actionQueue.RemoveData(i);
+            delete order;
+        } else {
+            ++i;
+        }
+    }
+}
+
+// --- combat ------------------------------------------------------------------------
+
+// The straight distance between two points in degrees.
+// TODO: World::GetDistance once the world has it: across the date line where
+// that is shorter.
+static Fixed DistanceBetween(Fixed longitude1, Fixed latitude1, Fixed longitude2, Fixed latitude2)
+{
+    Fixed dx = longitude1 - longitude2;
+    Fixed dy = latitude1 - latitude2;
+    return Fixed::Sqrt(dx * dx + dy * dy);
+}
+
+int WorldObject::IsValidCombatTarget(int objectId)
+{
+    World *world = TheWorld();
+    WorldObject *target = world->GetWorldObject(objectId);
+    if (!target) return TargetNone;
+
+    bool friendly = world->IsFriend(m_teamId, target->m_teamId);
+    // The object's own odds: its current state decides which weapon fires.
+    bool valid = GetAttackOdds(target->m_type) > 0 && !friendly;
+    int answer = valid ? TargetAttack : TargetNone;
+
+    WorldObjectState *state = CurrentState();
+    if (valid && state->m_alertLevelPermitted < world->GetAlertLevel()) return TargetLevelNotReached;
+
+    // Structures fire from where they stand; moving units travel to the
+    // target, so range does not limit them here.
+    if (!IsMovingObject(m_type)) {
+        Fixed distance = DistanceBetween(m_longitude, m_latitude,
+                                         target->m_longitude, target->m_latitude);
+        if (distance > state->m_actionRange) return TargetOutOfRange;
+    }
+
+    if (state->m_numTimesPermitted < 0) return answer;
+    if (state->m_numTimesPermitted <= m_actionQueue.Size()) return TargetStockUsedUp;
+    return answer;
+}
+
+int WorldObject::IsValidMovementTarget(Fixed longitude, Fixed latitude)
+{
+    (void)longitude;
+    (void)latitude;
+    return TargetNone;
+}
+
+int WorldObject::GetAttackOdds(int defenderType)
+{
+    return World::GetAttackOdds(m_type, defenderType);
+}
+
+void WorldObject::FireGun(Fixed range)
+{
+    (void)range;
+    World *world = TheWorld();
+    WorldObject *target = world->GetWorldObject(m_targetObjectId);
+    if (!target) return;
+    // The shell (a GunFire into the world's m_gunfire, carrying the target,
+    // team, origin and attack odds) is built here once gunfire exists; until
+    // then nothing is fired.
+}
+
+bool WorldObject::LaunchFighter(int targetObjectId, Fixed longitude, Fixed latitude)
+{
+    (void)longitude;
+    (void)latitude;
+    // Fighters chase units, never cities: a city order flies to the point.
+    if (World::IsCityId(targetObjectId)) targetObjectId = -1;
+    (void)targetObjectId;
+    // The fighter is built, aimed and added here once its class exists;
+    // until then nothing is launched.
+    return false;
+}
+
+bool WorldObject::LaunchBomber(int targetObjectId, Fixed longitude, Fixed latitude)
+{
+    (void)targetObjectId;
+    (void)longitude;
+    (void)latitude;
+    // The bomber is built, armed and added here once its class exists;
+    // until then nothing is launched.
+    return false;
+}
+
+bool WorldObject::UsingNukes() { return false; }
+bool WorldObject::UsingGuns() { return false; }
+void WorldObject::NukeStrike() {}
+void WorldObject::Retaliate(int attackerObjectId) { (void)attackerObjectId; }
+bool WorldObject::IsPinging() { return false; }
+bool WorldObject::IsHiddenFrom() { return false; }
+void WorldObject::RunAI() {}
+bool WorldObject::CanLaunchFighter() { return false; }
+bool WorldObject::CanLaunchBomber() { return false; }
+bool WorldObject::IsAircraft() { return false; }
+int WorldObject::CountIncomingFighters() { return 0; }
+
+// --- drawing -------------------------------------------------------------------------
+// The simulation library draws nothing: the map renderer's drawing of
+// objects replaces these, and its zoom shrinks the size when close in.
+
+void WorldObject::Render() {}
+void WorldObject::RenderGhost(int teamId) { (void)teamId; }
+
+Fixed WorldObject::GetSize()
+{
+    World *world = GetAppSeam().GetWorld();
+    Fixed scale = world ? world->GetUnitScaleFactor() : Fixed(1);
+    return Fixed(2) / scale;
+}
+
+Image *WorldObject::GetBitmap(int state)
+{
+    (void)state;
+    return nullptr;
+}
+
+// --- sync log ----------------------------------------------------------------------
+
+void FixedToHexString(char (&buffer)[FIXED_HEX_STRING_SIZE], const Fixed &value)
+{
+    static const char s_digits[] = "0123456789abcdef";
+    uint64_t bits = value.Bits();
+    for (int i = 0; i < FIXED_HEX_STRING_SIZE - 1; ++i) {
+        buffer[i] = s_digits[(bits >> (4 * i)) & 0xF];
+    }
+    buffer[FIXED_HEX_STRING_SIZE - 1] = '\0';
+}
+
+namespace {
+
+// One value's digits, alive until the end of the statement that made it.
+struct Hex
+{
+    explicit Hex(const Fixed &value) { FixedToHexString(text, value); }
+    char text[FIXED_HEX_STRING_SIZE];
+};
+
+}  // namespace
+
+const char *WorldObject::LogState()
+{
+    return FormatLogState("");
+}
+
+// The type is written by its fixed English name: a translated one would make
+// the logs of two peers with different languages differ.
+const char *WorldObject::FormatLogState(const char *extraFields)
+{
+    static char s_text[WORLD_OBJECT_LOG_STATE_SIZE];
+    const size_t size = sizeof(s_text);
+
+    int written = snprintf(
+        s_text, size,
+        "obj[%d] [%10s] team[%d] fleet[%d] long[%s] lat[%s] velX[%s] velY[%s] state[%d] "
+        "target[%d] life[%d] timer[%s] retarget[%s] ai[%s]%s",
+        m_objectId, GetTypeName(m_type), m_teamId, m_fleetId, Hex(m_longitude).text,
+        Hex(m_latitude).text, Hex(m_vel.x).text, Hex(m_vel.y).text, m_currentState,
+        m_targetObjectId, m_life, Hex(m_stateTimer).text, Hex(m_retargetTimer).text,
+        Hex(m_aiTimer).text, extraFields ? extraFields : "");
+    size_t used = written < 0 ? 0 : static_cast<size_t>(written);
+
+    World *world = GetAppSeam().GetWorld();
+    for (int i = 0; world && i < world->m_teams.Size() && used < size; ++i) {
+        int t = world->m_teams.GetData(i)->m_teamId;
+        written = snprintf(
+            s_text + used, size - used,
+            "\n\tTeam %d visible[%d] seen[%d] pos[%s %s] vel[%s %s] seen[%s] state[%d]",
+            t, m_visible[t] ? 1 : 0, m_seen[t] ? 1 : 0, Hex(m_lastKnownPosition[t].x).text,
+            Hex(m_lastKnownPosition[t].y).text, Hex(m_lastKnownVelocity[t].x).text,
+            Hex(m_lastKnownVelocity[t].y).text, Hex(m_lastSeenTime[t]).text, m_lastSeenState[t]);
+        if (written < 0) break;
+        used += static_cast<size_t>(written);
+    }
+    return s_text;
 }

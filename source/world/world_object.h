@@ -11,6 +11,8 @@
 #include "zorbin/bounded_array.h"
 #include "zorbin/llist.h"
 
+class Image;
+
 enum WorldObjectType
 {
     TypeInvalid = 0,
@@ -32,6 +34,31 @@ enum WorldObjectType
 
 // Per-team tables of an object are indexed by the world's team ids.
 #define WORLD_OBJECT_TEAM_SLOTS 7
+
+// Orders arrive from the network; an object keeps at most this many waiting
+// and refuses the rest, so a flood of orders cannot grow without bound.
+#define WORLD_OBJECT_MAX_QUEUED_ORDERS 256
+
+// The text of one object's sync-log line, shared by every object.
+#define WORLD_OBJECT_LOG_STATE_SIZE 10240
+
+// Sixteen hexadecimal digits and the terminator.
+#define FIXED_HEX_STRING_SIZE 17
+
+// What IsValidCombatTarget and IsValidMovementTarget answer. The map and the
+// computer players act on these numbers; they must not change.
+enum CombatTargetCode
+{
+    TargetLevelNotReached = -3,    // the current state waits for a lower Korvex level
+    TargetStockUsedUp = -2,        // queued orders already take every use left
+    TargetOutOfRange = -1,
+    TargetNone = 0,
+    TargetAttack = 1,
+    TargetLaunchNuke = 2,
+    TargetLaunchFighter = 3,
+    TargetLaunchBomber = 4,
+    TargetLand = 5                 // an air base or carrier to land on
+};
 
 class WorldObjectState
 {
@@ -91,13 +118,57 @@ public:
                   Fixed radarRange, Fixed actionRange, bool isActionable,
                   int numTimesPermitted, int alertLevelPermitted);
 
+    // --- virtual operations; unit classes override single ones --------------
     // The AI timer is a synchronised draw, so every peer must construct
     // objects in the same order.
     virtual void InitialiseTimers();
-
+    virtual Fixed GetRadarRange();
+    virtual bool CanSetState(int state);
+    virtual void SetState(int state);
+    virtual bool IsActionable();
+    virtual Fixed GetActionRange();
+    virtual Fixed GetActionRangeSqd();
+    // One use of the current state: reload time, stock and nuke supply.
+    // Unit classes check range and target first and call this last.
+    virtual void Action(int targetObjectId, Fixed longitude, Fixed latitude);
+    virtual void FleetAction(int targetObjectId);
+    virtual bool IsHiddenFrom();
+    // One tick; true asks the world to remove the object.
+    virtual bool Update();
+    virtual void Render();
+    virtual void RunAI();
+    virtual void RenderGhost(int teamId);
+    virtual Fixed GetSize();
+    // Takes ownership of the order.
+    virtual void RequestAction(ActionOrder *order);
+    virtual bool IsActionQueueable();
+    virtual void FireGun(Fixed range);
+    virtual bool UsingNukes();
+    virtual bool UsingGuns();
+    virtual void NukeStrike();
+    virtual void Retaliate(int attackerObjectId);
+    virtual bool IsPinging();
     // The chance in percent that this object's weapon destroys a defender
     // of that type.
     virtual int GetAttackOdds(int defenderType);
+    virtual int IsValidCombatTarget(int objectId);
+    virtual int IsValidMovementTarget(Fixed longitude, Fixed latitude);
+    virtual bool CanLaunchFighter();
+    virtual bool CanLaunchBomber();
+    virtual bool IsAircraft();
+    virtual void Ceasefire(int teamId);
+    virtual int CountIncomingFighters();
+    // The object's sync-log line, in one shared buffer valid until the next
+    // call of any object's LogState.
+    virtual const char *LogState();
+    virtual Image *GetBitmap(int state);
+
+    // The current state permits a use now (stock left, Korvex level
+    // reached); tells the local player when the level is not reached yet.
+    bool CanAction();
+
+    bool LaunchFighter(int targetObjectId, Fixed longitude, Fixed latitude);
+    bool LaunchBomber(int targetObjectId, Fixed longitude, Fixed latitude);
 
     void ClearActionQueue();
     void ClearLastAction();
@@ -139,6 +210,25 @@ public:
     char m_bitmapName[256];
     Fixed m_retargetTimer;
     Fixed m_previousRadarRange;    // the radius last entered into the radar grid
+
+    // The team whose live count World::AddWorldObject raised for this object,
+    // -1 when nothing was counted (gunfire, route previews, cities, objects
+    // never added); the destructor lowers only that count.
+    int m_countedTeamId;
+
+protected:
+    // The sync-log line: the fields every object shares, then extraFields
+    // (moving objects add their movement there), then one line per team.
+    const char *FormatLogState(const char *extraFields);
+
+private:
+    WorldObjectState *CurrentState() const;
+    void RecountIncomingNukes();
 };
+
+// The 64-bit pattern of the value as 16 lower-case hexadecimal digits, least
+// significant digit first: the number format of the sync log, identical on
+// every peer.
+void FixedToHexString(char (&buffer)[FIXED_HEX_STRING_SIZE], const Fixed &value);
 
 #endif

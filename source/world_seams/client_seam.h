@@ -17,6 +17,10 @@ public:
 
     virtual void SendTeamScore(int teamId, int score) { (void)teamId; (void)score; }
 
+    // Asks the server for a team's game speed; it changes only when the
+    // server's update brings the request back to every peer.
+    virtual void RequestGameSpeed(int teamId, int speed) { (void)teamId; (void)speed; }
+
     virtual void RequestWhiteBoard(int teamId, int action, int pointId,
                                    Fixed longitude1, Fixed latitude1,
                                    Fixed longitude2, Fixed latitude2)

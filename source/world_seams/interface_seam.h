@@ -25,6 +25,9 @@ public:
     // The alliances window unless it is open, and a voting window for this
     // vote unless the open one already shows it.
     virtual void OpenVoteWindows(int voteId) { (void)voteId; }
+
+    // The chat window takes typed text: keys are not meant for the game.
+    virtual bool UsingChatWindow() { return false; }
 };
 
 InterfaceSeam &GetInterfaceSeam();

@@ -14,6 +14,13 @@ public:
         (void)objectType; (void)eventName;
     }
 
+    // The object form: the event of that world object's type, placed at the
+    // object.
+    virtual void TriggerEvent(int objectId, const char *eventName)
+    {
+        (void)objectId; (void)eventName;
+    }
+
     // objectId -1 stands for no particular object; eventName null for any.
     virtual void StopAllSounds(int objectId, const char *eventName)
     {

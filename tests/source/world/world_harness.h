@@ -7,7 +7,9 @@
 // with the options file and a small English phrase file of its own.
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game.h"
@@ -19,6 +21,7 @@
 #include "world/world.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/client_seam.h"
+#include "world_seams/input_seam.h"
 #include "world_seams/interface_seam.h"
 #include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
@@ -58,11 +61,13 @@ public:
     void RemoveWindow(const char *name) override { m_removedWindows.push_back(name); }
     void OpenStatsWindow() override { ++m_statsOpened; }
     void OpenVoteWindows(int voteId) override { m_voteWindows.push_back(voteId); }
+    bool UsingChatWindow() override { return m_usingChatWindow; }
 
     std::vector<ShownMessage> m_messages;
     std::vector<std::string> m_removedWindows;
     int m_statsOpened = 0;
     std::vector<int> m_voteWindows;
+    bool m_usingChatWindow = false;
 };
 
 class RecordingSound : public SoundSeam
@@ -72,13 +77,26 @@ public:
     {
         m_events.push_back(std::string(objectType) + " " + eventName);
     }
+    void TriggerEvent(int objectId, const char *eventName) override
+    {
+        m_objectEvents.push_back({ objectId, eventName });
+    }
     void StopAllSounds(int, const char *eventName) override
     {
         m_stopped.push_back(eventName ? eventName : "");
     }
 
     std::vector<std::string> m_events;
+    std::vector<std::pair<int, std::string>> m_objectEvents;   // object form
     std::vector<std::string> m_stopped;
+};
+
+class RecordingInput : public InputSeam
+{
+public:
+    bool IsKeyHeld(int keyId) override { return m_heldKeys.count(keyId) != 0; }
+
+    std::set<int> m_heldKeys;
 };
 
 class RecordingMap : public MapSeam
@@ -113,6 +131,7 @@ class RecordingClient : public ClientSeam
 public:
     int GetClientId() override { return m_clientId; }
     void SendTeamScore(int teamId, int score) override { m_scores.push_back({ teamId, score }); }
+    void RequestGameSpeed(int teamId, int speed) override { m_speedRequests.push_back({ teamId, speed }); }
     void RequestWhiteBoard(int teamId, int action, int pointId, Fixed lon1, Fixed lat1,
                            Fixed lon2, Fixed lat2) override
     {
@@ -123,6 +142,7 @@ public:
 
     int m_clientId = 0;
     std::vector<std::pair<int, int>> m_scores;
+    std::vector<std::pair<int, int>> m_speedRequests;   // team, speed
     std::vector<WhiteBoardRequest> m_whiteBoardRequests;
 };
 
@@ -164,6 +184,7 @@ inline const char *const TEST_ENGLISH_PHRASES =
     "tray_icon_victory_timer Victory timer\n"
     "unit_city City\n"
     "unit_radar Radar Station\n"
+    "message_invalid_action Not before Korvex *D\n"
     "gameoption_Big_World Huge Map\n";
 
 
@@ -192,6 +213,7 @@ public:
     RecordingMap m_map;
     RecordingTutorial m_tutorial;
     RecordingClient m_client;
+    RecordingInput m_input;
     std::unique_ptr<Game> m_game;
     std::unique_ptr<World> m_world;
 };
@@ -216,6 +238,7 @@ inline WorldHarness::WorldHarness(const std::string &gameOptions, const std::str
     SetMapSeam(&m_map);
     SetTutorialSeam(&m_tutorial);
     SetClientSeam(&m_client);
+    SetInputSeam(&m_input);
 
     m_game.reset(new Game());
     m_app.m_game = m_game.get();
@@ -232,6 +255,7 @@ inline WorldHarness::~WorldHarness()
     SetMapSeam(nullptr);
     SetTutorialSeam(nullptr);
     SetClientSeam(nullptr);
+    SetInputSeam(nullptr);
     delete g_languageTable;
     g_languageTable = nullptr;
     delete g_fileSystem;

@@ -123,6 +123,81 @@ TEST(World, LiveCountsFollowTheTeamAndOnlyARunningGame)
     EXPECT_EQ(team->m_unitsInPlay[TypeSilo], 1);
 }
 
+TEST(World, ObjectIdsJumpOverTheCityIds)
+{
+    WorldHarness h;
+    World &world = *h.m_world;
+    City london("LONDON");
+    world.m_cities.PutDataAtEnd(&london);
+
+    world.m_nextObjectId = 99998;
+    WorldObject *last = NewObject(TypeSilo, -1);
+    WorldObject *first = NewObject(TypeSilo, -1);
+    EXPECT_EQ(world.AddWorldObject(last), 99999);
+    EXPECT_EQ(world.AddWorldObject(first), 200000);
+    EXPECT_EQ(first->m_objectId, 200000);
+    EXPECT_EQ(world.GenerateUniqueId(), 200001);
+
+    EXPECT_EQ(world.GetWorldObject(99999), last);
+    EXPECT_EQ(world.GetWorldObject(100000), &london);
+    EXPECT_EQ(world.GetWorldObject(200000), first);
+    EXPECT_EQ(world.GetWorldObject(200001), nullptr);   // an id without an object
+
+    world.RemoveWorldObject(SlotOf(world, first));
+    EXPECT_EQ(world.GetWorldObject(200000), nullptr);
+    EXPECT_EQ(world.GetWorldObject(100000), &london);
+
+    // GenerateUniqueId makes the same jump.
+    world.m_nextObjectId = 99999;
+    EXPECT_EQ(world.GenerateUniqueId(), 200000);
+    world.m_cities.Empty();
+}
+
+TEST(World, OnlyTheCityRangeNamesCities)
+{
+    struct Case { int id; bool city; };
+    const Case cases[] = {
+        { -1, false }, { 0, false }, { 99999, false }, { 100000, true },
+        { 199999, true }, { 200000, false }, { 2000000, false },
+    };
+    for (const Case &c : cases) EXPECT_EQ(World::IsCityId(c.id), c.city) << "id " << c.id;
+}
+
+TEST(World, DeletingWhatWasNeverCountedLeavesTheCountsAlone)
+{
+    // Gunfire, route previews and cities never pass through AddWorldObject;
+    // deleting them during a game must not lower a count they never raised.
+    WorldHarness h;
+    World &world = *h.m_world;
+    h.m_app.m_gameRunning = true;
+    Team *team = h.AddTeam(0, 0);
+
+    struct Case { const char *name; int type; };
+    const Case cases[] = {
+        { "shell", TypeInvalid },
+        { "preview", TypeBattleShip },
+        { "city", TypeCity },
+    };
+    for (const Case &c : cases) {
+        delete NewObject(c.type, 0);
+        EXPECT_EQ(team->m_unitsInPlay[c.type], 0) << c.name;
+    }
+
+    // Added while its team did not exist yet: never counted either.
+    WorldObject *early = NewObject(TypeSilo, 1);
+    world.AddWorldObject(early);
+    Team *late = h.AddTeam(1, 1);
+    world.RemoveWorldObject(SlotOf(world, early));
+    EXPECT_EQ(late->m_unitsInPlay[TypeSilo], 0);
+
+    // What was counted is taken off again.
+    WorldObject *counted = NewObject(TypeSilo, 0);
+    world.AddWorldObject(counted);
+    EXPECT_EQ(team->m_unitsInPlay[TypeSilo], 1);
+    world.RemoveWorldObject(SlotOf(world, counted));
+    EXPECT_EQ(team->m_unitsInPlay[TypeSilo], 0);
+}
+
 TEST(World, AlertLevelFollowsTheGameClock)
 {
     WorldHarness h;
