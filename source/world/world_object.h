@@ -33,6 +33,13 @@ enum WorldObjectType
 // Per-team tables of an object are indexed by the world's team ids.
 #define WORLD_OBJECT_TEAM_SLOTS 7
 
+// The action range that stands for "unlimited": the largest Fixed value
+// (1.7976931348623127e308). States keep it as it is at every unit scale.
+inline Fixed UnlimitedActionRange()
+{
+    return Fixed::FromBits(0x7FEFFFFFFFFFFFF0ull);
+}
+
 class WorldObjectState
 {
 public:
@@ -86,7 +93,7 @@ public:
 
     // Appends a state; the order of the calls fixes the state numbers that
     // orders, computer players and network commands use. Ranges are divided
-    // by the unit scale.
+    // by the unit scale, except the unlimited action range.
     void AddState(const char *name, Fixed timeToPrepare, Fixed timeToReload,
                   Fixed radarRange, Fixed actionRange, bool isActionable,
                   int numTimesPermitted, int alertLevelPermitted);
@@ -139,6 +146,7 @@ public:
     char m_bitmapName[256];
     Fixed m_retargetTimer;
     Fixed m_previousRadarRange;    // the radius last entered into the radar grid
+    int m_lastHitByTeamId;         // the team whose weapon hit it last; -1 none
 };
 
 #endif
