@@ -179,10 +179,8 @@ void Game::CountNukes()
                                       5 * team->m_unitsAvailable[TypeSub];
     }
 
-    for (int i = 0; i < world->m_objects.Size(); ++i) {
-        if (!world->m_objects.ValidIndex(i)) continue;
-        WorldObject *object = world->m_objects.GetData(i);
-        if (!object || object->m_teamId < 0 || object->m_teamId >= GAME_MAX_TEAMS) continue;
+    for (WorldObject *object : world->ObjectsInSlotOrder()) {
+        if (object->m_teamId < 0 || object->m_teamId >= GAME_MAX_TEAMS) continue;
 
         int count = 0;
         switch (object->m_type) {
@@ -210,6 +208,15 @@ static int TruncateScore(float value)
     return static_cast<int>(value);
 }
 
+// The same for the points before they become millions, in 64 bits.
+static long long TruncatePoints(float value)
+{
+    if (value != value) return 0;
+    if (value >= 9223372036854775807.0f) return 9223372036854775807LL;
+    if (value <= -9223372036854775808.0f) return -9223372036854775807LL - 1;
+    return static_cast<long long>(value);
+}
+
 void Game::CalculateScores()
 {
     World *world = GetAppSeam().GetWorld();
@@ -230,8 +237,9 @@ void Game::CalculateScores()
     }
 
     float perTerritory = static_cast<float>(GetOptionValue("PopulationPerTerritory")) * 1000000.0f;
-    // 64-bit sums: the option limits keep them in the 32-bit range, but a
-    // sum out of range must not become undefined behaviour.
+    // 64-bit sums: a team's kills can pass the 32-bit range (every team is
+    // scaled to its full start population), and so can the points they
+    // earn before they are counted in millions.
     long long start = static_cast<long long>(GetOptionValue("TerritoriesPerTeam")) *
                       TruncateScore(perTerritory);
 
@@ -247,8 +255,8 @@ void Game::CalculateScores()
                       1000000.0f;
         x = x + static_cast<float>(collateral * m_collateralWeight);
 
-        int score = TruncateScore(x);
-        m_score[team->m_teamId] = TruncateScore(static_cast<float>(score) / 1000000.0f);
+        long long points = TruncatePoints(x);
+        m_score[team->m_teamId] = TruncateScore(static_cast<float>(points) / 1000000.0f);
     }
 }
 

@@ -149,10 +149,8 @@ int Team::CountUnitsTargeting(int objectId) const
     World *world = GetAppSeam().GetWorld();
     if (!world) return 0;
     int count = 0;
-    for (int i = 0; i < world->m_objects.Size(); ++i) {
-        if (!world->m_objects.ValidIndex(i)) continue;
-        WorldObject *object = world->m_objects.GetData(i);
-        if (!object || object->m_teamId != m_teamId) continue;
+    for (WorldObject *object : world->ObjectsInSlotOrder()) {
+        if (object->m_teamId != m_teamId) continue;
         if (object->m_targetObjectId == objectId) ++count;
         for (int q = 0; q < object->m_actionQueue.Size(); ++q) {
             ActionOrder *order = object->m_actionQueue.GetData(q);

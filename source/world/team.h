@@ -81,9 +81,12 @@ public:
     bool m_nameSet;
     bool m_readyToStart;
     int m_desiredGameSpeed;
-    int m_enemyKills;
-    int m_friendlyDeaths;
-    int m_collateralDamage;
+    // People killed. 64-bit: every team holding a city is scaled to its
+    // full start population, so the teams together hold more people than a
+    // 32-bit counter can count.
+    long long m_enemyKills;
+    long long m_friendlyDeaths;
+    long long m_collateralDamage;
     Fixed m_aiActionTimer;
     Fixed m_aiActionSpeed;
     int m_aggression;

@@ -177,8 +177,10 @@ void Vote::Finish(int result)
 
 // --- VotingSystem ----------------------------------------------------------------------
 
+// The votes grow by doubling: slots are never freed, so a vote for every
+// second of a long game must not copy the whole array each time.
 VotingSystem::VotingSystem()
-    : m_votes(1), m_timer(0)
+    : m_votes(-1), m_timer(0), m_numVotes(0)
 {
 }
 
@@ -187,31 +189,43 @@ VotingSystem::~VotingSystem()
     m_votes.EmptyAndDelete();
 }
 
+static bool IsValidRequest(int createTeamId, int voteType, int voteData)
+{
+    if (!IsTeamSlot(createTeamId)) return false;
+    switch (voteType) {
+    case VoteTypeJoinAlliance:
+        return voteData >= 0 && voteData < WORLD_NUM_ALLIANCES;
+    case VoteTypeKickPlayer:
+        return IsTeamSlot(voteData);
+    case VoteTypeLeaveAlliance:
+        // A leave vote needs only the leaver's own yes, so it may only ever
+        // move its creator out of an alliance.
+        return voteData == createTeamId;
+    default:
+        return false;
+    }
+}
+
 void VotingSystem::RegisterNewVote(int createTeamId, int voteType, int voteData)
 {
     if (CurrentWinner() != -1) return;
+    if (!IsValidRequest(createTeamId, voteType, voteData)) return;
 
-    // A leave vote needs only the leaver's own yes, so it may only ever
-    // move its creator out of an alliance.
-    if (voteType == VoteTypeLeaveAlliance && voteData != createTeamId) return;
-
-    for (int i = 0; i < m_votes.Size(); ++i) {
-        if (!m_votes.ValidIndex(i)) continue;
-        Vote *vote = m_votes.GetData(i);
-        if (vote->m_result == VoteOpen && vote->m_createTeamId == createTeamId &&
-            vote->m_voteType == voteType && vote->m_voteData == voteData) {
-            return;
-        }
+    for (int openId : m_openVotes) {
+        Vote *open = m_votes.GetData(openId);
+        if (open->m_createTeamId == createTeamId && open->m_voteType == voteType) return;
     }
 
     Vote *vote = new Vote();
     vote->m_createTeamId = createTeamId;
     vote->m_voteType = voteType;
     vote->m_voteData = voteData;
-    if ((voteType == VoteTypeKickPlayer || voteType == VoteTypeLeaveAlliance) && IsTeamSlot(createTeamId)) {
+    if (voteType == VoteTypeKickPlayer || voteType == VoteTypeLeaveAlliance) {
         vote->m_votes[createTeamId] = VoteYes;
     }
-    int voteId = m_votes.PutData(vote);
+    int voteId = m_numVotes++;
+    m_votes.PutData(vote, voteId);
+    m_openVotes.push_back(voteId);
 
     World *world = VotingWorld();
     Team *myTeam = world ? world->GetMyTeam() : nullptr;
@@ -240,8 +254,7 @@ void VotingSystem::CastVote(int teamId, int voteId, int value)
 static bool ClientOwnsTeam(int clientId, int teamId)
 {
     World *world = VotingWorld();
-    Team *team = world ? world->GetTeam(teamId) : nullptr;
-    return team && team->m_clientId == clientId;
+    return world && world->ClientOwnsTeam(clientId, teamId);
 }
 
 bool VotingSystem::RegisterClientVote(int clientId, int createTeamId, int voteType, int voteData)
@@ -273,10 +286,14 @@ void VotingSystem::Update()
     if ((m_timer - Fixed(1)).DoubleValue() <= -1e-8) return;
     m_timer = Fixed(0);
 
-    for (int i = 0; i < m_votes.Size(); ++i) {
-        if (!m_votes.ValidIndex(i)) continue;
-        Vote *vote = m_votes.GetData(i);
-        if (vote->m_result != VoteOpen) continue;
+    // In ascending id order, which is slot order; decided votes drop out.
+    // Read by index: a vote registered meanwhile is kept for the next round.
+    const size_t count = m_openVotes.size();
+    std::vector<int> stillOpen;
+    stillOpen.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        int voteId = m_openVotes[i];
+        Vote *vote = m_votes.GetData(voteId);
 
         vote->m_timeLeft -= 1.0f;
         int required = vote->GetRequiredVotes();
@@ -287,5 +304,8 @@ void VotingSystem::Update()
         } else if (no >= required || abstain == 0 || vote->m_timeLeft <= 0.0f) {
             vote->Finish(VoteFailed);
         }
+        if (vote->m_result == VoteOpen) stillOpen.push_back(voteId);
     }
+    for (size_t i = count; i < m_openVotes.size(); ++i) stillOpen.push_back(m_openVotes[i]);
+    m_openVotes.swap(stillOpen);
 }

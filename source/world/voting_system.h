@@ -5,6 +5,8 @@
 // commands and decided in the world's tick, so every peer reaches the same
 // outcome on the same tick.
 
+#include <vector>
+
 #include "math/fixed.h"
 #include "zorbin/bounded_array.h"
 #include "zorbin/darray.h"
@@ -62,20 +64,33 @@ public:
     VotingSystem(const VotingSystem &) = delete;
     VotingSystem &operator=(const VotingSystem &) = delete;
 
-    // The command forms, as every peer applies them.
+    // The command forms, as every peer applies them. A request is refused
+    // when its type is unknown, its data names no alliance (join, 0 to 5)
+    // or no team slot (kick and leave, 0 to 6), its creator is no team
+    // slot, or the creator already has an open vote of that type.
     void RegisterNewVote(int createTeamId, int voteType, int voteData);
     void CastVote(int teamId, int voteId, int value);
 
     // The same, for a command sent by a client: a team votes only through
-    // the client that owns it. False when refused.
+    // the client that owns it (World::ClientOwnsTeam). False when refused.
     bool RegisterClientVote(int clientId, int createTeamId, int voteType, int voteData);
     bool CastClientVote(int clientId, int teamId, int voteId, int value);
 
     Vote *LookupVote(int voteId);
     void Update();
 
-    DArray<Vote *> m_votes;    // a vote's id is its slot
+    // A vote's id is its slot. Decided votes keep their slots (a late cast
+    // or a window may still name them) and no slot is ever freed, so new
+    // votes go at the end.
+    DArray<Vote *> m_votes;
     Fixed m_timer;
+
+private:
+    // The ids of the open votes in ascending order: registering and the
+    // decision rounds look only at these, never at the decided ones. One
+    // open vote per creator and type keeps it at most 7 x 3 long.
+    std::vector<int> m_openVotes;
+    int m_numVotes;
 };
 
 #endif

@@ -203,6 +203,11 @@ Fixed World::GetTimeScaleFactor() const
     return Fixed(m_timeScaleFactor);
 }
 
+void World::SetTimeScaleFactor(Fixed value)
+{
+    m_timeScaleFactor = value.IntValue();
+}
+
 Fixed World::GetUnitScaleFactor() const
 {
     Game *game = GetAppSeam().GetGame();

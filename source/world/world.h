@@ -47,6 +47,56 @@ enum ClientLeaveReason
     LeaveReasonKicked = 8
 };
 
+// The walk that every rule means by "in id order": the target searches,
+// sonar, depth charges, air bases, carriers, bombers, tornadoes, the tick
+// and GetNearestObject all visit the used slots of m_objects from the first
+// slot to the last. Ids come from a running counter while freed slots are
+// reused, so this is not the order of the ids; slots are handed out the same
+// way on every peer, so every peer walks the same order. Rules use this
+// walk, never a loop of their own, so that they cannot drift apart.
+//
+// The array is read afresh at every step: the body may remove the object
+// it was given (by its slot), and an object added during the walk is
+// visited when it lands in a slot after the current one, not when it
+// reuses an earlier one.
+class WorldObjectSlotWalk
+{
+public:
+    class Iterator
+    {
+    public:
+        Iterator(FastDArray<WorldObject *> *objects, int slot) : m_objects(objects), m_slot(slot) { SkipFree(); }
+
+        WorldObject *operator*() const { return m_objects->GetData(m_slot); }
+        Iterator &operator++() { ++m_slot; SkipFree(); return *this; }
+        // Only the end of the walk is ever compared with: it moves with the
+        // array when the walk makes it grow.
+        bool operator!=(const Iterator &) const { return m_slot < m_objects->Size(); }
+
+        // The slot of the current object, for removing it.
+        int Slot() const { return m_slot; }
+
+    private:
+        void SkipFree()
+        {
+            while (m_slot < m_objects->Size() &&
+                   (!m_objects->ValidIndex(m_slot) || !m_objects->GetData(m_slot))) {
+                ++m_slot;
+            }
+        }
+
+        FastDArray<WorldObject *> *m_objects;
+        int m_slot;
+    };
+
+    explicit WorldObjectSlotWalk(FastDArray<WorldObject *> *objects) : m_objects(objects) {}
+    Iterator begin() const { return Iterator(m_objects, 0); }
+    Iterator end() const { return Iterator(m_objects, m_objects->Size()); }
+
+private:
+    FastDArray<WorldObject *> *m_objects;
+};
+
 class World
 {
 public:
@@ -66,6 +116,9 @@ public:
     static bool IsCityId(int id);
     // Frees the object's slot (for reuse) and deletes the object.
     void RemoveWorldObject(int slot);
+    // Every object in "id order" (see WorldObjectSlotWalk):
+    //   for (WorldObject *object : world->ObjectsInSlotOrder()) ...
+    WorldObjectSlotWalk ObjectsInSlotOrder() { return WorldObjectSlotWalk(&m_objects); }
 
     Team *GetTeam(int teamId);
     Team *GetMyTeam();
@@ -74,6 +127,8 @@ public:
 
     int GetAlertLevel() const;
     Fixed GetTimeScaleFactor() const;
+    // The whole part of the value; the tick sets the member itself.
+    void SetTimeScaleFactor(Fixed value);
     Fixed GetUnitScaleFactor() const;
 
     // --- attack odds ------------------------------------------------------------
@@ -85,6 +140,10 @@ public:
     void RemoveTeam(int teamId);
     void RemoveClientTeams(int clientId, int reason);
     void ReassignTeams(int clientId);
+    // Whether the client may speak for the team: the one test of every
+    // command that names a team (the update dispatcher, votes, ...). A
+    // command without a sender (negative client id) owns nothing.
+    bool ClientOwnsTeam(int clientId, int teamId);
 
     void AddSpectator(int clientId);
     void RemoveSpectator(int clientId);

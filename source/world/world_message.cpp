@@ -8,7 +8,8 @@ WorldMessage::WorldMessage()
       m_teamId(-1),
       m_objectId(-1),
       m_messageType(MessageTypeUnset),
-      m_renderFull(false)
+      m_renderFull(false),
+      m_deaths(0)
 {
     m_message[0] = '\0';
 }

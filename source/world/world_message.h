@@ -33,7 +33,8 @@ public:
     int m_objectId;            // the message goes with this object; -1 none
     char m_message[WORLD_MESSAGE_SIZE];
     int m_messageType;
-    bool m_renderFull;
+    bool m_renderFull;         // renewed: drawn whole at once
+    int m_deaths;              // running total of the strikes it reports
 };
 
 #endif

@@ -99,7 +99,8 @@ WorldObject::WorldObject()
       m_nukeCountTimer(0.0),
       m_maxFighters(0),
       m_maxBombers(0),
-      m_countedTeamId(-1)
+      m_countedTeamId(-1),
+      m_lastHitByTeamId(-1)
 {
     m_bitmapName[0] = '\0';
 
@@ -172,7 +173,11 @@ void WorldObject::AddState(const char *name, Fixed timeToPrepare, Fixed timeToRe
     state->m_timeToPrepare = timeToPrepare;
     state->m_timeToReload = timeToReload;
     state->m_radarRange = radarRange / scale;
-    state->m_actionRange = actionRange / scale;
+    // Divided, the unlimited range would overflow to infinity below the
+    // default scale (and every range test against it would fail) or turn
+    // into a finite reach above it.
+    bool unlimited = actionRange.DoubleValue() >= UnlimitedActionRange().DoubleValue();
+    state->m_actionRange = unlimited ? actionRange : actionRange / scale;
     state->m_isActionable = isActionable;
     state->m_numTimesPermitted = numTimesPermitted;
     state->m_alertLevelPermitted = alertLevelPermitted;

@@ -60,6 +60,13 @@ enum CombatTargetCode
     TargetLand = 5                 // an air base or carrier to land on
 };
 
+// The action range that stands for "unlimited": the largest Fixed value
+// (1.7976931348623127e308). States keep it as it is at every unit scale.
+inline Fixed UnlimitedActionRange()
+{
+    return Fixed::FromBits(0x7FEFFFFFFFFFFFF0ull);
+}
+
 class WorldObjectState
 {
 public:
@@ -113,7 +120,7 @@ public:
 
     // Appends a state; the order of the calls fixes the state numbers that
     // orders, computer players and network commands use. Ranges are divided
-    // by the unit scale.
+    // by the unit scale, except the unlimited action range.
     void AddState(const char *name, Fixed timeToPrepare, Fixed timeToReload,
                   Fixed radarRange, Fixed actionRange, bool isActionable,
                   int numTimesPermitted, int alertLevelPermitted);
@@ -215,6 +222,8 @@ public:
     // -1 when nothing was counted (gunfire, route previews, cities, objects
     // never added); the destructor lowers only that count.
     int m_countedTeamId;
+
+    int m_lastHitByTeamId;         // the team whose weapon hit it last; -1 none
 
 protected:
     // The sync-log line: the fields every object shares, then extraFields

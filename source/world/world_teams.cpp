@@ -151,6 +151,13 @@ void World::ReassignTeams(int clientId)
     }
 }
 
+bool World::ClientOwnsTeam(int clientId, int teamId)
+{
+    if (clientId < 0) return false;
+    Team *team = GetTeam(teamId);
+    return team && team->m_clientId == clientId;
+}
+
 // --- spectators --------------------------------------------------------------
 
 void World::AddSpectator(int clientId)

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
 #include "app/game_option.h"
+#include "world/team.h"
 #include "source/world/world_harness.h"
 
 namespace {
@@ -121,6 +123,18 @@ TEST(GameOptions, ShippedFileHoldsEveryOptionTheRulesRead)
     }
     EXPECT_GT(std::strlen(game.GetOption("ServerName")->m_currentString), 0u);
 
+    // A text option's maximum is the size of its text: hosting keeps at most
+    // maximum - 1 characters of the remembered name and the lobby's field
+    // takes it as its length, so the server name gets the whole text.
+    EXPECT_EQ(game.GetOption("ServerName")->m_change, GameOptionText);
+    EXPECT_EQ(TruncateOptionFloat(game.GetOption("ServerName")->m_max), GAME_OPTION_TEXT_SIZE);
+    for (int i = 0; i < game.m_options.Size(); ++i) {
+        GameOption *option = game.m_options.GetData(i);
+        if (option->m_change != GameOptionText) continue;
+        EXPECT_GE(option->m_max, 2.0f) << option->m_name;
+        EXPECT_LE(option->m_max, static_cast<float>(GAME_OPTION_TEXT_SIZE)) << option->m_name;
+    }
+
     // Every preset stays within the limits the lobby offers.
     for (int mode = 0; mode <= 6; ++mode) {
         game.SetGameMode(mode);
@@ -131,11 +145,21 @@ TEST(GameOptions, ShippedFileHoldsEveryOptionTheRulesRead)
         }
     }
 
-    // Scores count up to two points per person of the whole world (six
-    // territories); that must stay a 32-bit number.
-    double worldPeople = 6.0 * game.GetOption("PopulationPerTerritory")->m_max * 1e6;
-    EXPECT_LT(2.0 * worldPeople, 2147483647.0);
+    // The people a team starts with are a 32-bit product at game start...
+    double teamPeople = static_cast<double>(game.GetOption("TerritoriesPerTeam")->m_max) *
+                        game.GetOption("PopulationPerTerritory")->m_max * 1e6;
+    EXPECT_LT(teamPeople, 2147483648.0);
     EXPECT_LE(game.GetOption("TerritoriesPerTeam")->m_max, 6.0f);
+    // ... but every team holding a city is scaled to that many, however
+    // few territories it got, so the teams together can hold far more than
+    // six territories' worth: one team's kills, counted twice by the score,
+    // need the 64-bit counters.
+    double worldPeople = game.GetOption("MaxTeams")->m_max * teamPeople;
+    EXPECT_GT(worldPeople, 2147483647.0);
+    EXPECT_LT(2.0 * worldPeople, static_cast<double>(std::numeric_limits<decltype(Team::m_enemyKills)>::max()));
+    EXPECT_LT(2.0 * worldPeople, static_cast<double>(std::numeric_limits<decltype(Team::m_friendlyDeaths)>::max()));
+    EXPECT_LT(2.0 * worldPeople,
+              static_cast<double>(std::numeric_limits<decltype(Team::m_collateralDamage)>::max()));
 }
 
 TEST(GameOptions, PresetsOfTheModes)

@@ -139,12 +139,16 @@ TEST(GameProgress, NoPositiveScoreIsAStalemate)
 
 TEST(GameProgress, ScoresOfTheScoringModes)
 {
-    struct Case { int mode; int kills; int deaths; int collateral; int score; };
+    struct Case { int mode; long long kills; long long deaths; long long collateral; int score; };
     const Case cases[] = {
         { 1, 0, 10000000, 5000000, 85 },          // 100 million start, less 10 lost, less 5 friends
         { 0, 3000000, 1000000, 1000000, 3 },      // 2 x 3 - 1 - 2 x 1
         { 2, 7000000, 9000000, 2000000, 5 },
         { 2, 2500000, 0, 0, 2 },                  // whole millions, truncated
+        // Six teams of 600 million: counts and points beyond 32 bits.
+        { 2, 3000000000LL, 0, 0, 3000 },
+        { 0, 3000000000LL, 600000000, 0, 5400 },  // 2 x 3000 - 600
+        { 2, 0, 0, 2500000000LL, -2500 },
     };
     for (const Case &c : cases) {
         WorldHarness h;

@@ -193,6 +193,104 @@ TEST(Voting, SameOpenRequestIsNotDuplicated)
     EXPECT_EQ(votes.LookupVote(2), nullptr);
 }
 
+TEST(Voting, RequestsOutsideTheirRangesAreRefused)
+{
+    WorldHarness h;
+    AddAlliedTeams(h, 3, 0);
+    struct Case { int creator; int type; int data; bool registered; };
+    const Case cases[] = {
+        { 0, 0, 1, false },                         // no such type
+        { 0, 4, 1, false },
+        { 0, -1, 1, false },
+        { 0, VoteTypeJoinAlliance, -1, false },     // alliances are 0 to 5
+        { 0, VoteTypeJoinAlliance, 6, false },
+        { 0, VoteTypeJoinAlliance, 5, true },
+        { 1, VoteTypeKickPlayer, -1, false },       // teams are 0 to 6
+        { 1, VoteTypeKickPlayer, 7, false },
+        { 1, VoteTypeKickPlayer, 6, true },
+        { 2, VoteTypeLeaveAlliance, 7, false },
+        { 2, VoteTypeLeaveAlliance, 2, true },
+        { 7, VoteTypeLeaveAlliance, 7, false },     // a creator that is no team slot
+        { -1, VoteTypeJoinAlliance, 1, false },
+    };
+    VotingSystem &votes = h.m_world->m_votingSystem;
+    int expectedId = 0;
+    for (const Case &c : cases) {
+        votes.RegisterNewVote(c.creator, c.type, c.data);
+        Vote *vote = votes.LookupVote(expectedId);
+        EXPECT_EQ(vote != nullptr, c.registered) << "creator " << c.creator << " type " << c.type
+                                                 << " data " << c.data;
+        if (vote) {
+            EXPECT_EQ(vote->m_voteData, c.data);
+            ++expectedId;
+        }
+    }
+}
+
+TEST(Voting, OneOpenVotePerTeamAndType)
+{
+    WorldHarness h;
+    AddAlliedTeams(h, 2, 0);
+    h.AddTeam(2, 2)->m_allianceId = 1;
+    h.AddTeam(3, 3)->m_allianceId = 2;
+    VotingSystem &votes = h.m_world->m_votingSystem;
+
+    votes.RegisterNewVote(3, VoteTypeJoinAlliance, 0);     // id 0
+    votes.RegisterNewVote(3, VoteTypeJoinAlliance, 1);     // refused: team 3 has an open join vote
+    votes.RegisterNewVote(3, VoteTypeKickPlayer, 3);       // id 1: another type
+    votes.RegisterNewVote(2, VoteTypeJoinAlliance, 0);     // id 2: another team
+    EXPECT_EQ(votes.LookupVote(0)->m_voteData, 0);
+    EXPECT_EQ(votes.LookupVote(1)->m_voteType, VoteTypeKickPlayer);
+    EXPECT_EQ(votes.LookupVote(2)->m_createTeamId, 2);
+    EXPECT_EQ(votes.LookupVote(3), nullptr);
+
+    votes.CastVote(0, 0, VoteNo);
+    votes.CastVote(1, 0, VoteNo);
+    RunSeconds(*h.m_world, 1);                             // vote 0 fails: both members said no
+    ASSERT_EQ(votes.LookupVote(0)->m_result, VoteFailed);
+    ASSERT_EQ(votes.LookupVote(2)->m_result, VoteOpen);
+    votes.RegisterNewVote(3, VoteTypeJoinAlliance, 1);     // decided: team 3 may ask again
+    ASSERT_NE(votes.LookupVote(3), nullptr);
+    EXPECT_EQ(votes.LookupVote(3)->m_voteData, 1);
+}
+
+TEST(Voting, FloodOfJoinVotesOpensOneAndDecidedVotesStayReadable)
+{
+    WorldHarness h;
+    h.AddTeam(0, 0)->m_allianceId = 0;
+    h.AddTeam(1, 1)->m_allianceId = 1;
+    VotingSystem &votes = h.m_world->m_votingSystem;
+
+    // One client's requests of one tick: one vote opens.
+    for (int i = 0; i < 20000; ++i) {
+        EXPECT_TRUE(votes.RegisterClientVote(1, 1, VoteTypeJoinAlliance, 2 + i % 4));
+    }
+    EXPECT_EQ(votes.LookupVote(0)->m_voteData, 2);
+    EXPECT_EQ(votes.LookupVote(1), nullptr);
+
+    // A request per round, each failing at the next round (nobody is in the
+    // alliance it names): every decided vote keeps its id and its result.
+    const int rounds = 300;
+    for (int round = 0; round < rounds; ++round) {
+        RunSeconds(*h.m_world, 1);
+        votes.RegisterNewVote(1, VoteTypeJoinAlliance, 2 + (round + 1) % 4);
+    }
+    for (int id = 0; id < rounds; ++id) {
+        Vote *vote = votes.LookupVote(id);
+        ASSERT_NE(vote, nullptr) << id;
+        EXPECT_EQ(vote->m_result, VoteFailed) << id;
+        EXPECT_EQ(vote->m_voteData, 2 + id % 4) << id;
+    }
+    EXPECT_EQ(votes.LookupVote(rounds)->m_result, VoteOpen);
+    EXPECT_EQ(votes.LookupVote(rounds + 1), nullptr);
+
+    // A late cast on a decided vote changes nothing; the open one counts.
+    votes.CastVote(0, 5, VoteYes);
+    int yes, no, abstain;
+    votes.LookupVote(5)->GetCurrentVote(&yes, &no, &abstain);
+    EXPECT_EQ(yes, 0);
+}
+
 TEST(Voting, NothingHappensOnceTheGameIsOver)
 {
     WorldHarness h;

@@ -80,6 +80,43 @@ TEST(WorldObject, StateRangesShrinkWithTheWorldScaleButTimesDoNot)
     EXPECT_STREQ(state->GetStateName(), "state_test");
 }
 
+TEST(WorldObject, UnlimitedActionRangeIsNeverScaled)
+{
+    const int scales[] = { 50, 75, 100, 200 };
+    for (int worldScale : scales) {
+        WorldHarness h;
+        h.m_game->SetOptionValue("WorldScale", worldScale);
+        WorldObject object;
+        object.AddState("state_nuke", Fixed(120), Fixed(120), Fixed(10), UnlimitedActionRange(), true, 10, 1);
+        object.AddState("state_guns", Fixed(340), Fixed(20), Fixed(10), Fixed(30), true, -1, 5);
+
+        Fixed unlimited = object.m_states.GetData(0)->m_actionRange;
+        EXPECT_EQ(unlimited.Bits(), UnlimitedActionRange().Bits()) << "WorldScale " << worldScale;
+        EXPECT_TRUE(unlimited.IsFinite()) << "WorldScale " << worldScale;
+        // The other side of the world is within reach.
+        EXPECT_GT(unlimited, Fixed(360)) << "WorldScale " << worldScale;
+        EXPECT_TRUE(unlimited - Fixed(360) > Fixed(0)) << "WorldScale " << worldScale;
+        // A limited range still follows the scale.
+        EXPECT_EQ(object.m_states.GetData(1)->m_actionRange, Fixed(30) / h.m_world->GetUnitScaleFactor())
+            << "WorldScale " << worldScale;
+    }
+    EXPECT_EQ(UnlimitedActionRange().DoubleValue(), 1.7976931348623127e308);
+}
+
+TEST(WorldObject, NewObjectsAndMapMessagesCarryNoStrikeRecord)
+{
+    WorldHarness h;
+    WorldObject object;
+    City city("OSLO");
+    EXPECT_EQ(object.m_lastHitByTeamId, -1);
+    EXPECT_EQ(city.m_lastHitByTeamId, -1);
+
+    h.m_world->AddWorldMessage(Fixed(10), Fixed(60), 0, "hit", MessageTypeCityHit, false);
+    ASSERT_EQ(h.m_world->m_messages.Size(), 1);
+    EXPECT_EQ(h.m_world->m_messages.GetData(0)->m_deaths, 0);
+    EXPECT_EQ(WorldMessage().m_deaths, 0);
+}
+
 TEST(WorldObject, ClearLastActionDropsTheNewestOrder)
 {
     WorldObject object;

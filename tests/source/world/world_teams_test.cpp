@@ -156,6 +156,30 @@ TEST(WorldTeams, ComputerTeamAddedByAClientIsNotTakenOverOnRejoin)
     EXPECT_EQ(h.m_world->GetTeam(1)->m_type, TypeAI);
 }
 
+TEST(WorldTeams, ClientOwnsOnlyItsOwnTeams)
+{
+    WorldHarness h;
+    h.AddTeam(0, 0);
+    h.AddTeam(1, 1);
+    h.AddTeam(2, 1, TypeAI);               // a computer team the client added
+    h.m_world->AddSpectator(3);
+    struct Case { int clientId; int teamId; bool owns; };
+    const Case cases[] = {
+        { 0, 0, true }, { 0, 1, false }, { 1, 1, true }, { 1, 2, true },
+        { 3, 0, false },                   // a spectator owns no team
+        { 0, 5, false }, { 0, -1, false }, { 0, 255, false },
+        { -1, 0, false },                  // a command without a sender
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(h.m_world->ClientOwnsTeam(c.clientId, c.teamId), c.owns)
+            << "client " << c.clientId << " team " << c.teamId;
+    }
+    Team *teamless = new Team();           // a team with no client
+    teamless->SetTeamId(4);
+    h.m_world->m_teams.PutDataAtEnd(teamless);
+    EXPECT_FALSE(h.m_world->ClientOwnsTeam(-1, 4));
+}
+
 TEST(WorldSpectators, SpectatorWhoTakesATeamStopsSpectatingFirst)
 {
     WorldHarness h;

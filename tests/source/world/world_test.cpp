@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/game_option.h"
 #include "math/random_number.h"
+#include "world/chat_message.h"
 #include "world/city.h"
 #include "world/team.h"
 #include "world/voting_system.h"
@@ -68,6 +73,46 @@ TEST(World, SlotFreedBehindTheWorldsBackFindsNothingByTheOldId)
     ASSERT_EQ(SlotOf(world, next), slot);
     EXPECT_EQ(world.GetWorldObject(1), nullptr);
     EXPECT_EQ(world.GetWorldObject(2), next);
+}
+
+std::vector<int> IdsOfTheWalk(World &world)
+{
+    std::vector<int> ids;
+    for (WorldObject *object : world.ObjectsInSlotOrder()) ids.push_back(object->m_objectId);
+    return ids;
+}
+
+TEST(World, ObjectWalkGoesInSlotOrderNotIdOrder)
+{
+    WorldHarness h;
+    World &world = *h.m_world;
+    for (int i = 0; i < 4; ++i) world.AddWorldObject(NewObject(TypeSilo, -1));   // ids 1..4 in slots 0..3
+    world.RemoveWorldObject(1);
+    world.RemoveWorldObject(0);
+    world.AddWorldObject(NewObject(TypeSilo, -1));    // id 5 takes slot 0, the last freed
+    EXPECT_EQ(IdsOfTheWalk(world), (std::vector<int>{ 5, 3, 4 }));
+
+    // The tick removes what it visits and rules add objects as they go: an
+    // object that lands after the current slot is visited in the same walk,
+    // one that reuses an earlier slot waits for the next.
+    std::vector<int> visited;
+    WorldObjectSlotWalk walk = world.ObjectsInSlotOrder();
+    const auto end = walk.end();          // taken once, as a range-for does
+    for (auto it = walk.begin(); it != end; ++it) {
+        WorldObject *object = *it;
+        visited.push_back(object->m_objectId);
+        if (object->m_objectId == 3) {
+            world.RemoveWorldObject(it.Slot());
+            world.AddWorldObject(NewObject(TypeSilo, -1));   // id 6 into slot 2, just freed
+            world.AddWorldObject(NewObject(TypeSilo, -1));   // id 7 into slot 1
+            world.AddWorldObject(NewObject(TypeSilo, -1));   // id 8 into a new slot 4
+        }
+    }
+    EXPECT_EQ(visited, (std::vector<int>{ 5, 3, 4, 8 }));
+    EXPECT_EQ(IdsOfTheWalk(world), (std::vector<int>{ 5, 7, 6, 4, 8 }));
+
+    World empty;
+    EXPECT_TRUE(IdsOfTheWalk(empty).empty());
 }
 
 TEST(World, LookupsOfMissingCityAndNoneIds)
@@ -286,44 +331,107 @@ TEST(World, TimeScaleStopsOnceTheGameIsOver)
     EXPECT_EQ(h.m_world->m_timeScaleFactor, 10);
 }
 
-// Everything of a world that every peer must agree on, as text.
-std::string Snapshot(World &world)
+TEST(World, TimeScaleSetterKeepsTheWholePart)
+{
+    WorldHarness h;
+    struct Case { double value; int stored; };
+    const Case cases[] = { { 20, 20 }, { 5.9, 5 }, { 0.5, 0 }, { 0, 0 }, { -1.5, -1 } };
+    for (const Case &c : cases) {
+        h.m_world->SetTimeScaleFactor(Fixed(c.value));
+        EXPECT_EQ(h.m_world->m_timeScaleFactor, c.stored) << c.value;
+    }
+    h.m_world->SetTimeScaleFactor(Fixed(10));
+    EXPECT_EQ(h.m_world->GetTimeScaleFactor(), Fixed(10));
+}
+
+// A float as its bit pattern: the boards hold single-precision positions.
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Everything of a world and its rules that every peer must agree on, as
+// text.
+std::string Snapshot(World &world, Game &game)
 {
     std::ostringstream out;
     for (int i = 0; i < 625; ++i) out << SyncRandomGetState(i) << ' ';
     out << '\n';
+    for (int i = 0; i < game.m_options.Size(); ++i) {
+        GameOption *option = game.m_options.GetData(i);
+        out << "option " << option->m_name << ' ' << option->m_currentValue << " '"
+            << option->m_currentString << "'\n";
+    }
+    out << "next id " << world.m_nextObjectId << " clock " << world.m_theDate.m_days << ' '
+        << world.m_theDate.m_seconds.Bits() << " speed " << world.m_timeScaleFactor << '\n';
     for (int i = 0; i < world.m_teams.Size(); ++i) {
         Team *team = world.m_teams.GetData(i);
         out << "team " << team->m_teamId << ' ' << team->m_type << ' ' << team->m_clientId << ' '
             << team->m_allianceId << ' ' << team->m_name << ' ' << team->m_aiActionTimer.Bits() << ' '
-            << team->m_aiAssaultTimer.Bits() << ' ' << team->m_desiredGameSpeed << " territories";
+            << team->m_aiAssaultTimer.Bits() << ' ' << team->m_desiredGameSpeed << ' '
+            << team->m_readyToStart << ' ' << team->m_enemyKills << ' ' << team->m_friendlyDeaths << ' '
+            << team->m_collateralDamage << " territories";
         for (int t = 0; t < team->m_territories.Size(); ++t) out << ' ' << team->m_territories.GetData(t);
         out << " units";
         for (int type = 0; type < NumObjectTypes; ++type) out << ' ' << team->m_unitsInPlay[type];
+        out << " cease-fire";
+        for (int t = 0; t < WORLD_MAX_TEAMS; ++t) out << ' ' << team->m_ceaseFire[t];
         out << '\n';
     }
-    for (int i = 0; i < world.m_objects.Size(); ++i) {
-        if (!world.m_objects.ValidIndex(i)) continue;
-        WorldObject *object = world.m_objects.GetData(i);
-        out << "object " << i << ' ' << object->m_objectId << ' ' << object->m_type << ' '
+    WorldObjectSlotWalk walk = world.ObjectsInSlotOrder();
+    for (auto it = walk.begin(); it != walk.end(); ++it) {
+        WorldObject *object = *it;
+        out << "object " << it.Slot() << ' ' << object->m_objectId << ' ' << object->m_type << ' '
             << object->m_teamId << ' ' << object->m_aiTimer.Bits() << '\n';
     }
     for (int i = 0; i < world.m_votingSystem.m_votes.Size(); ++i) {
         Vote *vote = world.m_votingSystem.LookupVote(i);
-        if (vote) out << "vote " << i << ' ' << vote->m_result << '\n';
+        if (vote) {
+            out << "vote " << i << ' ' << vote->m_createTeamId << ' ' << vote->m_voteType << ' '
+                << vote->m_voteData << ' ' << vote->m_result << ' ' << vote->m_yesVotes << '\n';
+        }
+    }
+    for (int i = 0; i < world.m_chat.Size(); ++i) {
+        ChatMessage *line = world.m_chat.GetData(i);
+        out << "chat " << line->m_fromTeamId << ' ' << line->m_channel << ' ' << line->m_messageId << ' '
+            << line->m_spectator << ' ' << line->m_senderName << ": " << line->m_text << '\n';
+    }
+    for (int t = 0; t < WORLD_MAX_TEAMS; ++t) {
+        for (const WhiteBoardPoint &point : world.m_whiteBoards[t].GetLines()) {
+            out << "board " << t << ' ' << point.m_pointId << ' ' << point.m_startsLine << ' '
+                << FloatBits(point.m_longitude) << ' ' << FloatBits(point.m_latitude) << '\n';
+        }
     }
     return out.str();
+}
+
+// 64-bit FNV-1a.
+uint64_t Digest(const std::string &text)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }
 
 std::string PlayScript(WorldHarness &h)
 {
     h.NewWorld();
+    h.m_game->ResetOptions();
     World &world = *h.m_world;
     SyncRandomSeed(4711);
     world.AddTeam(0, TypeLocalPlayer, 0);
     world.AddTeam(1, TypeAI, 0);
     world.AddTeam(2, TypeRemotePlayer, 1);
-    h.m_game->SetOptionValue("TerritoriesPerTeam", 2);
+    world.AddTeam(3, TypeRemotePlayer, 2);
+    world.GetTeam(3)->m_allianceId = world.GetTeam(2)->m_allianceId;
+    h.m_game->ApplyOptionValue(h.m_game->GetOptionIndex("TerritoriesPerTeam"), 1);
+    h.m_game->ApplyOptionValue(h.m_game->GetOptionIndex("CityPopulations"), 2);
+    h.m_game->ApplyOptionText(h.m_game->GetOptionIndex("ServerName"), "Friday Night");
     for (int i = 0; i < world.m_teams.Size(); ++i) world.m_teams.GetData(i)->AssignRandomTerritory();
     for (int i = 0; i < 6; ++i) {
         WorldObject *object = NewObject(TypeSilo, i % 3);
@@ -334,9 +442,22 @@ std::string PlayScript(WorldHarness &h)
     WorldObject *late = NewObject(TypeRadarStation, 2);
     late->InitialiseTimers();
     world.AddWorldObject(late);
-    world.m_votingSystem.RegisterNewVote(2, VoteTypeLeaveAlliance, 2);
+
+    world.m_votingSystem.RegisterNewVote(3, VoteTypeLeaveAlliance, 3);
+    world.m_votingSystem.RegisterNewVote(0, VoteTypeJoinAlliance, world.GetTeam(2)->m_allianceId);
+    world.m_votingSystem.CastVote(2, 1, VoteYes);
     for (int tick = 0; tick < 10; ++tick) world.m_votingSystem.Update();
-    return Snapshot(world);
+
+    world.AddChatMessage(0, ChatChannelPublic, "good luck", 1, false);
+    world.AddChatMessage(2, ChatChannelAlliance, "north first", 1, false);
+    world.AddChatMessage(-1, ChatChannelPublic, "the world speaks", -1, false);
+    WhiteBoard &board = world.m_whiteBoards[2];
+    board.ApplyAction(WhiteBoardStartLine, 0, 10.0f, 20.0f, 0.0f, 0.0f);
+    board.ApplyAction(WhiteBoardAddPoint, WHITEBOARD_POINT_ID_STEP, 30.0f, 20.0f, 0.0f, 0.0f);
+    board.ApplyAction(WhiteBoardAddPoint, 2 * WHITEBOARD_POINT_ID_STEP, 30.0f, -5.5f, 0.0f, 0.0f);
+    board.ApplyAction(WhiteBoardErase, 0, 20.0f, 10.0f, 20.0f, 30.0f);
+    world.m_whiteBoards[0].ApplyAction(WhiteBoardStartLine, 7, -100.25f, 45.0f, 0.0f, 0.0f);
+    return Snapshot(world, *h.m_game);
 }
 
 TEST(World, SameSeedAndOperationsGiveIdenticalWorlds)
@@ -345,10 +466,18 @@ TEST(World, SameSeedAndOperationsGiveIdenticalWorlds)
     std::string first = PlayScript(h);
     std::string second = PlayScript(h);
     EXPECT_EQ(first, second);
+
     // The script really draws: the stream moved on from its seed.
     SyncRandomSeed(4711);
-    std::string seeded = Snapshot(*h.m_world);
+    std::string seeded = Snapshot(*h.m_world, *h.m_game);
     EXPECT_NE(first.substr(0, first.find('\n')), seeded.substr(0, seeded.find('\n')));
+
+    // Two runs in one process agree even when both draw in a new order, so
+    // the result is pinned too: peers and recordings of an older build must
+    // come out the same. A change here is a change of the game's lock-step
+    // behaviour (the order or number of draws, ids, slots, votes, options,
+    // chat or boards); make it only on purpose, and then pin the new value.
+    EXPECT_EQ(Digest(first), 0x9f03a9de3ee181e9ull) << first;
 }
 
 }  // namespace
