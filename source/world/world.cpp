@@ -72,6 +72,7 @@ void World::Init()
     // Every peer starts the same stream; the game start re-seeds it with the
     // seed the teams agreed on.
     SyncRandomSeed(0);
+    m_radarGrid.Initialise(1, WORLD_MAX_TEAMS);
 }
 
 // --- identities ----------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "zorbin/fast_darray.h"
 #include "zorbin/llist.h"
 #include "world/date.h"
+#include "world/radar_grid.h"
 #include "world/voting_system.h"
 #include "world/whiteboard.h"
 
@@ -165,6 +166,12 @@ public:
     void AddObjectMessage(int objectId, int teamId, const char *text, int messageType,
                           bool showOnInterface);
 
+    // --- radar ----------------------------------------------------------------------
+    bool IsRadarVisible(Fixed longitude, Fixed latitude, int teamId);
+    // The per-tick visibility pass: who sees which object, projectile,
+    // explosion and sonar ping.
+    void UpdateRadar();
+
     int m_timeScaleFactor;
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
@@ -183,6 +190,7 @@ public:
     LList<int> m_cityStartPopulations;
     int m_myTeamId;
     Date m_theDate;
+    RadarGrid m_radarGrid;
     VotingSystem m_votingSystem;
     BoundedArray<int> m_alertLevelStartMinute;
     BoundedArray<bool> m_firstLaunchDone;

@@ -1,8 +1,11 @@
 #ifndef _included_map_seam_h
 #define _included_map_seam_h
 
-// The map renderer's settings that the rules change. The default ignores
-// them.
+// The map renderer's settings that the rules change, and what the rules ask
+// of the map. The default ignores the settings, has no sonar pings and knows
+// no territory.
+
+#include "math/fixed.h"
 
 class MapSeam
 {
@@ -15,6 +18,30 @@ public:
     // Forgets a cached display list so the map builds it again (the
     // territory colours after an alliance change).
     virtual void DeleteDisplayList(const char *name) { (void)name; }
+
+    // The sonar-ping markers among the map's animations, in the map's slot
+    // order. They belong to the map alone, but which teams see them is the
+    // radar's decision, made once per tick.
+    virtual int GetNumSonarPings() { return 0; }
+    virtual void GetSonarPing(int index, Fixed &longitude, Fixed &latitude, int &teamId)
+    {
+        (void)index;
+        longitude = Fixed(0);
+        latitude = Fixed(0);
+        teamId = -1;
+    }
+    virtual void SetSonarPingVisible(int index, int teamId, bool visible)
+    {
+        (void)index; (void)teamId; (void)visible;
+    }
+
+    // The point lies in one of the team's own territories: its land, or its
+    // waters when seaArea is set.
+    virtual bool IsValidTerritory(int teamId, Fixed longitude, Fixed latitude, bool seaArea)
+    {
+        (void)teamId; (void)longitude; (void)latitude; (void)seaArea;
+        return false;
+    }
 };
 
 MapSeam &GetMapSeam();

@@ -6,6 +6,7 @@
 // lifetime of the harness (one harness at a time: they share the globals). The working directory is a fresh data folder
 // with the options file and a small English phrase file of its own.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -99,14 +100,55 @@ public:
     std::set<int> m_heldKeys;
 };
 
+struct RecordedSonarPing
+{
+    Fixed longitude;
+    Fixed latitude;
+    int teamId;
+    bool visible[WORLD_MAX_TEAMS];
+};
+
 class RecordingMap : public MapSeam
 {
 public:
     void SetRevealAll(bool reveal) override { m_revealAll = reveal; }
     void DeleteDisplayList(const char *name) override { m_deletedLists.push_back(name); }
 
+    int GetNumSonarPings() override { return static_cast<int>(m_sonarPings.size()); }
+    void GetSonarPing(int index, Fixed &longitude, Fixed &latitude, int &teamId) override
+    {
+        const RecordedSonarPing &ping = m_sonarPings.at(static_cast<size_t>(index));
+        longitude = ping.longitude;
+        latitude = ping.latitude;
+        teamId = ping.teamId;
+    }
+    void SetSonarPingVisible(int index, int teamId, bool visible) override
+    {
+        if (teamId < 0 || teamId >= WORLD_MAX_TEAMS) {
+            ADD_FAILURE() << "sonar ping visibility for team " << teamId;
+            return;
+        }
+        m_sonarPings.at(static_cast<size_t>(index)).visible[teamId] = visible;
+    }
+    bool IsValidTerritory(int teamId, Fixed longitude, Fixed latitude, bool seaArea) override
+    {
+        if (!m_territory) return false;
+        return m_territory(teamId, longitude.DoubleValue(), latitude.DoubleValue(), seaArea);
+    }
+
+    // A ping every team sees until the radar pass decides otherwise.
+    void AddSonarPing(double longitude, double latitude, int teamId)
+    {
+        RecordedSonarPing ping = { Fixed(longitude), Fixed(latitude), teamId, {} };
+        for (bool &seen : ping.visible) seen = true;
+        m_sonarPings.push_back(ping);
+    }
+
     bool m_revealAll = false;
     std::vector<std::string> m_deletedLists;
+    std::vector<RecordedSonarPing> m_sonarPings;
+    // (team id, longitude, latitude, sea) -> inside that team's territory.
+    std::function<bool(int, double, double, bool)> m_territory;
 };
 
 class RecordingTutorial : public TutorialSeam

@@ -1,0 +1,66 @@
+#ifndef _included_radar_grid_h
+#define _included_radar_grid_h
+
+// How many radar discs of each team cover each cell of a longitude/latitude
+// grid. Units add, move and remove their discs one at a time as they live;
+// the counts are only ever stepped by one and never rebuilt, so every peer
+// must apply the same steps in the same order.
+//
+// Columns run over longitudes -180..180 and wrap across the date line; rows
+// run over latitudes -100..100 and do not wrap. A point outside the map
+// falls into the nearest edge cell.
+
+#include "math/fixed.h"
+#include "zorbin/bounded_array.h"
+
+class RadarGrid
+{
+public:
+    // A count never wraps: it stops at the largest value going up and at 0
+    // going down.
+    static constexpr int MAX_COVERAGE = 65535;
+
+    RadarGrid();
+
+    RadarGrid(const RadarGrid &) = delete;
+    RadarGrid &operator=(const RadarGrid &) = delete;
+
+    // Cells per degree and the number of team ids; all counts 0. Called once
+    // per grid.
+    void Initialise(int resolution, int numTeams);
+
+    int GetResolution() const { return m_resolution; }
+    int GetNumColumns() const { return m_resolution * 360; }
+    int GetNumRows() const { return m_resolution * 200; }
+    int GetNumTeams() const { return m_numTeams; }
+
+    // The team's count in the cell of the point; 0 for a team id the grid
+    // does not hold (-1 among them).
+    int GetCoverage(Fixed longitude, Fixed latitude, int teamId) const;
+    // The count of one cell by its indices, for views of the whole grid.
+    int GetCellCoverage(int column, int row, int teamId) const;
+
+    void AddCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId);
+    void RemoveCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId);
+    void ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId, bool add);
+
+    // Moves or resizes one disc; a disc that stays in its cell with the same
+    // radius costs nothing.
+    void UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldRadius,
+                        Fixed newLongitude, Fixed newLatitude, Fixed newRadius, int teamId);
+
+    void GetIndices(Fixed longitude, Fixed latitude, int &column, int &row) const;
+    int WrapColumn(int column) const;
+    void GetCellCentre(int column, int row, Fixed &longitude, Fixed &latitude) const;
+
+private:
+    bool IsGridTeam(int teamId) const;
+    unsigned short &Count(int column, int row, int teamId);
+
+    // Columns x rows cells in row order, each holding one count per team id.
+    BoundedArray<unsigned short> m_cells;
+    int m_resolution;
+    int m_numTeams;
+};
+
+#endif

@@ -1,0 +1,189 @@
+// Radar visibility: which team sees which object, projectile, explosion and
+// sonar ping, recomputed from the radar grid once per tick. Teams are
+// visited in team-list order and objects in slot order on every peer; the
+// computer players' events and the seen flags depend on that order.
+
+#include "world/world.h"
+
+#include "app/game.h"
+#include "world/team.h"
+#include "world/world_object.h"
+#include "world/world_phrases.h"
+#include "world_seams/app_seam.h"
+#include "world_seams/map_seam.h"
+
+namespace {
+
+// The states a submarine listens in; in any other it has surfaced.
+const int SUB_STATE_PASSIVE_SONAR = 0;
+const int SUB_STATE_ACTIVE_SONAR = 1;
+
+// Kinds of sighting a computer player reacts to (Team::AddEvent).
+const int AI_EVENT_SHIP = 0;
+const int AI_EVENT_SUB = 1;
+const int AI_EVENT_AIRCRAFT = 2;
+
+bool IsTeamSlot(int teamId)
+{
+    return teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
+}
+
+// A submerged submarine stays off every radar. The submarine owns this
+// answer; the object record has no hiding test of its own yet, so the rule
+// is read from its state here: it hides in either sonar state.
+bool IsHiddenFromRadar(const WorldObject *object)
+{
+    if (object->m_type != TypeSub) return false;
+    return object->m_currentState == SUB_STATE_PASSIVE_SONAR ||
+           object->m_currentState == SUB_STATE_ACTIVE_SONAR;
+}
+
+void ClearVisibility(WorldObject *object)
+{
+    for (int t = 0; t < WORLD_OBJECT_TEAM_SLOTS; ++t) object->m_visible[t] = false;
+}
+
+// What a computer team makes of a first sighting; -1 for nothing.
+int SightingEventType(const WorldObject *object, int viewerTeamId)
+{
+    MapSeam &map = GetMapSeam();
+    switch (object->m_type) {
+    case TypeSub:
+        return map.IsValidTerritory(viewerTeamId, object->m_longitude, object->m_latitude, true)
+                   ? AI_EVENT_SHIP : AI_EVENT_SUB;
+    case TypeBattleShip:
+    case TypeCarrier:
+        return map.IsValidTerritory(viewerTeamId, object->m_longitude, object->m_latitude, true)
+                   ? AI_EVENT_SHIP : -1;
+    case TypeFighter:
+    case TypeBomber:
+        return map.IsValidTerritory(viewerTeamId, object->m_longitude, object->m_latitude, false)
+                   ? AI_EVENT_AIRCRAFT : -1;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+bool World::IsRadarVisible(Fixed longitude, Fixed latitude, int teamId)
+{
+    if (!IsTeamSlot(teamId)) return false;
+    if (m_radarGrid.GetCoverage(longitude, latitude, teamId) > 0) return true;
+
+    for (int i = 0; i < m_teams.Size(); ++i) {
+        Team *other = m_teams.GetData(i);
+        if (other->m_teamId == teamId || !other->m_sharingRadar[teamId]) continue;
+        if (m_radarGrid.GetCoverage(longitude, latitude, other->m_teamId) != 0) return true;
+    }
+    return false;
+}
+
+void World::UpdateRadar()
+{
+    int alertLevel = GetAlertLevel();
+
+    // Before the war only the teams' own units and what their allies share
+    // are shown; submarines never leave their own team's view.
+    if (alertLevel == 5) {
+        for (int i = 0; i < m_objects.Size(); ++i) {
+            if (!m_objects.ValidIndex(i)) continue;
+            WorldObject *object = m_objects.GetData(i);
+            ClearVisibility(object);
+            if (!IsTeamSlot(object->m_teamId)) continue;
+            object->m_visible[object->m_teamId] = true;
+            if (object->m_type == TypeSub) continue;
+            Team *owner = GetTeam(object->m_teamId);
+            if (!owner) continue;
+            for (int t = 0; t < m_teams.Size(); ++t) {
+                int viewer = m_teams.GetData(t)->m_teamId;
+                if (owner->m_sharingRadar[viewer]) object->m_visible[viewer] = true;
+            }
+        }
+        return;
+    }
+
+    for (int i = 0; i < m_gunfire.Size(); ++i) {
+        if (!m_gunfire.ValidIndex(i)) continue;
+        WorldObject *shot = m_gunfire.GetData(i);
+        for (int t = 0; t < m_teams.Size(); ++t) {
+            int viewer = m_teams.GetData(t)->m_teamId;
+            shot->m_visible[viewer] = IsRadarVisible(shot->m_longitude, shot->m_latitude, viewer);
+        }
+    }
+
+    MapSeam &map = GetMapSeam();
+    int numPings = map.GetNumSonarPings();
+    for (int p = 0; p < numPings; ++p) {
+        Fixed longitude, latitude;
+        int pingTeamId;
+        map.GetSonarPing(p, longitude, latitude, pingTeamId);
+        if (IsTeamSlot(pingTeamId)) map.SetSonarPingVisible(p, pingTeamId, true);
+        for (int t = 0; t < m_teams.Size(); ++t) {
+            int viewer = m_teams.GetData(t)->m_teamId;
+            if (viewer == pingTeamId) continue;
+            map.SetSonarPingVisible(p, viewer, IsRadarVisible(longitude, latitude, viewer));
+        }
+    }
+
+    // The team an explosion was aimed at and a nuclear blast's wide sight
+    // need the explosion's own record; until it carries them an explosion
+    // is seen by its own team and by radar.
+    for (int i = 0; i < m_explosions.Size(); ++i) {
+        if (!m_explosions.ValidIndex(i)) continue;
+        WorldObject *explosion = m_explosions.GetData(i);
+        for (int t = 0; t < m_teams.Size(); ++t) {
+            int viewer = m_teams.GetData(t)->m_teamId;
+            explosion->m_visible[viewer] =
+                viewer == explosion->m_teamId ||
+                IsRadarVisible(explosion->m_longitude, explosion->m_latitude, viewer);
+        }
+    }
+
+    bool friendsSeeHiddenUnits = CurrentOptionValue("PermitDefection") == 0;
+    AppSeam &app = GetAppSeam();
+
+    for (int i = 0; i < m_objects.Size(); ++i) {
+        if (!m_objects.ValidIndex(i)) continue;
+        WorldObject *object = m_objects.GetData(i);
+        int owner = object->m_teamId;
+        bool worldEvent = owner == WORLD_EVENT_TEAM_ID;
+
+        for (int t = 0; t < m_teams.Size(); ++t) {
+            Team *viewerTeam = m_teams.GetData(t);
+            int viewer = viewerTeam->m_teamId;
+            object->m_visible[viewer] = false;
+
+            // World events are seen wherever they are.
+            if (!worldEvent) {
+                if (IsTeamSlot(owner)) object->m_visible[owner] = true;
+                if (!IsRadarVisible(object->m_longitude, object->m_latitude, viewer)) continue;
+            }
+
+            bool sighted = !IsHiddenFromRadar(object) ||
+                           (friendsSeeHiddenUnits && IsFriend(owner, viewer)) ||
+                           viewer == owner;
+            if (!sighted) continue;
+
+            object->m_visible[viewer] = true;
+            bool firstSighting = !object->m_seen[viewer];
+
+            if (firstSighting && viewer == m_myTeamId && object->m_type == TypeSub &&
+                owner != viewer && app.HasDockAttention()) {
+                app.SetStatusSubIcon("StatusIconSub");
+                app.SetStatusCaption(WORLD_PHRASE("tray_icon_enemy_subs_detected"));
+            }
+
+            if (firstSighting && alertLevel <= 3 && viewerTeam->m_type == TypeAI &&
+                owner != viewer) {
+                int eventType = SightingEventType(object, viewer);
+                if (eventType != -1) {
+                    viewerTeam->AddEvent(eventType, object->m_objectId, owner, object->m_fleetId,
+                                         object->m_longitude, object->m_latitude);
+                }
+            }
+
+            object->m_seen[viewer] = true;
+        }
+    }
+}

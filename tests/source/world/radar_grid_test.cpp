@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "world/radar_grid.h"
+
+namespace {
+
+const int TEAMS = 7;
+
+struct Disc
+{
+    double longitude;
+    double latitude;
+    double radius;
+    int teamId;
+};
+
+void Add(RadarGrid &grid, const Disc &d)
+{
+    grid.AddCoverage(Fixed(d.longitude), Fixed(d.latitude), Fixed(d.radius), d.teamId);
+}
+
+void Remove(RadarGrid &grid, const Disc &d)
+{
+    grid.RemoveCoverage(Fixed(d.longitude), Fixed(d.latitude), Fixed(d.radius), d.teamId);
+}
+
+// Every count of the grid, cell by cell, team by team.
+std::vector<int> Snapshot(const RadarGrid &grid)
+{
+    std::vector<int> counts;
+    counts.reserve(static_cast<size_t>(grid.GetNumColumns() * grid.GetNumRows() * TEAMS));
+    for (int r = 0; r < grid.GetNumRows(); ++r) {
+        for (int c = 0; c < grid.GetNumColumns(); ++c) {
+            for (int t = 0; t < TEAMS; ++t) counts.push_back(grid.GetCellCoverage(c, r, t));
+        }
+    }
+    return counts;
+}
+
+// The counts worked out from scratch: a cell is covered by a disc when its
+// centre lies strictly inside the circle about the centre of the disc's own
+// cell, measured the short way round across the date line. The radii used
+// with it keep every cell centre well clear of the rim, so rounding cannot
+// decide a cell.
+std::vector<int> RecountFromScratch(const RadarGrid &grid, const std::vector<Disc> &discs)
+{
+    int columns = grid.GetNumColumns();
+    int rows = grid.GetNumRows();
+    std::vector<int> counts(static_cast<size_t>(columns * rows * TEAMS), 0);
+    for (const Disc &d : discs) {
+        int column, row;
+        grid.GetIndices(Fixed(d.longitude), Fixed(d.latitude), column, row);
+        Fixed centreLongitude, centreLatitude;
+        grid.GetCellCentre(column, row, centreLongitude, centreLatitude);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                Fixed cellLongitude, cellLatitude;
+                grid.GetCellCentre(c, r, cellLongitude, cellLatitude);
+                double dx = std::fabs(cellLongitude.DoubleValue() - centreLongitude.DoubleValue());
+                dx = std::min(dx, 360.0 - dx);
+                double dy = cellLatitude.DoubleValue() - centreLatitude.DoubleValue();
+                if (dx * dx + dy * dy < d.radius * d.radius) {
+                    ++counts[static_cast<size_t>((c + r * columns) * TEAMS + d.teamId)];
+                }
+            }
+        }
+    }
+    return counts;
+}
+
+bool AllZero(const std::vector<int> &counts)
+{
+    return std::all_of(counts.begin(), counts.end(), [](int n) { return n == 0; });
+}
+
+RadarGrid *NewWorldGrid()
+{
+    RadarGrid *grid = new RadarGrid();
+    grid->Initialise(1, TEAMS);
+    return grid;
+}
+
+TEST(RadarGrid, RandomAddsAndRemovesKeepEveryCountExact)
+{
+    std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+    std::mt19937 random(20240611);
+    // Fractions whose squares keep every radius squared at least 1e-4 away
+    // from the whole numbers that squared cell distances are.
+    const double fractions[] = { 0.13, 0.37, 0.61, 0.87 };
+
+    auto randomDisc = [&]() {
+        std::uniform_real_distribution<double> longitude(-200.0, 200.0);
+        std::uniform_real_distribution<double> latitude(-110.0, 110.0);
+        Disc d;
+        d.longitude = longitude(random);
+        d.latitude = latitude(random);
+        d.radius = static_cast<double>(random() % 25) + fractions[random() % 4];
+        d.teamId = static_cast<int>(random() % TEAMS);
+        return d;
+    };
+
+    std::vector<Disc> live;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            live.push_back(randomDisc());
+            Add(*grid, live.back());
+        }
+        ASSERT_EQ(Snapshot(*grid), RecountFromScratch(*grid, live)) << "after adding, round " << round;
+
+        std::shuffle(live.begin(), live.end(), random);
+        for (size_t i = 0; i < 10; ++i) {
+            Remove(*grid, live.back());
+            live.pop_back();
+        }
+        ASSERT_EQ(Snapshot(*grid), RecountFromScratch(*grid, live)) << "after removing, round " << round;
+    }
+
+    std::shuffle(live.begin(), live.end(), random);
+    for (const Disc &d : live) Remove(*grid, d);
+    EXPECT_TRUE(AllZero(Snapshot(*grid)));
+}
+
+TEST(RadarGrid, DiscsAtTheEdgesCoverTheRightCellsAndLeaveNoTrace)
+{
+    struct Case
+    {
+        const char *what;
+        Disc disc;
+    };
+    const Case cases[] = {
+        { "across the date line from the east", { 170.0, 0.0, 20.0, 3 } },
+        { "across the date line from the west", { -179.9, 30.0, 12.37, 0 } },
+        { "over the north edge", { 0.0, 95.0, 20.13, 6 } },
+        { "over the south edge", { 10.0, -99.9, 15.61, 1 } },
+        { "centre off the map", { 250.0, 120.0, 5.87, 2 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+        Add(*grid, c.disc);
+        EXPECT_EQ(Snapshot(*grid), RecountFromScratch(*grid, { c.disc }));
+        Remove(*grid, c.disc);
+        EXPECT_TRUE(AllZero(Snapshot(*grid)));
+    }
+}
+
+TEST(RadarGrid, DiscAt170DegreesCoversBothEdgesOfTheGrid)
+{
+    // Dividing before multiplying leaves 170 a hair short of column 350, so
+    // the disc snaps to the centre of column 349, (169.5, 0.5); a cell is
+    // covered when its centre lies less than 20 degrees from there.
+    std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+    grid->AddCoverage(Fixed(170), Fixed(0), Fixed(20), 3);
+
+    struct Probe
+    {
+        double longitude;
+        double latitude;
+        int expected;
+    };
+    const Probe probes[] = {
+        { 169.5, 0.5, 1 },
+        { 179.5, 0.5, 1 },
+        { -179.5, 0.5, 1 },    // one degree past the date line
+        { -171.5, 0.5, 1 },    // 19 degrees away across it
+        { -170.5, 0.5, 0 },    // exactly 20: on the rim
+        { 150.5, 0.5, 1 },
+        { 149.5, 0.5, 0 },
+        { -176.5, 10.5, 1 },   // 14 by 10
+        { -173.5, 14.5, 0 },   // 17 by 14
+        { 169.5, 19.5, 1 },
+        { 169.5, -18.5, 1 },
+        { 169.5, -19.5, 0 },
+        { 169.5, 20.5, 0 },
+    };
+    for (const Probe &p : probes) {
+        EXPECT_EQ(grid->GetCoverage(Fixed(p.longitude), Fixed(p.latitude), 3), p.expected)
+            << p.longitude << ", " << p.latitude;
+        EXPECT_EQ(grid->GetCoverage(Fixed(p.longitude), Fixed(p.latitude), 2), 0);
+    }
+
+    grid->RemoveCoverage(Fixed(170), Fixed(0), Fixed(20), 3);
+    EXPECT_TRUE(AllZero(Snapshot(*grid)));
+}
+
+TEST(RadarGrid, DiscNearTheWestEdgeReachesAcrossTheDateLine)
+{
+    // Snapped to (-179.5, 0.5): the cell centred at 168.5 lies 12 degrees
+    // west across the date line, inside a radius of 12.37.
+    std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+    grid->AddCoverage(Fixed(-179.9), Fixed(0), Fixed(12.37), 0);
+    EXPECT_EQ(grid->GetCoverage(Fixed(168.5), Fixed(0.5), 0), 1);
+    EXPECT_EQ(grid->GetCoverage(Fixed(167.5), Fixed(0.5), 0), 0);
+    EXPECT_EQ(grid->GetCoverage(Fixed(-167.5), Fixed(0.5), 0), 1);
+    EXPECT_EQ(grid->GetCoverage(Fixed(-166.5), Fixed(0.5), 0), 0);
+}
+
+TEST(RadarGrid, MovesTouchTheGridOnlyWhenTheDiscChangesCellOrRadius)
+{
+    struct Case
+    {
+        const char *what;
+        Disc from;
+        Disc to;
+        bool touches;
+    };
+    const Case cases[] = {
+        { "within one cell", { 10.1, 20.2, 8.37, 4 }, { 10.9, 20.8, 8.37, 4 }, false },
+        { "across a column", { 10.9, 20.5, 8.37, 4 }, { 11.1, 20.5, 8.37, 4 }, true },
+        { "across a row", { 10.5, 20.9, 8.37, 4 }, { 10.5, 21.1, 8.37, 4 }, true },
+        { "across the date line", { 179.9, 0.5, 8.37, 4 }, { -179.9, 0.5, 8.37, 4 }, true },
+        { "radius grown in place", { 10.5, 20.5, 8.37, 4 }, { 10.5, 20.5, 9.37, 4 }, true },
+        { "radius equal within the tolerance", { 10.5, 20.5, 8.37, 4 }, { 10.5, 20.5, 8.37 + 1e-9, 4 }, false },
+        { "both off the map in one edge cell", { 200.0, 20.5, 8.37, 4 }, { 250.0, 20.5, 8.37, 4 }, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto update = [&](RadarGrid &grid) {
+            grid.UpdateCoverage(Fixed(c.from.longitude), Fixed(c.from.latitude), Fixed(c.from.radius),
+                                Fixed(c.to.longitude), Fixed(c.to.latitude), Fixed(c.to.radius),
+                                c.from.teamId);
+        };
+
+        // A unit that moves carries its disc along.
+        std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+        Add(*grid, c.from);
+        update(*grid);
+        EXPECT_EQ(Snapshot(*grid), RecountFromScratch(*grid, { c.to }));
+
+        // On an empty grid any removal and re-adding would leave the new
+        // disc behind, so an empty grid shows whether the move did anything.
+        std::unique_ptr<RadarGrid> empty(NewWorldGrid());
+        update(*empty);
+        EXPECT_EQ(!AllZero(Snapshot(*empty)), c.touches);
+    }
+}
+
+TEST(RadarGrid, CountsStopAtTheirLimitsInsteadOfWrapping)
+{
+    std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+    // Radius 0.6 about (50.5, 10.5) covers that one cell.
+    const Disc disc = { 50.5, 10.5, 0.6, 5 };
+
+    for (int i = 0; i < 300; ++i) Add(*grid, disc);
+    EXPECT_EQ(grid->GetCoverage(Fixed(50.5), Fixed(10.5), 5), 300);
+    EXPECT_EQ(grid->GetCoverage(Fixed(51.5), Fixed(10.5), 5), 0);
+
+    for (int i = 0; i < 301; ++i) Remove(*grid, disc);
+    EXPECT_EQ(grid->GetCoverage(Fixed(50.5), Fixed(10.5), 5), 0);
+    EXPECT_TRUE(AllZero(Snapshot(*grid)));
+
+    for (int i = 0; i < RadarGrid::MAX_COVERAGE + 2; ++i) Add(*grid, disc);
+    EXPECT_EQ(grid->GetCoverage(Fixed(50.5), Fixed(10.5), 5), RadarGrid::MAX_COVERAGE);
+    Remove(*grid, disc);
+    EXPECT_EQ(grid->GetCoverage(Fixed(50.5), Fixed(10.5), 5), RadarGrid::MAX_COVERAGE - 1);
+}
+
+TEST(RadarGrid, TeamsOutsideTheGridChangeAndSeeNothing)
+{
+    std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+    grid->AddCoverage(Fixed(0), Fixed(0), Fixed(30), 0);
+    const int outside[] = { -1, TEAMS, 255 };
+    for (int teamId : outside) {
+        SCOPED_TRACE(teamId);
+        std::vector<int> before = Snapshot(*grid);
+        grid->AddCoverage(Fixed(0), Fixed(0), Fixed(30), teamId);
+        grid->RemoveCoverage(Fixed(0), Fixed(0), Fixed(10), teamId);
+        grid->UpdateCoverage(Fixed(0), Fixed(0), Fixed(30), Fixed(40), Fixed(0), Fixed(30), teamId);
+        EXPECT_EQ(Snapshot(*grid), before);
+        EXPECT_EQ(grid->GetCoverage(Fixed(0), Fixed(0), teamId), 0);
+    }
+
+    // An endless radius would walk an endless box.
+    std::vector<int> before = Snapshot(*grid);
+    grid->AddCoverage(Fixed(0), Fixed(0), Fixed(HUGE_VAL), 1);
+    EXPECT_EQ(Snapshot(*grid), before);
+
+    // A grid that was never set up holds nothing and takes nothing.
+    RadarGrid unset;
+    unset.AddCoverage(Fixed(0), Fixed(0), Fixed(30), 0);
+    EXPECT_EQ(unset.GetCoverage(Fixed(0), Fixed(0), 0), 0);
+}
+
+TEST(RadarGrid, PointsFallIntoTheirCellClampedToTheEdges)
+{
+    std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+    struct Case
+    {
+        double longitude;
+        double latitude;
+        int column;
+        int row;
+    };
+    const Case cases[] = {
+        { -180.0, -100.0, 0, 0 },
+        { 0.0, 0.0, 180, 100 },
+        { -0.5, -0.5, 179, 99 },
+        { 179.99, 99.99, 359, 199 },
+        { 180.0, 100.0, 359, 199 },  // the far edge belongs to the last cell
+        { -500.0, 300.0, 0, 199 },
+        { 1000.0, -300.0, 359, 0 },
+    };
+    for (const Case &c : cases) {
+        int column = -1, row = -1;
+        grid->GetIndices(Fixed(c.longitude), Fixed(c.latitude), column, row);
+        EXPECT_EQ(column, c.column) << c.longitude;
+        EXPECT_EQ(row, c.row) << c.latitude;
+    }
+
+    Fixed longitude, latitude;
+    grid->GetCellCentre(0, 0, longitude, latitude);
+    EXPECT_EQ(longitude.DoubleValue(), -179.5);
+    EXPECT_EQ(latitude.DoubleValue(), -99.5);
+    EXPECT_EQ(grid->WrapColumn(-1), 359);
+    EXPECT_EQ(grid->WrapColumn(360), 0);
+}
+
+} // namespace
