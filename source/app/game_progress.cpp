@@ -150,7 +150,7 @@ void Game::EndGame()
     GetInterfaceSeam().ShowMessage(0.0f, 0.0f, m_winner, text, true);
 
     GetMapSeam().SetRevealAll(true);
-    for (int i = 0; i < world->m_teams.Size(); ++i) world->m_teams.GetData(i)->m_desiredGameSpeed = 0;
+    for (int i = 0; i < world->m_teams.Size(); ++i) world->m_teams.GetData(i)->SetDesiredGameSpeed(0);
     GetInterfaceSeam().OpenStatsWindow();
     GetSoundSeam().StopAllSounds(-1, "StartMusic StartMusic");
     GetSoundSeam().TriggerEvent("Interface", "GameOver");

@@ -262,3 +262,15 @@ void Team::SetAIState(int state)
     m_previousAiState = m_aiState;
     m_aiState = state;
 }
+
+bool Team::IsPermittedGameSpeed(int speed)
+{
+    return speed == 0 || speed == 1 || speed == 5 || speed == 10 || speed == 20;
+}
+
+bool Team::SetDesiredGameSpeed(int speed)
+{
+    if (!IsPermittedGameSpeed(speed)) return false;
+    m_desiredGameSpeed = speed;
+    return true;
+}

@@ -51,6 +51,9 @@ public:
     void SetTeamId(int id);
     void SetTeamName(const char *name);
     static bool IsValidName(const char *name);
+    // 0 (pause), 1, 5, 10 or 20; anything else is refused and changes nothing.
+    static bool IsPermittedGameSpeed(int speed);
+    bool SetDesiredGameSpeed(int speed);
     const char *GetTeamName() const;
     const char *GetTeamTypeName() const;
     Colour GetTeamColour() const;
@@ -80,6 +83,7 @@ public:
     char m_name[TEAM_NAME_SIZE];
     bool m_nameSet;
     bool m_readyToStart;
+    // Changes only through SetDesiredGameSpeed: the speed arrives from peers.
     int m_desiredGameSpeed;
     // People killed. 64-bit: every team holding a city is scaled to its
     // full start population, so the teams together hold more people than a

@@ -172,6 +172,14 @@ public:
     // explosion and sonar ping.
     void UpdateRadar();
 
+    // --- the tick -------------------------------------------------------------
+    // One lock-step update: every peer calls it once per update it applies.
+    void Update();
+    // Whether the local player may ask for that speed.
+    bool CanSetTimeScale(Fixed requested);
+    void ObjectOutOfFuel(int objectId);
+    void AlienInvasion();
+
     int m_timeScaleFactor;
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
@@ -199,6 +207,15 @@ public:
     int m_numNukesGiven;
 
 private:
+    int ComputeTimeScaleFactor();
+    void ApplySharingOptions();
+    void UpdateObjects(bool tracking);
+    void UpdateGunfire();
+    void UpdateExplosions();
+    void UpdateMessages();
+    void FadeTeamColours();
+    void ReadLocalKeys();
+
     int NextObjectId();
     static int SlotIndexOfId(int id);
 

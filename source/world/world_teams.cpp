@@ -49,7 +49,7 @@ void World::AddTeam(int teamId, int teamType, int clientId)
     ReplaceWorldFlagNumber(__FILE__, __LINE__, 'T', teamId, name, sizeof(name));
     team->SetTeamName(name);
 
-    team->m_desiredGameSpeed = teamType == TypeAI ? 20 : 5;
+    team->SetDesiredGameSpeed(teamType == TypeAI ? 20 : 5);
 
     // Both draws are made for every team on every peer, in this order, so
     // computer teams do not all act on the same tick.

@@ -14,6 +14,7 @@ public:
 
     // Every object is drawn whatever the local team sees.
     virtual void SetRevealAll(bool reveal) { (void)reveal; }
+    virtual bool GetRevealAll() { return false; }
 
     // Forgets a cached display list so the map builds it again (the
     // territory colours after an alliance change).

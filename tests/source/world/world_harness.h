@@ -112,6 +112,7 @@ class RecordingMap : public MapSeam
 {
 public:
     void SetRevealAll(bool reveal) override { m_revealAll = reveal; }
+    bool GetRevealAll() override { return m_revealAll; }
     void DeleteDisplayList(const char *name) override { m_deletedLists.push_back(name); }
 
     int GetNumSonarPings() override { return static_cast<int>(m_sonarPings.size()); }
