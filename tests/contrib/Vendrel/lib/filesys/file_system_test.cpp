@@ -214,6 +214,38 @@ TEST_F(FileSystemTest, ListingMergesEveryPlaceWithoutRepeats)
     EXPECT_TRUE(TakeNames(fileSystem.ListFiles("nowhere/", "*", false)).empty());
 }
 
+TEST_F(FileSystemTest, ListingIsSortedAndUniqueWhateverTheFolderOrder)
+{
+    // Created neither in byte order nor against it: folders list their files
+    // in creation order, the reverse of it or hash order, and none of these
+    // is sorted here.
+    for (const char *name : {"zulu", "english", "pirate", "french", "korean", "dutch"}) {
+        WriteFile(std::string("mods/one/data/language/") + name + ".txt", "x\n");
+    }
+    for (const char *name : {"welsh", "french", "basque"}) {
+        WriteFile(std::string("data/language/") + name + ".txt", "x\n");
+    }
+    WriteArchive("main.dat", {{"data/language/english.txt", "x\n"},
+                              {"data/language/french.txt", "x\n"},
+                              {"data/language/german.txt", "x\n"}});
+
+    FileSystem fileSystem;
+    fileSystem.LoadArchive("main.dat");
+    fileSystem.AddSearchPrefix("mods/one/");
+    EXPECT_EQ(TakeNames(fileSystem.ListFiles("data/language/", "*.txt", false)),
+              (std::vector<std::string>{"basque.txt", "dutch.txt", "english.txt", "french.txt",
+                                        "german.txt", "korean.txt", "pirate.txt", "welsh.txt",
+                                        "zulu.txt"}));
+
+    // With full names the same file in two places is two names, each once.
+    std::vector<std::string> full = TakeNames(fileSystem.ListFiles("data/language/", "*.txt", true));
+    std::vector<std::string> sorted = full;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_EQ(full, sorted);
+    EXPECT_EQ(full.size(), 6u + 3u + 2u);
+}
+
 TEST_F(FileSystemTest, EmptyEntriesDoNotOpen)
 {
     WriteArchive("main.dat", {
