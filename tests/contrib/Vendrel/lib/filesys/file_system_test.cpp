@@ -296,8 +296,19 @@ TEST_F(FileSystemTest, DamagedOrMissingArchiveIndexesNothing)
     const std::string good = ReadWholeFile("good.dat");
     const size_t second = good.find("data\\second.txt") + 15;   // its first data byte
     ASSERT_NE(good.find("data\\second.txt"), std::string::npos);
+    const size_t first = good.find("first entry");
+    ASSERT_NE(first, std::string::npos);
+    auto flipped = [&](size_t at) {
+        std::string bytes = good;
+        bytes[at] = (char)(bytes[at] ^ 0x01);
+        return bytes;
+    };
 
     struct { const char *name; std::string bytes; const char *outcome; } cases[] = {
+        // Only the entry's CRC tells these from an intact archive.
+        {"a changed data byte in the first entry", flipped(first), "FAILED\n"},
+        {"a changed data byte inside the last entry", flipped(second + 1500), "FAILED\n"},
+        {"a changed last data byte", flipped(second + 3000), "FAILED\n"},
         {"a changed header byte", good.substr(0, second - 4) + "T" + good.substr(second - 3), "FAILED\n"},
         {"cut inside an entry's data", good.substr(0, second + 100), "FAILED\n"},
         {"cut inside a header", good.substr(0, second - 8), "FAILED\n"},
