@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-dev
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libvorbis-dev libogg-dev
-  libarchive-dev libarchive-tools
+  libarchive-dev libarchive-tools zlib1g-dev
   libssl-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth python3 python3-mpmath

@@ -178,22 +178,21 @@ LList<char *> *FileSystem::ListFiles(const char *directory, const char *filter, 
 {
     if (!directory) directory = "";
 
-    LList<char *> *result = nullptr;
-    auto merge = [&](const std::string &folder) {
+    // Disk folders list in their own order, which differs between file
+    // systems: every place is gathered first and sorted once, so each name
+    // comes back once and in byte order whichever place holds it.
+    std::vector<std::string> names;
+    auto gather = [&](const std::string &folder) {
         LList<char *> *listing = ListFilesInDir(folder.c_str(), filter, fullNames);
-        if (!result) {
-            result = listing;
-            return;
-        }
-        for (int i = 0; i < listing->Size(); ++i) AddSortedUnique(result, listing->GetData(i));
+        for (int i = 0; i < listing->Size(); ++i) names.emplace_back(listing->GetData(i));
         listing->EmptyAndDeleteArray();
         delete listing;
     };
     for (int i = 0; i < m_searchPath.Size(); ++i) {
-        merge(std::string(m_searchPath.GetData(i)) + directory);
+        gather(std::string(m_searchPath.GetData(i)) + directory);
     }
-    merge(std::string(LOCALISATION_FOLDER) + directory);
-    merge(directory);
+    gather(std::string(LOCALISATION_FOLDER) + directory);
+    gather(directory);
 
     if (m_archiveFiles.m_id) {
         const char *archiveFilter = (filter && filter[0]) ? filter : "*";
@@ -205,9 +204,15 @@ LList<char *> *FileSystem::ListFiles(const char *directory, const char *filter, 
             size_t dirLength = (size_t)(slash - name) + 1;
             if (dirLength != directoryLength || strncasecmp(name, directory, dirLength) != 0) return;
             if (!WildcardMatch(archiveFilter, slash + 1)) return;
-            AddSortedUnique(result, fullNames ? name : slash + 1);
+            names.emplace_back(fullNames ? name : slash + 1);
         });
     }
+
+    // std::string compares its bytes as unsigned char, as strcmp does.
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    LList<char *> *result = new LList<char *>;
+    for (const std::string &name : names) result->PutData(CopyString(name.c_str()));
     return result;
 }
 

@@ -38,7 +38,7 @@ public:
     BinaryReader *OpenBinaryReader(const char *fileName);
 
     // The files of directory (with its trailing '/') in every place, each
-    // name once. A new list of new[] names owned by the caller.
+    // name once, in byte order. A new list of new[] names owned by the caller.
     LList<char *> *ListFiles(const char *directory, const char *filter, bool fullNames);
 
     void ClearSearchPrefixes();

@@ -30,7 +30,8 @@ public:
     ~MemoryArchive();   // deletes every entry still held
 
     // Unpacks every entry. ExtractNotFound: the file is missing or is no
-    // archive; ExtractFailed: the archive is damaged, and nothing is kept.
+    // archive; ExtractFailed: the archive is damaged (an entry's bytes that
+    // do not match the CRC32 of its header included), and nothing is kept.
     Result Extract(const char *archiveFileName);
 
     // A new entry of that size, or null once MAX_ENTRIES are held.

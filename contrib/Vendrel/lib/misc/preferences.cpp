@@ -357,12 +357,14 @@ void PreferenceStore::SetFloat(const char *key, float value)
 bool PreferenceStore::SetString(const char *key, const char *value)
 {
     if (!key || !value) return false;
-    if (!IsStorableText(value)) {
-        LogWrite("Preference '%s' not set: its value holds '#', CR or LF\n", key);
-        return false;
+    char *copy = CopyString(value);
+    if (!IsStorableText(copy)) {
+        for (char *c = copy; *c; ++c) {
+            if (*c == '#' || *c == '\r' || *c == '\n') *c = ' ';
+        }
+        LogWrite("Preference '%s': '#', CR and LF in its value stored as blanks\n", key);
     }
     PreferenceEntry *entry = FindOrCreate(key, PREF_TYPE_STRING);
-    char *copy = CopyString(value);
     delete[] entry->m_string;
     entry->m_string = copy;
     return true;

@@ -65,9 +65,9 @@ public:
     void SetInt(const char *key, int value);
     void SetFloat(const char *key, float value);
 
-    // A string the file format cannot hold ('#', CR or LF inside it) would
-    // split or cut its line on the next load: it is refused and the store is
-    // left as it was. False when refused.
+    // A '#', CR or LF would split or cut the value's line on the next load:
+    // each becomes a blank (logged once per call) and the rest is stored.
+    // False only for an absent key or value.
     bool SetString(const char *key, const char *value);
 
     bool DoesKeyExist(const char *key) const;

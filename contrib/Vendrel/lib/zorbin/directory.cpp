@@ -457,16 +457,26 @@ float Directory::GetDataFloat(const char *dataName) const
 
 Fixed Directory::GetDataFixed(const char *dataName) const
 {
+    Fixed value(-1.0);
+    GetDataFixed(dataName, &value);
+    return value;
+}
+
+bool Directory::GetDataFixed(const char *dataName, Fixed *value) const
+{
     const DirectoryData *data = GetData(dataName);
     if (data && data->m_type == DIRECTORY_TYPE_FIXED) {
         // The stored bits may be anyone's: the rounding step is applied again.
-        Fixed value = Fixed::FromBits(data->m_fixed.Bits());
-        if (value.IsFinite()) return value;
+        Fixed stored = Fixed::FromBits(data->m_fixed.Bits());
+        if (stored.IsFinite()) {
+            if (value) *value = stored;
+            return true;
+        }
         LogWrite("Fixed Data not finite : %s\n", Printable(dataName));
-        return Fixed(-1.0);
+        return false;
     }
     LogWrite("Fixed Data not found : %s\n", Printable(dataName));
-    return Fixed(-1.0);
+    return false;
 }
 
 char Directory::GetDataChar(const char *dataName) const

@@ -139,6 +139,10 @@ public:
     // Miss: -1.0. A stored value that is not finite counts as a miss, so no
     // received infinity or NaN reaches the simulation through here.
     Fixed GetDataFixed(const char *dataName) const;
+    // For checks that must refuse a bad value rather than use a stand-in
+    // (-1 is a valid longitude): false, with the miss logged and *value
+    // untouched, when the item is missing, of another type or not finite.
+    bool GetDataFixed(const char *dataName, Fixed *value) const;
     char GetDataChar(const char *dataName) const;         // miss: '?'
     unsigned char GetDataUChar(const char *dataName) const;
     // Owned by the directory; miss or absent text: DIRECTORY_SAFE_STRING.

@@ -214,6 +214,38 @@ TEST_F(FileSystemTest, ListingMergesEveryPlaceWithoutRepeats)
     EXPECT_TRUE(TakeNames(fileSystem.ListFiles("nowhere/", "*", false)).empty());
 }
 
+TEST_F(FileSystemTest, ListingIsSortedAndUniqueWhateverTheFolderOrder)
+{
+    // Created neither in byte order nor against it: folders list their files
+    // in creation order, the reverse of it or hash order, and none of these
+    // is sorted here.
+    for (const char *name : {"zulu", "english", "pirate", "french", "korean", "dutch"}) {
+        WriteFile(std::string("mods/one/data/language/") + name + ".txt", "x\n");
+    }
+    for (const char *name : {"welsh", "french", "basque"}) {
+        WriteFile(std::string("data/language/") + name + ".txt", "x\n");
+    }
+    WriteArchive("main.dat", {{"data/language/english.txt", "x\n"},
+                              {"data/language/french.txt", "x\n"},
+                              {"data/language/german.txt", "x\n"}});
+
+    FileSystem fileSystem;
+    fileSystem.LoadArchive("main.dat");
+    fileSystem.AddSearchPrefix("mods/one/");
+    EXPECT_EQ(TakeNames(fileSystem.ListFiles("data/language/", "*.txt", false)),
+              (std::vector<std::string>{"basque.txt", "dutch.txt", "english.txt", "french.txt",
+                                        "german.txt", "korean.txt", "pirate.txt", "welsh.txt",
+                                        "zulu.txt"}));
+
+    // With full names the same file in two places is two names, each once.
+    std::vector<std::string> full = TakeNames(fileSystem.ListFiles("data/language/", "*.txt", true));
+    std::vector<std::string> sorted = full;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_EQ(full, sorted);
+    EXPECT_EQ(full.size(), 6u + 3u + 2u);
+}
+
 TEST_F(FileSystemTest, EmptyEntriesDoNotOpen)
 {
     WriteArchive("main.dat", {
@@ -264,8 +296,19 @@ TEST_F(FileSystemTest, DamagedOrMissingArchiveIndexesNothing)
     const std::string good = ReadWholeFile("good.dat");
     const size_t second = good.find("data\\second.txt") + 15;   // its first data byte
     ASSERT_NE(good.find("data\\second.txt"), std::string::npos);
+    const size_t first = good.find("first entry");
+    ASSERT_NE(first, std::string::npos);
+    auto flipped = [&](size_t at) {
+        std::string bytes = good;
+        bytes[at] = (char)(bytes[at] ^ 0x01);
+        return bytes;
+    };
 
     struct { const char *name; std::string bytes; const char *outcome; } cases[] = {
+        // Only the entry's CRC tells these from an intact archive.
+        {"a changed data byte in the first entry", flipped(first), "FAILED\n"},
+        {"a changed data byte inside the last entry", flipped(second + 1500), "FAILED\n"},
+        {"a changed last data byte", flipped(second + 3000), "FAILED\n"},
         {"a changed header byte", good.substr(0, second - 4) + "T" + good.substr(second - 3), "FAILED\n"},
         {"cut inside an entry's data", good.substr(0, second + 100), "FAILED\n"},
         {"cut inside a header", good.substr(0, second - 8), "FAILED\n"},

@@ -162,28 +162,46 @@ TEST_F(PreferencesTest, SavedFileReadsBackToTheSameValues)
     EXPECT_STREQ(reread.GetString("Empty"), "");
 }
 
-TEST_F(PreferencesTest, TextTheFileCannotHoldIsRefused)
+TEST_F(PreferencesTest, TextTheFileCannotHoldIsStoredWithBlanks)
 {
-    LogCapture log;
-    const char *values[] = {"Team#1", "first\nEvilKey = 1", "carriage\rreturn"};
-    for (const char *value : values) {
-        SCOPED_TRACE(value);
+    struct Case
+    {
+        const char *value;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"Team #1", "Team  1"},
+        {"first\nEvilKey = 1", "first EvilKey = 1"},
+        {"carriage\rreturn", "carriage return"},
+        {"a#b\r\nc", "a b  c"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        LogCapture log;
         PreferenceStore store;
         store.Load(Path("prefs.txt").c_str());
         store.SetString("PlayerName", "Alice");
-        EXPECT_FALSE(store.SetString("PlayerName", value));
-        EXPECT_FALSE(store.SetString("NewKey", value));
-        EXPECT_FALSE(store.DoesKeyExist("NewKey"));
-        store.AddLine((std::string("Other = ") + value + "\n").c_str());
+        EXPECT_TRUE(store.SetString("PlayerName", c.value));
+        EXPECT_TRUE(store.SetString("NewKey", c.value));
+        EXPECT_STREQ(store.GetString("PlayerName"), c.stored);
+        EXPECT_STREQ(store.GetString("NewKey"), c.stored);
+        // Lines read from a file are another matter: such a line is passed over.
+        store.AddLine((std::string("Other = ") + c.value + "\n").c_str());
         ASSERT_TRUE(store.Save());
 
         PreferenceStore reread;
         reread.Load(Path("prefs.txt").c_str());
-        EXPECT_STREQ(reread.GetString("PlayerName"), "Alice");
+        EXPECT_STREQ(reread.GetString("PlayerName"), c.stored);
+        EXPECT_STREQ(reread.GetString("NewKey"), c.stored);
         EXPECT_FALSE(reread.DoesKeyExist("EvilKey"));
         EXPECT_FALSE(reread.DoesKeyExist("Other"));
+
+        // One line for each value changed, however many characters it had.
+        const std::string &text = log.Text();
+        const std::string line = "Preference 'PlayerName': '#', CR and LF in its value stored as blanks\n";
+        EXPECT_EQ(text.find(line), text.rfind(line));
+        EXPECT_NE(text.find(line), std::string::npos);
     }
-    EXPECT_NE(log.Text().find("Preference 'PlayerName' not set"), std::string::npos);
 }
 
 TEST_F(PreferencesTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)

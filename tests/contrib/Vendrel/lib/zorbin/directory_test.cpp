@@ -197,6 +197,49 @@ TEST_F(DirectoryTest, FixedGetterRoundsAndRefusesNonFiniteValues)
     }
 }
 
+TEST_F(DirectoryTest, CheckedFixedGetterReportsEveryUnusableValue)
+{
+    Directory dir;
+    dir.CreateData("lon", Fixed(-1));
+    dir.CreateData("text", "12.5");
+    dir.CreateData("bad", Fixed(0));
+    DirectoryData *bad = dir.GetData("bad");
+    ASSERT_NE(bad, nullptr);
+
+    const Fixed untouched = Fixed::Hundredths(4242);
+    Fixed value = untouched;
+    ASSERT_TRUE(dir.GetDataFixed("lon", &value));
+    EXPECT_EQ(value.DoubleValue(), -1.0);   // a real -1 still reads as one
+    EXPECT_EQ(Log(), "");
+
+    struct Case
+    {
+        const char *name;
+        uint64_t bits;   // stored in "bad" first
+        const char *log;
+    };
+    const Case cases[] = {
+        {"missing", 0, "Fixed Data not found : missing\n"},
+        {"text", 0, "Fixed Data not found : text\n"},
+        {"bad", 0x7FF0000000000000ull, "Fixed Data not finite : bad\n"},
+        {"bad", 0xFFF0000000000000ull, "Fixed Data not finite : bad\n"},
+        {"bad", 0x7FF8000000000000ull, "Fixed Data not finite : bad\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.bits);
+        memcpy(static_cast<void *>(&bad->m_fixed), &c.bits, sizeof c.bits);
+        ClearLog();
+        value = untouched;
+        EXPECT_FALSE(dir.GetDataFixed(c.name, &value));
+        EXPECT_EQ(value.Bits(), untouched.Bits());
+        EXPECT_EQ(Log(), c.log);
+    }
+    // The item is there with its tag: only the checked getter tells a
+    // received infinity from a real value.
+    EXPECT_TRUE(dir.HasData("bad", DIRECTORY_TYPE_FIXED));
+}
+
 TEST_F(DirectoryTest, HasDataLooksAtPathsThenItems)
 {
     Directory dir;
