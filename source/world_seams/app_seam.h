@@ -2,13 +2,14 @@
 #define _included_app_seam_h
 
 // What the simulation needs of the application object: the world and rules
-// in play, whether a game (not the lobby) runs, and the status icon. The
-// world library runs headless, so the application installs its own version
-// and tests install recording ones; without one, the do-nothing default
-// answers "no world, no game, not running".
+// in play, the earth data, whether a game (not the lobby) runs, and the
+// status icon. The world library runs headless, so the application installs
+// its own version and tests install recording ones; without one, the
+// do-nothing default answers "no world, no game, not running".
 
 class World;
 class Game;
+class EarthData;
 
 class AppSeam
 {
@@ -17,6 +18,8 @@ public:
 
     virtual World *GetWorld() { return nullptr; }
     virtual Game *GetGame() { return nullptr; }
+    // The geography the application loaded at start-up.
+    virtual EarthData *GetEarthData() { return nullptr; }
 
     // A game, not the lobby, is running.
     virtual bool IsGameRunning() { return false; }
