@@ -31,7 +31,8 @@ public:
     void Remove() override;
 
     // Callers construct the dialog, Init it, size it and then register it.
-    // A null filter lists every file.
+    // A null filter lists every file; a null directory is the user's home
+    // folder.
     void Init(const char *parentWindowName, const char *directory, const char *filter,
               bool multiSelect);
     void SetDirectory(const char *path);
