@@ -105,11 +105,15 @@ void FileDialog::RefreshFileList()
         m_files = nullptr;
     }
     m_selection.Empty();
-    if (g_fileSystem && m_path) {
-        m_files = g_fileSystem->ListFiles(m_path, m_filter ? m_filter : "*", false);
-    }
+    m_files = ListDirectory();
     // The rows shown must stay within the new list.
     m_scrollBar->SetNumRows(m_files ? m_files->Size() : 0);
+}
+
+LList<char *> *FileDialog::ListDirectory()
+{
+    if (!g_fileSystem || !m_path) return nullptr;
+    return g_fileSystem->ListFiles(m_path, m_filter ? m_filter : "*", false);
 }
 
 void FileDialog::SelectFile(int index)

@@ -39,6 +39,10 @@ public:
     void SetFilter(const char *filter);
     void SetParentWindowName(const char *name);
     void RefreshFileList();
+    // The names RefreshFileList shows: those of m_path that match m_filter,
+    // through the file system. Subclasses that gather files from more than
+    // one folder override it. A new list of new[] names, or null.
+    virtual LList<char *> *ListDirectory();
 
     // With multiple selection and the command key held, toggles the file in
     // the selection; otherwise the file becomes the whole selection.
