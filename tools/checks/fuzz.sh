@@ -8,7 +8,7 @@ set -euo pipefail
 ROOT=$(pwd)
 BUILD="$ROOT/build-fuzz"
 FUZZ="$BUILD/fuzz"
-NAMES="directory preferences language bmp text_reader archive"
+NAMES="directory preferences language bmp text_reader archive style gameoptions"
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja \
     -DKORVEX_FUZZ=ON -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF >/dev/null
@@ -138,6 +138,35 @@ write('text_reader', 'corners', b'key value#comment\n:,\n\n \t \nlast without lf
 write('text_reader', 'crlf_and_nul', b'A: 1,2\r\nB\0hidden\nVIGZQHGG4 not a marker here\n')
 write('text_reader', 'long_line', b'w' * 300 + b'\n' + b'z ' * 200 + b'\n')
 
+write('style', 'default.txt', read('data/styles/default.txt'))
+write('style', 'corners',
+      b'STYLE\n\tPRIMARYCOL ff0000ff\nEND\n'              # a block without a name
+      b'STYLE fontbutton\n\n\tprimarycol 11223344\n'      # keywords in any case
+      b'\tSECONDARYCOL AABBCCDD\n\tGLOW 1\n\tSIZE\nEND\n'  # refused hex, unknown, no value
+      b'STYLE FontTitle\n\tSIZE nan\n\tNEGATIVE -7\n\tUPPERCASE 99999999999\n'
+      b'\tFONT a:b,c\n\tHORIZONTAL 0\nEND\n'
+      b'STYLE FontBig\n\tSIZE 1e300\nEND\nSTYLE FontSmall\n\tSIZE -1e-300\nEND\n'
+      b'STYLE Last\n\tPRIMARYCOL 01020304\n')           # no END before the end
+write('style', 'long_names',
+      b'STYLE Font' + b'n' * 300 + b'\n\tFONT ' + b'f' * 300 + b'\nEND\n'
+      b'STYLE Font' + b'n' * 290 + b'x\n\tSIZE 3\nEND\n')   # the same first 255 characters
+write('style', 'crlf_and_comments',
+      b'STYLE A # comment\r\n\tPRIMARYCOL 0a0b0c0d\r\nEND\r\n# STYLE B\r\nSTYLE C\0hidden\n')
+write('style', 'scrambled', MARKER + b'\n' + read('data/styles/default.txt'))
+
+options = texts['gameoptions.txt']
+write('gameoptions', 'gameoptions.txt', options)
+write('gameoptions', 'crlf', options.replace(b'\n', b'\r\n'))
+write('gameoptions', 'corners',
+      b'# corners\n\nAlpha 0 3 1 0\nZero\n  One, with comma\nTwo\r\n\n'
+      b'Broken 2 1 0 0\nNext 0 10 2.7 1   # trailing comment\nShort 1 2\n'
+      b'ServerPassword 0 0 0 -1\nsecret\nTitle 0 0 0 -1\n  ' + b't' * 300 + b'\n'
+      b'Huge -1e30 1e30 1e30 99999999999\nNan nan inf -inf 0\nGameMode 0 6 9 0\n'
+      b'a\nb\nc\nd\ne\nf\ng\n' + b'N' * 300 + b' 0 1 0 -1\n')
+write('gameoptions', 'cut_short', b'Many 0 100000 5 0\nfirst\nsecond\n')
+write('gameoptions', 'text_at_end', b'Name 0 0 0 -1')
+write('gameoptions', 'too_many', b''.join(b'Option%d 0 10 5 1\n' % i for i in range(140)))
+
 def bmp(width, height, bits, rows, palette=b'', core=False):
     if core:
         info = struct.pack('<IHHHH', 12, width, height, 1, bits)
@@ -206,4 +235,6 @@ run_target language "$SECONDS_EACH" 16384 || FAILED=1
 run_target bmp "$SECONDS_EACH" 65536 || FAILED=1
 run_target text_reader "$SECONDS_EACH" 65536 || FAILED=1
 run_target archive "$SECONDS_EACH" 65536 || FAILED=1
+run_target style "$SECONDS_EACH" 16384 || FAILED=1
+run_target gameoptions "$SECONDS_EACH" 16384 || FAILED=1
 exit "$FAILED"

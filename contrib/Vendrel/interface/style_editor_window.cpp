@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "interface/components/inverted_box.h"
 #include "interface/components/message_dialog.h"
@@ -55,12 +56,11 @@ void RememberStyleFile(const char *fileName)
     g_preferences->Save();
 }
 
-// The file name is shown as it stands: it is never part of a format.
-void ShowStyleMessage(const char *phraseId, const char *fileName)
+// The path is shown as it stands: it is never part of a format.
+void ShowStyleMessage(const char *phraseId, const std::string &path)
 {
     char text[512];
-    snprintf(text, sizeof(text), "%sdata/styles/%s", TranslateText(phraseId, true),
-             fileName ? fileName : "");
+    snprintf(text, sizeof(text), "%s%s", TranslateText(phraseId, true), path.c_str());
     WyvRegisterWindow(new MessageDialog("Style", text, false, "dialog_style", true));
 }
 
@@ -389,13 +389,24 @@ void SaveStylesButton::MouseUp()
 {
     StyleEditorWindow *editor = EditorOf(this);
     if (!editor || !g_styleTable) return;
+    if (!StyleTable::IsValidFileName(editor->m_filename)) {
+        ShowStyleMessage("dialog_style_bad_filename", editor->m_filename);
+        return;
+    }
+    // Saved among the user's own files: the game's data folder need not be
+    // writable.
     const bool saved = g_styleTable->Save(editor->m_filename);
     ShowStyleMessage(saved ? "dialog_style_style_saved" : "dialog_style_failed_save_style",
-                     editor->m_filename);
+                     StyleTable::UserStyleFolder() + editor->m_filename);
 }
 
 ListStylesDialog::ListStylesDialog(const char *name) : FileDialog(name)
 {
+}
+
+LList<char *> *ListStylesDialog::ListDirectory()
+{
+    return StyleTable::ListStyleFiles();
 }
 
 void ListStylesDialog::FileSelected(const char *fileName)
@@ -410,7 +421,7 @@ void ListStylesDialog::FileSelected(const char *fileName)
         CopyFileName(editor->m_filename, fileName);
         RememberStyleFile(fileName);
     } else {
-        ShowStyleMessage("dialog_style_failed_load_style", fileName);
+        ShowStyleMessage("dialog_style_failed_load_style", std::string("data/styles/") + fileName);
     }
     editor->Create();
 }

@@ -141,6 +141,8 @@ class ListStylesDialog : public FileDialog
 public:
     explicit ListStylesDialog(const char *name);
 
+    // The user's style files and the shipped ones, each name once.
+    LList<char *> *ListDirectory() override;
     // Loads the chosen style file over the table and rebuilds the editor.
     void FileSelected(const char *fileName) override;
 };

@@ -127,11 +127,15 @@ void AppMainTest::ToggleFullscreenAndExit()
 
 TEST_F(AppMainTest, OpensTheConfiguredWindowAndQuitsOnItsCloseEvent)
 {
+    // The shipped preferences ask for a 1024 x 768 window, which fits the
+    // 1280 x 1024 virtual screen the window tests run on: the 800 x 600
+    // fallback would mean the configured mode was never honoured.
     EXPECT_EXIT(OpenWindowAndClose(), ::testing::ExitedWithCode(0),
-                "window (1024 x 768|800 x 600), windowed, GL yes");
+                "window 1024 x 768, windowed, GL yes");
 
     std::string preferences = ReadWholeFile(PreferencesFile());
-    EXPECT_NE(preferences.find("ScreenWidth = "), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("ScreenWidth = 1024\n"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("ScreenHeight = 768\n"), std::string::npos) << preferences;
     EXPECT_TRUE(FileExists(m_home.Path() + "/.local/share/korvex/debug.txt"));
 }
 

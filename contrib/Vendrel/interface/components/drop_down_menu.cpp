@@ -169,29 +169,29 @@ void DropDownMenu::MouseUp()
     else               OpenPopup();
 }
 
-void DropDownMenu::OpenPopup()
+void DropDownMenu::PopupLayout(int *columns, int *rows)
 {
-    ClosePopup();
-    if (!m_parent) return;
-    WyvWindow *parent = m_parent;
-
-    const char *title = m_defaultCaption ? m_defaultCaption : m_name;
-    const bool titleIsPhrase = m_defaultCaption ? m_defaultCaptionIsPhrase : false;
-    DropDownWindow *popup = new DropDownWindow(m_name, title, titleIsPhrase, parent->m_name);
-    g_dropDownWindow = popup;
-    popup->SetPosition(m_x + parent->m_x + m_w, m_y + parent->m_y);
-
     const int count = m_options.Size();
     const float screenH = g_windowManager ? (float)g_windowManager->m_screenH : 0.0f;
-    int columns = 1;
+    int wanted = 1;
     if (screenH > 0.0f) {
-        const float wanted = (float)m_h * (float)count / (screenH * 0.8f) + 1.0f;
+        const float fraction = (float)m_h * (float)count / (screenH * 0.8f) + 1.0f;
         // A menu taller than any screen still gets a sane number of columns.
-        columns = wanted < (float)count + 1.0f ? (int)wanted : count + 1;
-        if (columns < 1) columns = 1;
+        wanted = fraction < (float)count + 1.0f ? (int)fraction : count + 1;
+        if (wanted < 1) wanted = 1;
     }
-    const int rows = (count + columns - 1) / columns;
+    *columns = wanted;
+    *rows = (count + wanted - 1) / wanted;
+}
 
+void DropDownMenu::AddPopupOptions(WyvWindow *popup)
+{
+    if (!m_parent) return;
+    int columns = 1;
+    int rows = 0;
+    PopupLayout(&columns, &rows);
+
+    const int count = m_options.Size();
     for (int i = 0; i < count; ++i) {
         const DropDownOption *option = m_options.GetData(i);
         char suffix[16];
@@ -203,12 +203,30 @@ void DropDownMenu::OpenPopup()
         button->SetProperties(name, m_w * (i / rows) + 2, m_h * (i % rows) + POPUP_TITLE_HEIGHT,
                               m_w - 4, m_h, option->m_caption, " ", option->m_captionIsPhrase,
                               false);
-        button->SetParentMenu(parent, this, option->m_value);
+        button->SetParentMenu(m_parent, this, option->m_value);
         button->SetFontLanguage(option->m_fontLanguage);
         popup->RegisterButton(button);
     }
+}
 
+void DropDownMenu::OpenPopup()
+{
+    ClosePopup();
+    if (!m_parent) return;
+    WyvWindow *parent = m_parent;
+
+    const char *title = m_defaultCaption ? m_defaultCaption : m_name;
+    const bool titleIsPhrase = m_defaultCaption ? m_defaultCaptionIsPhrase : false;
+    DropDownWindow *popup =
+        new DropDownWindow(m_name, title, titleIsPhrase, parent->m_name, m_name);
+    g_dropDownWindow = popup;
+    popup->SetPosition(m_x + parent->m_x + m_w, m_y + parent->m_y);
+
+    int columns = 1;
+    int rows = 0;
+    PopupLayout(&columns, &rows);
     popup->SetSize(columns * m_w, m_h * rows + POPUP_TITLE_HEIGHT);
+    // Registering builds the popup's controls, the options among them.
     WyvRegisterWindow(popup);
 }
 
@@ -224,10 +242,11 @@ void DropDownMenu::Render(int realX, int realY, bool highlighted, bool clicked)
 // --- DropDownWindow ---------------------------------------------------------
 
 DropDownWindow::DropDownWindow(const char *name, const char *title, bool titleIsPhrase,
-                               const char *parentWindowName)
+                               const char *parentWindowName, const char *menuName)
     : InterfaceWindow(name, title, titleIsPhrase)
 {
     WyvCopyName(m_parentWindowName, parentWindowName, "Popup parent window name");
+    WyvCopyName(m_menuName, menuName, "Popup menu name");
 }
 
 DropDownWindow::~DropDownWindow()
@@ -235,6 +254,21 @@ DropDownWindow::~DropDownWindow()
     // A popup replaced within one pass is deleted after its successor has
     // become the open popup, which must stay known.
     if (g_dropDownWindow == this) g_dropDownWindow = nullptr;
+}
+
+DropDownMenu *DropDownWindow::FindMenu()
+{
+    WyvWindow *window = WyvGetWindow(m_parentWindowName);
+    if (!window) return nullptr;
+    return dynamic_cast<DropDownMenu *>(window->GetButton(m_menuName));
+}
+
+void DropDownWindow::Create()
+{
+    // The window library rebuilds a window's controls after every resize:
+    // the options must come back with the close button.
+    if (DropDownMenu *menu = FindMenu()) menu->AddPopupOptions(this);
+    InterfaceWindow::Create();
 }
 
 void DropDownWindow::Update()

@@ -79,21 +79,34 @@ public:
     char *m_defaultCaption;   // owned, may be null
     bool m_defaultCaptionIsPhrase;
 
+    // Registers one option button per option in the popup, laid out as
+    // when it opened. The popup calls it whenever it builds its controls,
+    // so a resize keeps the options.
+    void AddPopupOptions(WyvWindow *popup);
+
 protected:
     void OpenPopup();
+    // Columns follow the screen height so a long menu stays on the screen.
+    void PopupLayout(int *columns, int *rows);
 };
 
 class DropDownWindow : public InterfaceWindow
 {
 public:
     DropDownWindow(const char *name, const char *title, bool titleIsPhrase,
-                   const char *parentWindowName);
+                   const char *parentWindowName, const char *menuName);
     ~DropDownWindow() override;
 
+    // The option buttons of its menu, then the close button.
+    void Create() override;
     // Closes the popup once the window holding its menu is gone.
     void Update() override;
 
+    // The menu that opened it, found by name on every build.
+    DropDownMenu *FindMenu();
+
     char m_parentWindowName[WYV_MAX_NAME_LENGTH + 1];
+    char m_menuName[WYV_MAX_NAME_LENGTH + 1];
 };
 
 class DropDownMenuOption : public TextButton

@@ -10,6 +10,7 @@
 #include "interface/components/scroll_bar.h"
 #include "jorrel/input_manager.h"
 #include "misc/string_utils.h"
+#include "misc/user_paths.h"
 #include "render/renderer.h"
 #include "wyvarn/wyvarn.h"
 
@@ -64,7 +65,15 @@ void FileDialog::Init(const char *parentWindowName, const char *directory, const
                       bool multiSelect)
 {
     ReplaceString(m_filter, filter ? filter : "*");
-    ReplaceString(m_path, directory ? directory : "c:\\");
+    if (directory) {
+        ReplaceString(m_path, directory);
+    } else {
+        // With no folder asked for, the user's own files are the useful
+        // place to start; the listing wants the folder's trailing '/'.
+        std::string home = UserHomeDirectory();
+        if (home.empty() || home.back() != '/') home += '/';
+        ReplaceString(m_path, home.c_str());
+    }
     SetTitle(m_path, false);
     RefreshFileList();
     ReplaceString(m_parentWindowName, parentWindowName);
@@ -96,11 +105,15 @@ void FileDialog::RefreshFileList()
         m_files = nullptr;
     }
     m_selection.Empty();
-    if (g_fileSystem && m_path) {
-        m_files = g_fileSystem->ListFiles(m_path, m_filter ? m_filter : "*", false);
-    }
+    m_files = ListDirectory();
     // The rows shown must stay within the new list.
     m_scrollBar->SetNumRows(m_files ? m_files->Size() : 0);
+}
+
+LList<char *> *FileDialog::ListDirectory()
+{
+    if (!g_fileSystem || !m_path) return nullptr;
+    return g_fileSystem->ListFiles(m_path, m_filter ? m_filter : "*", false);
 }
 
 void FileDialog::SelectFile(int index)

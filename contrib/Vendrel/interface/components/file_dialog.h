@@ -31,13 +31,18 @@ public:
     void Remove() override;
 
     // Callers construct the dialog, Init it, size it and then register it.
-    // A null filter lists every file.
+    // A null filter lists every file; a null directory is the user's home
+    // folder.
     void Init(const char *parentWindowName, const char *directory, const char *filter,
               bool multiSelect);
     void SetDirectory(const char *path);
     void SetFilter(const char *filter);
     void SetParentWindowName(const char *name);
     void RefreshFileList();
+    // The names RefreshFileList shows: those of m_path that match m_filter,
+    // through the file system. Subclasses that gather files from more than
+    // one folder override it. A new list of new[] names, or null.
+    virtual LList<char *> *ListDirectory();
 
     // With multiple selection and the command key held, toggles the file in
     // the selection; otherwise the file becomes the whole selection.

@@ -10,6 +10,7 @@
 #include "filesys/text_writer.h"
 #include "misc/debug_utils.h"
 #include "misc/string_utils.h"
+#include "misc/user_paths.h"
 #include "render/renderer.h"
 
 StyleTable *g_styleTable = nullptr;
@@ -63,15 +64,54 @@ StyleTable::~StyleTable()
     delete[] m_filename;
 }
 
+bool StyleTable::IsValidFileName(const char *fileName)
+{
+    return fileName && fileName[0] && strcmp(fileName, ".") != 0 && !strchr(fileName, '/') &&
+           !strstr(fileName, "..");
+}
+
+std::string StyleTable::UserStyleFolder()
+{
+    return UserDataDirectory() + "/styles/";
+}
+
+LList<char *> *StyleTable::ListStyleFiles()
+{
+    LList<char *> *names = new LList<char *>();
+    LList<char *> *listings[2] = {
+        ListFilesInDir(UserStyleFolder().c_str(), "*", false),
+        g_fileSystem ? g_fileSystem->ListFiles(STYLE_FOLDER, "*", false) : nullptr,
+    };
+    for (LList<char *> *listing : listings) {
+        if (!listing) continue;
+        for (int i = 0; i < listing->Size(); ++i) AddSortedUnique(names, listing->GetData(i));
+        listing->EmptyAndDeleteArray();
+        delete listing;
+    }
+    return names;
+}
+
 bool StyleTable::Load(const char *fileName)
 {
     delete[] m_filename;
     m_filename = CopyString(fileName);
     if (!fileName) return false;
+    if (!IsValidFileName(fileName)) {
+        LogWrite("StyleTable error : '%s' is not a style file name\n", fileName);
+        return false;
+    }
 
-    char path[STYLE_PATH_SIZE];
-    snprintf(path, sizeof(path), "%s%s", STYLE_FOLDER, fileName);
-    TextReader *reader = g_fileSystem ? g_fileSystem->OpenTextReader(path) : nullptr;
+    // The user's own file of a name comes before the shipped one.
+    std::string path = UserStyleFolder() + fileName;
+    TextReader *reader = nullptr;
+    if (FileExists(path.c_str())) {
+        reader = new TextFileReader(path.c_str());
+    } else {
+        char shipped[STYLE_PATH_SIZE];
+        snprintf(shipped, sizeof(shipped), "%s%s", STYLE_FOLDER, fileName);
+        path = shipped;
+        reader = g_fileSystem ? g_fileSystem->OpenTextReader(shipped) : nullptr;
+    }
     if (!reader || !reader->IsOpen()) {
         delete reader;
         return false;
@@ -88,7 +128,7 @@ bool StyleTable::Load(const char *fileName)
             if (!name) {
                 // Its lines are passed over up to its END, so they cannot
                 // be mistaken for blocks of their own.
-                LogWrite("StyleTable warning : style without a name in %s\n", path);
+                LogWrite("StyleTable warning : style without a name in %s\n", path.c_str());
                 style = nullptr;
                 continue;
             }
@@ -120,17 +160,22 @@ bool StyleTable::Save(const char *fileName)
         return false;
     }
 
-    MakeDir("data");
-    MakeDir("data/styles");
+    if (!IsValidFileName(name)) {
+        LogWrite("StyleTable error : '%s' is not a style file name\n", name);
+        return false;
+    }
 
-    char path[STYLE_PATH_SIZE];
-    char tempPath[STYLE_PATH_SIZE + 8];
-    snprintf(path, sizeof(path), "%s%s", STYLE_FOLDER, name);
-    snprintf(tempPath, sizeof(tempPath), "%s.tmp", path);
+    const std::string folder = UserStyleFolder();
+    if (!CreateDirectoryPath(folder)) {
+        LogWrite("StyleTable error : failed to create %s\n", folder.c_str());
+        return false;
+    }
+    const std::string path = folder + name;
+    const std::string tempPath = path + ".tmp";
 
     // Written beside the old file and renamed over it, so a failed write
     // never leaves the user's styles cut short.
-    TextFileWriter writer(tempPath, false);
+    TextFileWriter writer(tempPath.c_str(), false);
     if (!writer.IsOpen()) return false;
     for (int i = 0; i < m_styles.Size(); ++i) {
         const Style *style = m_styles.GetData(i);
@@ -150,9 +195,9 @@ bool StyleTable::Save(const char *fileName)
         }
         writer.printf("END\n\n");
     }
-    if (!writer.Close() || rename(tempPath, path) != 0) {
-        LogWrite("StyleTable error : failed to save %s\n", path);
-        remove(tempPath);
+    if (!writer.Close() || rename(tempPath.c_str(), path.c_str()) != 0) {
+        LogWrite("StyleTable error : failed to save %s\n", path.c_str());
+        remove(tempPath.c_str());
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #ifndef _included_style_table_h
 #define _included_style_table_h
 
+#include <string>
+
 #include "render/colour.h"
 #include "zorbin/llist.h"
 
@@ -24,9 +26,11 @@ public:
     float m_size;
 };
 
-// The styles of the files under "data/styles/". "default.txt" holds the full
-// set; the user's choice is loaded over it field by field. Lookups take the
-// first style of a name.
+// The styles of the style files. The shipped ones are under "data/styles/";
+// the user's own, which the style editor saves, are in the user's data
+// folder (UserStyleFolder), since an installed game cannot write its own
+// data. "default.txt" holds the full set; the user's choice is loaded over
+// it field by field. Lookups take the first style of a name.
 class StyleTable
 {
 public:
@@ -36,14 +40,27 @@ public:
     StyleTable(const StyleTable &) = delete;
     StyleTable &operator=(const StyleTable &) = delete;
 
-    // Reads "data/styles/<fileName>" over the table. False when the file
-    // could not be opened; the table then stays as it was.
+    // Reads the style file of that name over the table: the user's own file
+    // when there is one, else "data/styles/<fileName>" through the file
+    // system. False when no file could be opened, or the name is not a plain
+    // file name; the table then stays as it was.
     bool Load(const char *fileName);
 
-    // Writes the whole table to "data/styles/<fileName>", or to the file last
-    // loaded when fileName is null. The file is replaced only once the new
-    // text is completely written.
+    // Writes the whole table into the user's style folder, created when
+    // missing, under fileName or, when that is null, the file last loaded.
+    // The file is replaced only once the new text is completely written.
     bool Save(const char *fileName);
+
+    // A style file is named by a plain file name: not empty, not ".",
+    // without '/' and without "..", so that neither a typed name nor a preference can
+    // reach outside the style folders.
+    static bool IsValidFileName(const char *fileName);
+    // "$XDG_DATA_HOME/korvex/styles/" (by default under ~/.local/share),
+    // with its trailing '/'.
+    static std::string UserStyleFolder();
+    // Every style file name of both folders, each once, sorted. A new list
+    // of new[] names owned by the caller.
+    static LList<char *> *ListStyleFiles();
 
     Style *GetStyle(const char *name);
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "filesys/disk_files.h"
 #include "filesys/file_system.h"
@@ -86,8 +87,11 @@ protected:
         return text;
     }
 
+    std::string UserStyles(const std::string &name) { return m_dir.File("userdata/korvex/styles/" + name); }
+
     TempDir m_dir;
     std::unique_ptr<ScopedChdir> m_chdir;
+    ScopedEnv m_dataHome{"XDG_DATA_HOME", m_dir.File("userdata").c_str()};
     StyleEditorWindow *m_editor = nullptr;
 };
 
@@ -263,14 +267,59 @@ TEST_F(StyleEditorTest, SaveWritesTheFileNamedInTheField)
     EXPECT_STREQ(m_editor->m_filename, "mine.txt");
 
     ClickButton(m_editor, "Save");
-    EXPECT_TRUE(FileExists(m_dir.File("data/styles/mine.txt")));
-    EXPECT_EQ(MessageText(), "Styles saved to |data/styles/mine.txt");
+    EXPECT_TRUE(FileExists(UserStyles("mine.txt")));
+    EXPECT_FALSE(FileExists(m_dir.File("data/styles/mine.txt"))) << "the game's own data is not written";
+    EXPECT_EQ(MessageText(), "Styles saved to |" + UserStyles("mine.txt"));
     WyvRemoveWindow("Style");
 
-    ClickButton(m_editor, "Filename");
-    for (int i = 0; i < 11; ++i) PressKey(KEY_BACKSPACE);
+    // A name the table cannot write (a folder of that name stands there).
+    MakeDirs((m_dir.Path() + "/userdata/korvex/styles/taken.txt.tmp").c_str());
+    snprintf(m_editor->m_filename, sizeof(m_editor->m_filename), "taken.txt");
     ClickButton(m_editor, "Save");
-    EXPECT_EQ(MessageText(), "Failed to save styles to |data/styles/");
+    EXPECT_EQ(MessageText(), "Failed to save styles to |" + UserStyles("taken.txt"));
+    WyvRemoveWindow("Style");
+}
+
+TEST_F(StyleEditorTest, SaveRefusesAnythingButAPlainFileName)
+{
+    const char *names[] = {"", "../escape.txt", "sub/mine.txt", "/tmp/mine.txt", ".."};
+    for (const char *name : names) {
+        snprintf(m_editor->m_filename, sizeof(m_editor->m_filename), "%s", name);
+        ClickButton(m_editor, "Save");
+        EXPECT_EQ(MessageText(), std::string("Give a plain file name, without / or .., to save styles as: |") + name)
+            << name;
+        WyvRemoveWindow("Style");
+    }
+    EXPECT_FALSE(FileExists(m_dir.File("userdata/korvex/escape.txt")));
+    EXPECT_FALSE(IsDir(m_dir.File("userdata/korvex/styles").c_str()));
+}
+
+TEST_F(StyleEditorTest, SavedStylesAreOfferedByTheLoaderAndComeFirst)
+{
+    StyleAt(WINDOW_BACKGROUND)->m_primaryColour.Set(9, 9, 9, 9);
+    snprintf(m_editor->m_filename, sizeof(m_editor->m_filename), "other.txt");
+    ClickButton(m_editor, "Save");
+    WyvRemoveWindow("Style");
+    StyleAt(WINDOW_BACKGROUND)->m_primaryColour.Set(1, 1, 1, 1);
+    snprintf(m_editor->m_filename, sizeof(m_editor->m_filename), "mine.txt");
+    ClickButton(m_editor, "Save");
+    WyvRemoveWindow("Style");
+    StyleAt(WINDOW_BACKGROUND)->m_primaryColour.Set(0, 0, 0, 0);
+
+    ClickButton(m_editor, "Load");
+    FileDialog *dialog = dynamic_cast<FileDialog *>(WyvGetWindow("List Styles"));
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::string> listed;
+    for (int i = 0; i < dialog->m_files->Size(); ++i) listed.push_back(dialog->m_files->GetData(i));
+    EXPECT_EQ(listed, (std::vector<std::string>{"default.txt", "mine.txt", "other.txt"}));
+
+    // The user's "other.txt" stands before the shipped one.
+    Choose("List Styles", "other.txt");
+    EXPECT_EQ(StyleAt(WINDOW_BACKGROUND)->m_primaryColour, Colour(9, 9, 9, 9));
+    ClickButton(m_editor, "Load");
+    Choose("List Styles", "mine.txt");
+    EXPECT_EQ(StyleAt(WINDOW_BACKGROUND)->m_primaryColour, Colour(1, 1, 1, 1));
+    EXPECT_STREQ(g_preferences->GetString("InterfaceStyle"), "mine.txt");
 }
 
 }  // namespace

@@ -266,4 +266,39 @@ TEST_F(DropDownMenuTest, LongMenuNamesKeepTheirOptionButtonsDistinct)
     EXPECT_EQ(value, 110);
 }
 
+TEST_F(DropDownMenuTest, DraggingThePopupsEdgeKeepsItsOptions)
+{
+    InterfaceWindow *window = OpenWindow("Options");
+    DropDownMenu *menu = AddMenu(window, "Speed", 3);
+    int speed = 0;
+    menu->RegisterInt(&speed);
+    ClickButton(window, "Speed");
+    WyvWindow *popup = WyvGetWindow("Speed");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->m_w, 100);
+    ASSERT_EQ(popup->m_h, 82);
+
+    // Pressed inside both resize edges, clear of the last option's button.
+    const int left = popup->m_x;
+    const int top = popup->m_y;
+    Mouse(left + 99, top + 81, false);
+    Mouse(left + 99, top + 81, true);
+    Mouse(left + 150, top + 120, true);
+    Mouse(left + 150, top + 120, false);
+    ASSERT_EQ(WyvGetWindow("Speed"), popup);
+    EXPECT_EQ(popup->m_w, 150);
+    EXPECT_EQ(popup->m_h, 120);
+
+    for (const char *name : {"Speed 0", "Speed 1", "Speed 2", "Close"}) {
+        EXPECT_NE(popup->GetButton(name), nullptr) << name;
+    }
+    EXPECT_EQ(popup->m_buttons.Size(), 4) << "the old buttons must not stay behind";
+    WyvButton *last = popup->GetButton("Speed 2");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_y, 22 + 40);
+    ClickButton(popup, "Speed 2");
+    EXPECT_EQ(speed, 20);
+    EXPECT_EQ(g_dropDownWindow, nullptr);
+}
+
 }  // namespace

@@ -189,4 +189,23 @@ TEST_F(FileDialogTest, RowsBeyondTheListAndAnEmptyDirectoryAreSafe)
     EXPECT_TRUE(m_chosen.empty());
 }
 
+TEST_F(FileDialogTest, WithoutAFolderItListsTheUsersHome)
+{
+    TempDir home;
+    WriteWholeFile(home.File("notes.txt"), "x\n");
+    WriteWholeFile(home.File("saved.txt"), "x\n");
+    struct Case { const char *name; std::string value; };
+    const Case cases[] = {{"plain", home.Path()}, {"trailing slash", home.Path() + "/"}};
+    for (const Case &c : cases) {
+        ScopedEnv env("HOME", c.value.c_str());
+        RecordingDialog dialog("Home", &m_chosen);
+        dialog.Init("Opener", nullptr, "*.txt", false);
+        EXPECT_EQ(std::string(dialog.m_path), home.Path() + "/") << c.name;
+        EXPECT_STREQ(dialog.m_title, dialog.m_path) << c.name;
+        ASSERT_NE(dialog.m_files, nullptr) << c.name;
+        ASSERT_EQ(dialog.m_files->Size(), 2) << c.name;
+        EXPECT_STREQ(dialog.GetFile(0), "notes.txt") << c.name;
+    }
+}
+
 }  // namespace

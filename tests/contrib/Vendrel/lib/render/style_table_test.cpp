@@ -4,6 +4,7 @@
 
 #include <string>
 #include <strings.h>
+#include <vector>
 #include <sys/stat.h>
 
 #include "filesys/disk_files.h"
@@ -38,8 +39,12 @@ protected:
 
     std::string Log() { return ReadWholeFile(m_dir.File("log.txt")); }
 
+    // Where the user's own style files go.
+    std::string UserStyles(const std::string &name = "") { return m_dir.File("userdata/korvex/styles/" + name); }
+
     TempDir m_dir;
     ScopedChdir m_chdir{m_dir.Path()};
+    ScopedEnv m_dataHome{"XDG_DATA_HOME", m_dir.File("userdata").c_str()};
     FileSystem m_fileSystem;
     StyleTable m_table;
 };
@@ -116,7 +121,7 @@ TEST_F(StyleTableTest, NewStylesTakeTheDefaultsAndOnlyFontStylesSaveFontLines)
     EXPECT_FLOAT_EQ(plain->m_size, 0.0f);
 
     ASSERT_TRUE(m_table.Save("saved.txt"));
-    EXPECT_EQ(ReadWholeFile(m_dir.File("data/styles/saved.txt")),
+    EXPECT_EQ(ReadWholeFile(UserStyles("saved.txt")),
               "STYLE Plain\n"
               "\tPRIMARYCOL        000000ff\n"
               "\tSECONDARYCOL      000000ff\n"
@@ -206,11 +211,80 @@ TEST_F(StyleTableTest, AFailedSaveLeavesTheOldFileWhole)
 {
     WriteStyles("mine.txt", BUTTON_STYLES);
     ASSERT_TRUE(m_table.Load("mine.txt"));
+    ASSERT_TRUE(m_table.Save("mine.txt"));
+    const std::string saved = ReadWholeFile(UserStyles("mine.txt"));
     m_table.GetStyle("FontButton")->m_size = 30.0f;
     // The temporary file cannot be created where a folder of its name stands.
-    ASSERT_EQ(mkdir(m_dir.File("data/styles/mine.txt.tmp").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(UserStyles("mine.txt.tmp").c_str(), 0755), 0);
     EXPECT_FALSE(m_table.Save("mine.txt"));
-    EXPECT_EQ(ReadWholeFile(m_dir.File("data/styles/mine.txt")), BUTTON_STYLES);
+    EXPECT_EQ(ReadWholeFile(UserStyles("mine.txt")), saved);
+}
+
+// An installed game cannot write its own data folder: the user's styles go
+// to the user's data folder, and a file there comes before a shipped file of
+// the same name.
+TEST_F(StyleTableTest, UserStylesAreSavedInTheUsersDataFolderAndComeFirst)
+{
+    struct Case { const char *name; const char *dataHome; const char *folder; };
+    const Case cases[] = {
+        {"data home set", "xdg", "xdg/korvex/styles/"},
+        {"data home unset", nullptr, "home/.local/share/korvex/styles/"},
+        {"relative data home ignored", "relative", "home/.local/share/korvex/styles/"},
+    };
+    WriteStyles("look.txt", "STYLE ButtonBorder\n\tPRIMARYCOL 01010101\nEND\n");
+    WriteStyles("shipped.txt", "STYLE WorldLand\n\tPRIMARYCOL 05050505\nEND\n");
+    MakeDirs("home");
+    ScopedEnv home("HOME", m_dir.File("home").c_str());
+    for (const Case &c : cases) {
+        std::string dataHome = c.dataHome ? (std::string(c.dataHome) == "relative" ? "relative" : m_dir.File(c.dataHome)) : "";
+        ScopedEnv env("XDG_DATA_HOME", c.dataHome ? dataHome.c_str() : nullptr);
+        const std::string folder = m_dir.File(c.folder);
+        EXPECT_EQ(StyleTable::UserStyleFolder(), folder) << c.name;
+
+        StyleTable table;
+        ASSERT_TRUE(table.Load("look.txt")) << c.name;
+        table.GetStyle("ButtonBorder")->m_primaryColour.Set(2, 2, 2, 2);
+        ASSERT_TRUE(table.Save(nullptr)) << c.name;   // the folder is created
+        EXPECT_TRUE(FileExists(folder + "look.txt")) << c.name;
+        EXPECT_EQ(ReadWholeFile(m_dir.File("data/styles/look.txt")).find("02020202"), std::string::npos)
+            << c.name << ": the shipped file stays as it was";
+
+        StyleTable reloaded;
+        ASSERT_TRUE(reloaded.Load("look.txt")) << c.name;
+        EXPECT_EQ(reloaded.GetStyle("ButtonBorder")->m_primaryColour, Colour(2, 2, 2, 2)) << c.name;
+        ASSERT_TRUE(reloaded.Load("shipped.txt")) << c.name;
+        EXPECT_EQ(reloaded.GetStyle("WorldLand")->m_primaryColour, Colour(5, 5, 5, 5)) << c.name;
+    }
+
+    LList<char *> *names = StyleTable::ListStyleFiles();
+    std::vector<std::string> listed;
+    for (int i = 0; i < names->Size(); ++i) listed.push_back(names->GetData(i));
+    names->EmptyAndDeleteArray();
+    delete names;
+    EXPECT_EQ(listed, (std::vector<std::string>{"look.txt", "shipped.txt"}));
+}
+
+TEST_F(StyleTableTest, OnlyPlainFileNamesAreLoadedOrSaved)
+{
+    WriteStyles("default.txt", BUTTON_STYLES);
+    MakeDirs("userdata/korvex");
+    WriteWholeFile(m_dir.File("userdata/korvex/escape.txt"), BUTTON_STYLES);
+    WriteWholeFile(m_dir.File("data/escape.txt"), BUTTON_STYLES);
+    const char *names[] = {"", ".", "..", "../escape.txt", "../../data/styles/default.txt",
+                           "sub/x.txt", "/tmp/x.txt", "a..b.txt"};
+    for (const char *name : names) {
+        StyleTable table;
+        EXPECT_FALSE(table.Load(name)) << name;
+        EXPECT_EQ(table.m_styles.Size(), 0) << name;
+        table.AddStyle(new Style("FontButton"));
+        EXPECT_FALSE(table.Save(name)) << name;
+        EXPECT_NE(Log().find(std::string("StyleTable error : '") + name + "' is not a style file name\n"),
+                  std::string::npos) << name;
+    }
+    EXPECT_EQ(ReadWholeFile(m_dir.File("userdata/korvex/escape.txt")), BUTTON_STYLES);
+    EXPECT_EQ(ReadWholeFile(m_dir.File("data/escape.txt")), BUTTON_STYLES);
+    EXPECT_FALSE(IsDir(m_dir.File("userdata/korvex/styles").c_str()));
+    EXPECT_TRUE(m_table.Load("default.txt"));
 }
 
 TEST_F(StyleTableTest, ColoursAreFadedByTheRendererAndMissingStylesAreMagenta)
