@@ -9,6 +9,7 @@
 
 class World;
 class Game;
+class TerritoryMap;
 
 class AppSeam
 {
@@ -17,6 +18,10 @@ public:
 
     virtual World *GetWorld() { return nullptr; }
     virtual Game *GetGame() { return nullptr; }
+
+    // The territory, sea and coastline pictures the rules test positions
+    // against; null until the earth data is loaded.
+    virtual TerritoryMap *GetTerritoryMap() { return nullptr; }
 
     // A game, not the lobby, is running.
     virtual bool IsGameRunning() { return false; }
