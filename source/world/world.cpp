@@ -8,6 +8,7 @@
 #include "math/random_number.h"
 #include "world/chat_message.h"
 #include "world/city.h"
+#include "world/node.h"
 #include "world/spectator.h"
 #include "world/team.h"
 #include "world/world_message.h"

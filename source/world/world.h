@@ -19,8 +19,10 @@
 #include "world/voting_system.h"
 #include "world/whiteboard.h"
 
+class Bitmap;
 class ChatMessage;
 class City;
+class Node;
 class Spectator;
 class Team;
 class WorldMessage;
@@ -38,6 +40,9 @@ class WorldObject;
 
 // The owner of world events (saucers); no Team carries it.
 #define WORLD_EVENT_TEAM_ID 255
+
+// Draws one point of a simulated voyage (World::SimulateSailing).
+typedef void (*SailingVertexCallback)(float longitude, float latitude, void *context);
 
 // Why a client's teams are taken away (the server's reasons).
 enum ClientLeaveReason
@@ -132,6 +137,58 @@ public:
     void SetTimeScaleFactor(Fixed value);
     Fixed GetUnitScaleFactor() const;
 
+    // --- distances, sailability and sea routes (world_geometry.cpp) --------------
+    // Squared distance in degrees: the shorter of the straight way and the
+    // way across the date line, unless ignoreSeam.
+    Fixed GetDistanceSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
+                         const Fixed &lat2, bool ignoreSeam = false) const;
+    Fixed GetDistance(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
+                      const Fixed &lat2, bool ignoreSeam = false) const;
+    // The way across the date line alone: the sum of the squares of its two
+    // legs (not the square of their sum).
+    Fixed GetSeamDistanceSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
+                             const Fixed &lat2) const;
+    Fixed GetSeamDistance(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
+                          const Fixed &lat2) const;
+    // Points are (longitude, latitude, -). Moves pointA's longitude 360
+    // degrees to the other side and gives where the line from pointB to it
+    // meets the date line.
+    void GetSeamCrossing(Vector3<Fixed> &pointA, const Vector3<Fixed> &pointB,
+                         Fixed &crossLongitude, Fixed &crossLatitude) const;
+
+    // A ship can sail the straight segment; nothing sails while the clock
+    // stands still (paused or the game over).
+    bool IsSailable(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
+                    const Fixed &toLat) const;
+
+    // The travel nodes with their route tables and the computer player's
+    // markers, from "data/earth/travel_nodes.bmp" and
+    // "data/earth/ai_markers.bmp". False, logged, when a picture or the
+    // territory map is missing or the nodes are already loaded; a sea graph
+    // that is not connected ends the program.
+    bool LoadNodes();
+    bool LoadNodes(const Bitmap &travelNodes, const Bitmap &aiMarkers);
+
+    // The nearest node from which the point is sailable, -1 when none.
+    int GetClosestNode(const Fixed &longitude, const Fixed &latitude) const;
+    // The length of the way by sea, MaxDistance() when there is none.
+    Fixed GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
+                           const Fixed &toLat) const;
+
+    // Tools that no rule calls: a steered voyage (each point handed to
+    // emitVertex when given), GetClosestNode by one linear pass, a greedy
+    // route length, and "nodecoverage.bmp" of where a node can be found.
+    bool SimulateSailing(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
+                         const Fixed &toLat, SailingVertexCallback emitVertex = nullptr,
+                         void *context = nullptr) const;
+    int GetClosestNodeLinear(const Fixed &longitude, const Fixed &latitude) const;
+    Fixed GetRouteWalkDistance(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
+                               const Fixed &toLat) const;
+    bool WriteNodeCoverage() const;
+
+    // No way at all: the largest double with the Fixed rounding applied.
+    static Fixed MaxDistance();
+
     // --- attack odds ------------------------------------------------------------
     static int GetAttackOdds(int attackerType, int defenderType);
     int GetAttackOdds(int attackerType, int defenderType, int attackerObjectId);
@@ -184,7 +241,7 @@ public:
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
     FastDArray<WorldObject *> m_objects;
-    LList<WorldObject *> m_nodes;
+    LList<Node *> m_nodes;                     // index = node id
     FastDArray<WorldObject *> m_gunfire;
     FastDArray<WorldObject *> m_explosions;
     LList<WorldMessage *> m_messages;          // oldest first

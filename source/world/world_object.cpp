@@ -459,16 +459,6 @@ void WorldObject::Ceasefire(int teamId)
 
 // --- combat ------------------------------------------------------------------------
 
-// The straight distance between two points in degrees.
-// TODO: World::GetDistance once the world has it: across the date line where
-// that is shorter.
-static Fixed DistanceBetween(Fixed longitude1, Fixed latitude1, Fixed longitude2, Fixed latitude2)
-{
-    Fixed dx = longitude1 - longitude2;
-    Fixed dy = latitude1 - latitude2;
-    return Fixed::Sqrt(dx * dx + dy * dy);
-}
-
 int WorldObject::IsValidCombatTarget(int objectId)
 {
     World *world = TheWorld();
@@ -486,8 +476,8 @@ int WorldObject::IsValidCombatTarget(int objectId)
     // Structures fire from where they stand; moving units travel to the
     // target, so range does not limit them here.
     if (!IsMovingObject(m_type)) {
-        Fixed distance = DistanceBetween(m_longitude, m_latitude,
-                                         target->m_longitude, target->m_latitude);
+        Fixed distance = world->GetDistance(m_longitude, m_latitude,
+                                            target->m_longitude, target->m_latitude);
         if (distance > state->m_actionRange) return TargetOutOfRange;
     }
 

@@ -10,6 +10,7 @@
 class World;
 class Game;
 class EarthData;
+class TerritoryMap;
 
 class AppSeam
 {
@@ -20,6 +21,10 @@ public:
     virtual Game *GetGame() { return nullptr; }
     // The geography the application loaded at start-up.
     virtual EarthData *GetEarthData() { return nullptr; }
+
+    // The territory, sea and coastline pictures the rules test positions
+    // against; null until the earth data is loaded.
+    virtual TerritoryMap *GetTerritoryMap() { return nullptr; }
 
     // A game, not the lobby, is running.
     virtual bool IsGameRunning() { return false; }

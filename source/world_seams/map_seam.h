@@ -37,12 +37,10 @@ public:
     }
 
     // The point lies in one of the team's own territories: its land, or its
-    // waters when seaArea is set.
-    virtual bool IsValidTerritory(int teamId, Fixed longitude, Fixed latitude, bool seaArea)
-    {
-        (void)teamId; (void)longitude; (void)latitude; (void)seaArea;
-        return false;
-    }
+    // waters when seaArea is set. The map answers from the territory map the
+    // application loaded (the same pictures the rules read); false without
+    // one.
+    virtual bool IsValidTerritory(int teamId, Fixed longitude, Fixed latitude, bool seaArea);
 };
 
 MapSeam &GetMapSeam();

@@ -40,6 +40,7 @@ class RecordingApp : public AppSeam
 public:
     World *GetWorld() override { return m_world; }
     Game *GetGame() override { return m_game; }
+    TerritoryMap *GetTerritoryMap() override { return m_territoryMap; }
     bool IsGameRunning() override { return m_gameRunning; }
     bool HasDockAttention() override { return m_dockAttention; }
     void SetStatusSubIcon(const char *icon) override { m_statusCalls.push_back(std::string("icon:") + icon); }
@@ -47,6 +48,7 @@ public:
 
     World *m_world = nullptr;
     Game *m_game = nullptr;
+    TerritoryMap *m_territoryMap = nullptr;
     bool m_gameRunning = false;
     bool m_dockAttention = false;
     std::vector<std::string> m_statusCalls;

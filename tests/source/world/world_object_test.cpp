@@ -412,6 +412,13 @@ TEST(WorldObjectRules, CombatCodesForStructuresAndMovers)
         EXPECT_EQ(attacker.IsValidCombatTarget(c.target), c.expected) << c.name;
         EXPECT_EQ(attacker.IsValidMovementTarget(Fixed(1), Fixed(1)), TargetNone) << c.name;
     }
+
+    // Range is measured the short way, across the date line: 15 degrees, not 345.
+    const int enemyEast = place(TypeBomber, 1, 170);
+    TestUnit westAttacker(TypeSilo, 0);
+    westAttacker.SetPosition(Fixed(-175), Fixed(0));
+    westAttacker.AddState("state_test", Fixed(0), Fixed(0), Fixed(0), Fixed(30), true, -1, 5);
+    EXPECT_EQ(westAttacker.IsValidCombatTarget(enemyEast), TargetAttack);
     world.m_cities.Empty();
 }
 

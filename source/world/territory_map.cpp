@@ -1,0 +1,295 @@
+#include "world/territory_map.h"
+
+#include <string>
+#include <vector>
+
+#include "filesys/binary_reader.h"
+#include "filesys/file_system.h"
+#include "misc/debug_utils.h"
+#include "resource/bitmap.h"
+#include "world/team.h"
+#include "world/world.h"
+#include "world_seams/app_seam.h"
+
+namespace {
+
+const char *const TERRITORY_FILE_NAMES[TERRITORY_MAP_NUM_TERRITORIES] = {
+    "northamerica.bmp", "southamerica.bmp", "europe.bmp",
+    "russia.bmp",       "southasia.bmp",    "africa.bmp"
+};
+
+// The channel thresholds of the tests, shared by every peer.
+const int SET_ABOVE = 20;          // a pixel counts as set
+const int SEA_ABOVE = 60;          // sea of a territory: both pictures above
+const int LAND_SEA_BELOW = 61;     // land: the sea picture below this...
+const int LAND_TERRITORY_ABOVE = 130;   // ...and the territory mask above this
+
+bool AllAbove(const Colour &colour, int threshold)
+{
+    return colour.m_r > threshold && colour.m_g > threshold && colour.m_b > threshold;
+}
+
+bool AllBelow(const Colour &colour, int threshold)
+{
+    return colour.m_r < threshold && colour.m_g < threshold && colour.m_b < threshold;
+}
+
+// Latitudes beyond the pictures are never valid; a longitude beyond them is
+// clamped, and the clamp is the caller's to keep. 179 rather than 180 keeps
+// the pixel inside the picture.
+bool ClampToMap(Fixed &longitude, const Fixed &latitude)
+{
+    if (latitude > Fixed(100) || latitude < Fixed(-100)) return false;
+    if (longitude < Fixed(-180)) longitude = Fixed(-180);
+    if (longitude > Fixed(180)) longitude = Fixed(179);
+    return true;
+}
+
+// The east edge itself lies one column beyond the picture: it is read where
+// the clamp would put it, without changing the caller's value.
+Fixed PixelLongitude(const Fixed &longitude)
+{
+    return longitude >= Fixed(180) ? Fixed(179) : longitude;
+}
+
+// (numerator / divisor).IntValue() in Fixed, without the division where it
+// can be told apart: the Fixed quotient lies within 4e-15 of its own size
+// of numerator x reciprocal, so when no whole number lies within 1e-13 of
+// that product, the product's whole part is the answer. Sea routes find a
+// few million pixels at game start, and the division is most of the cost.
+inline int QuotientIntValue(const Fixed &numerator, const Fixed &divisor, double reciprocal)
+{
+    const double estimate = numerator.DoubleValue() * reciprocal;
+    if (estimate < 1e9) {
+        const double margin = estimate * 1e-13;
+        const double low = estimate - margin;
+        // Truncation is the floor for values that are not negative.
+        if (low >= 0.0 && static_cast<int>(low) == static_cast<int>(estimate + margin)) {
+            return static_cast<int>(low);
+        }
+    }
+    return (numerator / divisor).IntValue();
+}
+
+}  // namespace
+
+Colour MapPixel(const Bitmap *bitmap, const Fixed &longitude, const Fixed &latitude)
+{
+    if (!bitmap) return Colour();
+    // Every peer must pick the same pixel: Fixed steps, truncated.
+    const int x = (((longitude + Fixed(180)) * Fixed(bitmap->m_width)) / Fixed(360)).IntValue();
+    const int y = (((latitude + Fixed(100)) * Fixed(bitmap->m_height)) / Fixed(200)).IntValue();
+    return bitmap->GetPixelClipped(x, y);
+}
+
+Bitmap *LoadEarthBitmap(const char *fileName)
+{
+    if (!fileName) return nullptr;
+    BinaryReader *reader = g_fileSystem ? g_fileSystem->OpenBinaryReader(fileName)
+                                        : new BinaryFileReader(fileName);
+    if (!reader || !reader->IsOpen()) {
+        LogWrite("Earth bitmap %s is missing\n", fileName);
+        delete reader;
+        return nullptr;
+    }
+
+    std::vector<unsigned char> data;
+    unsigned char chunk[65536];
+    for (;;) {
+        const int got = reader->ReadBytes(sizeof(chunk), chunk);
+        if (got > 0) data.insert(data.end(), chunk, chunk + got);
+        if (got < (int)sizeof(chunk) || reader->m_eof) break;
+    }
+    delete reader;
+
+    Bitmap *bitmap = new Bitmap();
+    const BmpResult result = bitmap->LoadBmpFromMemory(data.data(), data.size());
+    if (result != BmpOk) {
+        LogWrite("Earth bitmap %s cannot be read : %s\n", fileName, BmpResultText(result));
+        delete bitmap;
+        return nullptr;
+    }
+    // The same pixels the picture cache hands out, so that the rules read
+    // what the map shows.
+    bitmap->ApplyMagentaMask();
+    return bitmap;
+}
+
+TerritoryMap::TerritoryMap() : m_sailable(nullptr), m_coastlines(nullptr)
+{
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) m_territories[i] = nullptr;
+}
+
+TerritoryMap::~TerritoryMap()
+{
+    Free();
+}
+
+void TerritoryMap::Free()
+{
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) {
+        delete m_territories[i];
+        m_territories[i] = nullptr;
+    }
+    delete m_sailable;
+    m_sailable = nullptr;
+    delete m_coastlines;
+    m_coastlines = nullptr;
+}
+
+const char *TerritoryMap::TerritoryFileName(int territoryId)
+{
+    if (territoryId < 0 || territoryId >= TERRITORY_MAP_NUM_TERRITORIES) return nullptr;
+    return TERRITORY_FILE_NAMES[territoryId];
+}
+
+bool TerritoryMap::Load(const char *folder)
+{
+    if (!folder) folder = "";
+    Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+    bool complete = true;
+    // Every picture is tried, so that one start names all that are missing.
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) {
+        territories[i] = LoadEarthBitmap((std::string(folder) + TERRITORY_FILE_NAMES[i]).c_str());
+        complete = complete && territories[i];
+    }
+    Bitmap *sailable = LoadEarthBitmap((std::string(folder) + "sailable.bmp").c_str());
+    Bitmap *coastlines = LoadEarthBitmap((std::string(folder) + "coastlines.bmp").c_str());
+    complete = complete && sailable && coastlines;
+
+    if (!complete) {
+        for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) delete territories[i];
+        delete sailable;
+        delete coastlines;
+        LogWrite("Territory map not loaded from %s: earth bitmaps missing\n", folder);
+        return false;
+    }
+    SetBitmaps(territories, sailable, coastlines);
+    return true;
+}
+
+void TerritoryMap::SetBitmaps(Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES], Bitmap *sailable,
+                              Bitmap *coastlines)
+{
+    EngineAssert(territories && sailable && coastlines);
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) EngineAssert(territories[i]);
+
+    Free();
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) m_territories[i] = territories[i];
+    m_sailable = sailable;
+    m_coastlines = coastlines;
+}
+
+const Bitmap *TerritoryMap::GetTerritoryBitmap(int territoryId) const
+{
+    if (territoryId < 0 || territoryId >= TERRITORY_MAP_NUM_TERRITORIES) return nullptr;
+    return m_territories[territoryId];
+}
+
+bool TerritoryMap::IsSea(Fixed longitude, Fixed latitude) const
+{
+    return IsValidTerritory(-1, longitude, latitude, true);
+}
+
+bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &stepLongitude,
+                              const Fixed &stepLatitude, int samples) const
+{
+    if (samples <= 0) return true;
+    if (!m_sailable) return false;
+    // The loop behind every sea route, and the one form of the sea test:
+    // IsValidTerritory for team -1 (the east edge read at 179) with the
+    // picture's size converted once.
+    const Bitmap &sea = *m_sailable;
+    const Fixed width(sea.m_width);
+    const Fixed height(sea.m_height);
+    for (int i = 0; i < samples; ++i) {
+        longitude = longitude + stepLongitude;
+        latitude = latitude + stepLatitude;
+        if (latitude > Fixed(100) || latitude < Fixed(-100)) return false;
+        Fixed pixelLongitude = longitude;
+        if (pixelLongitude < Fixed(-180)) pixelLongitude = Fixed(-180);
+        else if (pixelLongitude >= Fixed(180)) pixelLongitude = Fixed(179);
+        const int x = QuotientIntValue((pixelLongitude + Fixed(180)) * width, Fixed(360), 1.0 / 360.0);
+        const int y = QuotientIntValue((latitude + Fixed(100)) * height, Fixed(200), 1.0 / 200.0);
+        if (x < 0 || y < 0 || x >= sea.m_width || y >= sea.m_height) return false;
+        if (!AllAbove(sea.m_lines[y][x], SET_ABOVE)) return false;
+    }
+    return true;
+}
+
+bool TerritoryMap::IsInTerritories(const LList<int> &territories, Fixed &longitude,
+                                   Fixed &latitude, bool seaArea) const
+{
+    if (!ClampToMap(longitude, latitude)) return false;
+    const Fixed pixelLongitude = PixelLongitude(longitude);
+    const Colour sea = MapPixel(m_sailable, pixelLongitude, latitude);
+
+    for (int i = 0; i < territories.Size(); ++i) {
+        const Bitmap *mask = GetTerritoryBitmap(territories.GetData(i));
+        if (!mask) continue;
+        const Colour territory = MapPixel(mask, pixelLongitude, latitude);
+        const bool match = seaArea
+            ? AllAbove(sea, SEA_ABOVE) && AllAbove(territory, SEA_ABOVE)
+            : AllBelow(sea, LAND_SEA_BELOW) && AllAbove(territory, LAND_TERRITORY_ABOVE);
+        if (match) return true;
+    }
+    return false;
+}
+
+bool TerritoryMap::IsValidTerritory(int teamId, Fixed &longitude, Fixed &latitude,
+                                    bool seaArea) const
+{
+    if (teamId == -1) {
+        if (!ClampToMap(longitude, latitude)) return false;
+        // One sample of no step lies at the point itself.
+        return IsSeaAlong(longitude, latitude, Fixed(0), Fixed(0), 1);
+    }
+
+    World *world = GetAppSeam().GetWorld();
+    Team *team = world ? world->GetTeam(teamId) : nullptr;
+    if (!team) {
+        // No territories to match, but the caller still gets its clamp.
+        ClampToMap(longitude, latitude);
+        return false;
+    }
+    return IsInTerritories(team->m_territories, longitude, latitude, seaArea);
+}
+
+int TerritoryMap::GetTerritoryOwner(const Fixed &longitude, const Fixed &latitude,
+                                    bool seaArea) const
+{
+    World *world = GetAppSeam().GetWorld();
+    if (!world) return -1;
+    for (int i = 0; i < world->m_teams.Size(); ++i) {
+        Team *team = world->m_teams.GetData(i);
+        Fixed lon = longitude;
+        Fixed lat = latitude;
+        if (IsInTerritories(team->m_territories, lon, lat, seaArea)) return team->m_teamId;
+    }
+    return -1;
+}
+
+int TerritoryMap::GetTerritoryAt(const Fixed &longitude, const Fixed &latitude) const
+{
+    int found = -1;
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) {
+        if (!AllAbove(MapPixel(m_territories[i], longitude, latitude), SET_ABOVE)) continue;
+        // Where masks overlap the point belongs to nobody.
+        if (found != -1) return -1;
+        found = i;
+    }
+    return found;
+}
+
+int TerritoryMap::GetFirstTerritoryAt(const Fixed &longitude, const Fixed &latitude) const
+{
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) {
+        if (AllAbove(MapPixel(m_territories[i], longitude, latitude), SET_ABOVE)) return i;
+    }
+    return -1;
+}
+
+bool TerritoryMap::IsCoastline(const Fixed &longitude, const Fixed &latitude) const
+{
+    return AllAbove(MapPixel(m_coastlines, longitude, latitude), SET_ABOVE);
+}

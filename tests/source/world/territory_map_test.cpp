@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "misc/user_paths.h"
+#include "resource/bitmap.h"
+#include "world/team.h"
+#include "world/territory_map.h"
+#include "world_harness.h"
+
+namespace {
+
+const Colour BLACK(0, 0, 0, 255);
+const Colour WHITE(255, 255, 255, 255);
+
+Bitmap *Filled(int width, int height, const Colour &colour)
+{
+    Bitmap *bitmap = new Bitmap(width, height);
+    bitmap->Clear(colour);
+    return bitmap;
+}
+
+// A map whose pictures are width x height, all black but for the sea
+// picture's colour and the colour of territory 0.
+std::unique_ptr<TerritoryMap> UniformMap(const Colour &sea, const Colour &territory0,
+                                         int width = 4, int height = 4)
+{
+    Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) {
+        territories[i] = Filled(width, height, i == 0 ? territory0 : BLACK);
+    }
+    std::unique_ptr<TerritoryMap> map(new TerritoryMap());
+    map->SetBitmaps(territories, Filled(width, height, sea), Filled(width, height, BLACK));
+    return map;
+}
+
+TEST(TerritoryMap, ClampedLongitudeIsWrittenBack)
+{
+    // 720 columns of half a degree: 179 reads column 718, 179.75 column 719.
+    // Only column 718 is sea, so a sea answer tells which column was read.
+    Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) territories[i] = Filled(720, 400, BLACK);
+    Bitmap *sea = Filled(720, 400, BLACK);
+    for (int y = 0; y < 400; ++y) sea->PutPixel(718, y, WHITE);
+    std::unique_ptr<TerritoryMap> map(new TerritoryMap());
+    map->SetBitmaps(territories, sea, Filled(720, 400, BLACK));
+
+    struct Case { double longitude; double latitude; bool sea; double after; };
+    const Case cases[] = {
+        { 179.0, 0.0, true, 179.0 },
+        { 179.75, 0.0, false, 179.75 },
+        // The east edge is read at 179 but only values beyond it are changed.
+        { 180.0, 0.0, true, 180.0 },
+        { 200.0, 0.0, true, 179.0 },
+        { -200.0, 0.0, false, -180.0 },
+        // The latitude check comes first: nothing is clamped beyond it.
+        { 200.0, 100.5, false, 200.0 },
+        // Latitude 100 passes the check, and its pixel lies above the picture.
+        { 200.0, 100.0, false, 179.0 },
+    };
+    for (const Case &c : cases) {
+        Fixed longitude(c.longitude);
+        Fixed latitude(c.latitude);
+        EXPECT_EQ(map->IsValidTerritory(-1, longitude, latitude, true), c.sea) << c.longitude;
+        EXPECT_EQ(longitude.DoubleValue(), c.after) << c.longitude;
+        EXPECT_EQ(latitude.DoubleValue(), Fixed(c.latitude).DoubleValue());
+    }
+}
+
+TEST(TerritoryMap, LatitudeBeyondTheMapIsNeverValid)
+{
+    WorldHarness h;
+    std::unique_ptr<TerritoryMap> map = UniformMap(WHITE, WHITE);
+    h.AddTeam(0, 0)->AddTerritory(0);
+
+    struct Case { double latitude; bool valid; };
+    const Case cases[] = {
+        { 99.9, true }, { -100.0, true }, { 100.1, false }, { 100.5, false }, { -100.5, false },
+    };
+    for (const Case &c : cases) {
+        for (int team : { -1, 0 }) {
+            Fixed longitude(10);
+            Fixed latitude(c.latitude);
+            EXPECT_EQ(map->IsValidTerritory(team, longitude, latitude, true), c.valid)
+                << "team " << team << " latitude " << c.latitude;
+        }
+    }
+}
+
+TEST(TerritoryMap, ChannelThresholds)
+{
+    WorldHarness h;
+    h.AddTeam(0, 0)->AddTerritory(0);
+    h.AddTeam(1, 0);   // owns nothing
+
+    struct Case
+    {
+        const char *what;
+        int teamId;
+        bool seaArea;
+        Colour sea;
+        Colour territory;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "sailable 21", -1, true, Colour(21, 21, 21), BLACK, true },
+        { "sailable red 20", -1, true, Colour(20, 255, 255), BLACK, false },
+        { "sailable green 20", -1, true, Colour(255, 20, 255), BLACK, false },
+        { "sailable blue 20", -1, true, Colour(255, 255, 20), BLACK, false },
+        { "team -1 ignores seaArea", -1, false, Colour(21, 21, 21), BLACK, true },
+
+        { "sea 61 over 61", 0, true, Colour(61, 61, 61), Colour(61, 61, 61), true },
+        { "sea red 60", 0, true, Colour(60, 61, 61), Colour(61, 61, 61), false },
+        { "sea green 60", 0, true, Colour(61, 60, 61), Colour(61, 61, 61), false },
+        { "sea blue 60", 0, true, Colour(61, 61, 60), Colour(61, 61, 61), false },
+        { "sea territory blue 60", 0, true, Colour(61, 61, 61), Colour(61, 61, 60), false },
+        { "sea territory red 60", 0, true, Colour(61, 61, 61), Colour(60, 61, 61), false },
+
+        { "land 60 under 131", 0, false, Colour(60, 60, 60), Colour(131, 131, 131), true },
+        { "land sea red 61", 0, false, Colour(61, 0, 0), Colour(131, 131, 131), false },
+        { "land sea green 61", 0, false, Colour(0, 61, 0), Colour(131, 131, 131), false },
+        { "land sea blue 61", 0, false, Colour(0, 0, 61), Colour(131, 131, 131), false },
+        { "land territory red 130", 0, false, BLACK, Colour(130, 131, 131), false },
+        { "land territory green 130", 0, false, BLACK, Colour(131, 130, 131), false },
+        { "land territory blue 130", 0, false, BLACK, Colour(131, 131, 130), false },
+        // All 60 can only be land, all 61 only sea.
+        { "60 is not sea", 0, true, Colour(60, 60, 60), WHITE, false },
+        { "61 is not land", 0, false, Colour(61, 61, 61), WHITE, false },
+
+        { "team without territories", 1, true, WHITE, WHITE, false },
+        { "team that does not exist", 4, true, WHITE, WHITE, false },
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<TerritoryMap> map = UniformMap(c.sea, c.territory);
+        Fixed longitude(0);
+        Fixed latitude(0);
+        EXPECT_EQ(map->IsValidTerritory(c.teamId, longitude, latitude, c.seaArea), c.expected) << c.what;
+    }
+}
+
+TEST(TerritoryMap, OwnerIsTheFirstTeamInJoiningOrder)
+{
+    WorldHarness h;
+    std::unique_ptr<TerritoryMap> map = UniformMap(BLACK, WHITE);
+    h.AddTeam(5, 0)->AddTerritory(3);
+    h.AddTeam(2, 0)->AddTerritory(0);
+    h.AddTeam(4, 0)->AddTerritory(0);
+
+    Fixed longitude(250);
+    Fixed latitude(0);
+    EXPECT_EQ(map->GetTerritoryOwner(longitude, latitude, false), 2);
+    // The caller's values are not clamped.
+    EXPECT_EQ(longitude.DoubleValue(), 250.0);
+    EXPECT_EQ(map->GetTerritoryOwner(longitude, latitude, true), -1);
+}
+
+TEST(TerritoryMap, OverlappingMasksBelongToNobody)
+{
+    // Four columns of 90 degrees: column 0 only Europe, column 1 Europe and
+    // Russia, column 2 nothing, column 3 Africa in a colour just set (21).
+    Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) territories[i] = Filled(4, 1, BLACK);
+    territories[TerritoryEurope]->PutPixel(0, 0, WHITE);
+    territories[TerritoryEurope]->PutPixel(1, 0, WHITE);
+    territories[TerritoryRussia]->PutPixel(1, 0, WHITE);
+    territories[TerritoryAfrica]->PutPixel(3, 0, Colour(21, 21, 21));
+    territories[TerritorySouthAsia]->PutPixel(3, 0, Colour(20, 255, 255));
+    Bitmap *coastlines = Filled(4, 1, BLACK);
+    coastlines->PutPixel(2, 0, WHITE);
+    TerritoryMap map;
+    map.SetBitmaps(territories, Filled(4, 1, BLACK), coastlines);
+
+    struct Case { double longitude; int at; int first; bool coast; };
+    const Case cases[] = {
+        { -135, TerritoryEurope, TerritoryEurope, false },
+        { -45, -1, TerritoryEurope, false },
+        { 45, -1, -1, true },
+        { 135, TerritoryAfrica, TerritoryAfrica, false },
+        { 180, -1, -1, false },   // beyond the last column
+    };
+    for (const Case &c : cases) {
+        const Fixed longitude(c.longitude);
+        const Fixed latitude(0);
+        EXPECT_EQ(map.GetTerritoryAt(longitude, latitude), c.at) << c.longitude;
+        EXPECT_EQ(map.GetFirstTerritoryAt(longitude, latitude), c.first) << c.longitude;
+        EXPECT_EQ(map.IsCoastline(longitude, latitude), c.coast) << c.longitude;
+    }
+}
+
+TEST(TerritoryMap, PixelIsChosenInFixedSteps)
+{
+    // With 800 columns, longitude -63.9 lies in column 258 when the steps
+    // are computed in plain doubles, but in column 257 when every step is
+    // rounded as Fixed, which is how every peer must read it.
+    Bitmap *sea = Filled(800, 2, BLACK);
+    sea->PutPixel(257, 0, WHITE);
+    Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) territories[i] = Filled(800, 2, BLACK);
+    TerritoryMap map;
+    map.SetBitmaps(territories, sea, Filled(800, 2, BLACK));
+
+    EXPECT_TRUE(map.IsSea(Fixed(-63.9), Fixed(-100)));
+    EXPECT_FALSE(map.IsSea(Fixed(-63.9), Fixed(0)));   // row 1: latitude 0
+    EXPECT_FALSE(map.IsSea(Fixed(-63.6), Fixed(-100)));
+}
+
+TEST(TerritoryMap, SeaRoutesReadTheSamePixelsAsTheTerritoryTests)
+{
+    // The sampling of sea routes finds its pixels its own, faster way; on a
+    // checkerboard any pixel it picks differently from MapPixel shows, and
+    // the sweep covers every column and row boundary from both sides.
+    for (int width : { 720, 800, 512, 360, 3 }) {
+        const int height = width / 2 + 1;
+        Bitmap *sea = Filled(width, height, BLACK);
+        for (int y = 0; y < height; ++y) {
+            for (int x = (y % 2); x < width; x += 2) sea->PutPixel(x, y, WHITE);
+        }
+        Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+        for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) territories[i] = Filled(1, 1, BLACK);
+        TerritoryMap map;
+        map.SetBitmaps(territories, sea, Filled(1, 1, BLACK));
+
+        auto check = [&](const Fixed &longitude, const Fixed &latitude) {
+            const bool expected = MapPixel(sea, longitude, latitude) == WHITE;
+            ASSERT_EQ(map.IsSea(longitude, latitude), expected)
+                << "width " << width << " at " << longitude << ", " << latitude;
+            ASSERT_EQ(map.IsSeaAlong(longitude, latitude, Fixed(0), Fixed(0), 1), expected);
+        };
+        for (int x = 0; x < width; ++x) {
+            const Fixed boundary = (Fixed(x) * Fixed(360)) / Fixed(width) - Fixed(180);
+            for (int step = -3; step <= 3; ++step) {
+                const Fixed longitude = Fixed::FromBits(boundary.Bits() + step * 16);
+                check(longitude, Fixed(0.3));
+                check(longitude, Fixed(-63.9));
+            }
+        }
+        for (int y = 0; y < height; ++y) {
+            const Fixed boundary = (Fixed(y) * Fixed(200)) / Fixed(height) - Fixed(100);
+            for (int step = -3; step <= 3; ++step) {
+                check(Fixed(-63.9), Fixed::FromBits(boundary.Bits() + step * 16));
+            }
+        }
+        for (int k = -18000; k < 18000; k += 7) check(Fixed(k / 100.0), Fixed(k / 180.0));
+    }
+}
+
+class TerritoryMapFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_chdir.reset(new ScopedChdir(m_dir.Path()));
+        CreateDirectoryPath(m_dir.Path() + "/data/earth");
+    }
+
+    void Write(const char *name, Bitmap *bitmap)
+    {
+        ASSERT_TRUE(bitmap->SaveBmp(m_dir.File(std::string("data/earth/") + name).c_str()));
+        delete bitmap;
+    }
+
+    void WriteAll()
+    {
+        for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) {
+            Bitmap *mask = Filled(2, 2, BLACK);
+            mask->PutPixel(i % 2, 1, WHITE);   // the northern half of the map
+            Write(TerritoryMap::TerritoryFileName(i), mask);
+        }
+        Bitmap *sea = Filled(2, 2, WHITE);
+        sea->PutPixel(0, 0, Colour(255, 0, 255));   // magenta reads as grey
+        Write("sailable.bmp", sea);
+        Write("coastlines.bmp", Filled(2, 2, WHITE));
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<ScopedChdir> m_chdir;
+};
+
+TEST_F(TerritoryMapFiles, LoadsThroughTheFileSystem)
+{
+    WriteAll();
+    TerritoryMap map;
+    ASSERT_TRUE(map.Load());
+    ASSERT_TRUE(map.IsLoaded());
+    EXPECT_EQ(map.GetFirstTerritoryAt(Fixed(-90), Fixed(50)), TerritoryNorthAmerica);
+    EXPECT_EQ(map.GetFirstTerritoryAt(Fixed(90), Fixed(50)), TerritorySouthAmerica);
+    EXPECT_EQ(map.GetFirstTerritoryAt(Fixed(-90), Fixed(-50)), -1);
+    EXPECT_TRUE(map.IsCoastline(Fixed(0), Fixed(0)));
+    EXPECT_EQ(MapPixel(map.GetSailableBitmap(), Fixed(-90), Fixed(-50)), Colour(128, 128, 128, 0));
+    EXPECT_TRUE(map.IsSea(Fixed(-90), Fixed(-50)));
+}
+
+TEST_F(TerritoryMapFiles, MissingPictureIsReportedAndNothingReplacesIt)
+{
+    WriteAll();
+    TerritoryMap map;
+    ASSERT_TRUE(map.Load());
+
+    ASSERT_EQ(remove(m_dir.File("data/earth/europe.bmp").c_str()), 0);
+    WriteWholeFile(m_dir.File("data/earth/coastlines.bmp"), "not a picture");
+    LogCapture log;
+    EXPECT_FALSE(map.Load());
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("data/earth/europe.bmp is missing"), std::string::npos) << text;
+    EXPECT_NE(text.find("data/earth/coastlines.bmp cannot be read"), std::string::npos) << text;
+    // The pictures loaded before are kept.
+    EXPECT_EQ(map.GetFirstTerritoryAt(Fixed(-90), Fixed(50)), TerritoryNorthAmerica);
+
+    TerritoryMap empty;
+    LogCapture quiet;
+    EXPECT_FALSE(empty.Load("data/nowhere/"));
+    EXPECT_FALSE(empty.IsLoaded());
+    EXPECT_FALSE(empty.IsSea(Fixed(0), Fixed(0)));
+    EXPECT_EQ(empty.GetTerritoryAt(Fixed(0), Fixed(0)), -1);
+}
+
+}  // namespace
