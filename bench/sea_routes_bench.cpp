@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "resource/bitmap.h"
 #include "world/territory_map.h"
@@ -114,5 +115,37 @@ void BM_LoadNodes(benchmark::State &state)
     SetAppSeam(nullptr);
 }
 BENCHMARK(BM_LoadNodes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The map the game ships: its sea, travel nodes and markers, read as the
+// game reads them.
+void BM_LoadNodesShippedMap(benchmark::State &state)
+{
+    const std::string folder = std::string(KORVEX_SOURCE_DIR) + "/data/earth/";
+    TerritoryMap map;
+    std::unique_ptr<Bitmap> nodes(LoadEarthBitmap((folder + "travel_nodes.bmp").c_str()));
+    std::unique_ptr<Bitmap> markers(LoadEarthBitmap((folder + "ai_markers.bmp").c_str()));
+    if (!map.Load(folder.c_str()) || !nodes || !markers) {
+        state.SkipWithError("shipped earth data missing");
+        return;
+    }
+    BenchApp app;
+    app.m_map = &map;
+    SetAppSeam(&app);
+
+    int count = 0;
+    for (auto _ : state) {
+        std::unique_ptr<World> world(new World());
+        if (!world->LoadNodes(*nodes, *markers)) state.SkipWithError("LoadNodes refused");
+        benchmark::DoNotOptimize(world->m_nodes.Size());
+        count = world->m_nodes.Size();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    const std::string label = std::to_string(count) + " nodes of the shipped map";
+    state.SetLabel(label);
+    SetAppSeam(nullptr);
+}
+BENCHMARK(BM_LoadNodesShippedMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

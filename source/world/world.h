@@ -189,6 +189,16 @@ public:
     // No way at all: the largest double with the Fixed rounding applied.
     static Fixed MaxDistance();
 
+    // --- game start (world_start.cpp) --------------------------------------------
+    // Completes the teams' territories, gives computer teams their
+    // aggression, sets every team's placement budget and unit counts, and
+    // picks the cities in play with their populations and radar cover. Runs
+    // on every peer after the seed and the travel nodes, and in the tutorial
+    // after ClearWorld; needs the app's earth data and territory map.
+    void AssignCities();
+    // The last step of a game start; nothing to do yet.
+    void OnGameStart();
+
     // --- attack odds ------------------------------------------------------------
     static int GetAttackOdds(int attackerType, int defenderType);
     int GetAttackOdds(int attackerType, int defenderType, int attackerObjectId);

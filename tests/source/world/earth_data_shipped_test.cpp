@@ -8,19 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "earth_pictures.h"
 #include "filesys/file_system.h"
 #include "misc/preferences.h"
+#include "resource/bitmap.h"
+#include "shipped_earth.h"
 #include "test_support.h"
 #include "world/city.h"
 #include "world/earth_data.h"
+#include "world/node.h"
+#include "world/team.h"
+#include "world/territory_map.h"
+#include "world/world.h"
+#include "world_harness.h"
 
 // The earth data the game ships, read with the game's own loaders and
 // checked for what the rules rely on.
 
 namespace {
 
-const char *const TERRITORY_FILES[6] = {
+const char *const TERRITORY_NAMES[6] = {
     "northamerica", "southamerica", "europe", "russia", "southasia", "africa"
 };
 
@@ -32,111 +38,92 @@ std::string ShippedFile(const std::string &name)
     return std::string(KORVEX_SOURCE_DIR) + "/data/earth/" + name;
 }
 
+// The shipped data through the game's own loaders: the territory map, the
+// earth data, and a world of its own holding the travel nodes with their
+// route tables and the computer player's markers, built once for the suite.
 class ShippedEarthData : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_sailable = new EarthPicture(ShippedFile("sailable.bmp"));
-        for (int t = 0; t < 6; ++t) {
-            s_territories[t] = new EarthPicture(ShippedFile(std::string(TERRITORY_FILES[t]) + ".bmp"));
-        }
+        s_harness = new WorldHarness();
+        s_earth = new ShippedEarth(*s_harness);
+        s_routes = new World();
+        s_nodesLoaded = s_earth->IsLoaded() && s_routes->LoadNodes();
     }
 
     static void TearDownTestSuite()
     {
-        delete s_sailable;
-        for (EarthPicture *&picture : s_territories) {
-            delete picture;
-            picture = nullptr;
-        }
+        delete s_routes;
+        s_routes = nullptr;
+        delete s_earth;
+        s_earth = nullptr;
+        delete s_harness;
+        s_harness = nullptr;
     }
 
-    void SetUp() override
-    {
-        m_chdir.reset(new ScopedChdir(KORVEX_SOURCE_DIR));
-        g_fileSystem = new FileSystem();
-    }
+    void SetUp() override { ASSERT_TRUE(s_earth->IsLoaded()); }
 
     void TearDown() override
     {
         delete g_preferences;
         g_preferences = nullptr;
-        delete g_fileSystem;
-        g_fileSystem = nullptr;
-        m_chdir.reset();
     }
 
-    // Sea for ships: the sailable picture's pixel is set.
-    static bool IsSea(Fixed longitude, Fixed latitude)
+    static const TerritoryMap &Map() { return s_earth->m_map; }
+
+    static bool IsSea(const Fixed &longitude, const Fixed &latitude)
     {
-        return s_sailable->AbovePoint(longitude, latitude, 20);
+        return Map().IsSea(longitude, latitude);
     }
 
-    // The territory whose land covers the point (the land test of the
-    // territory rules), -1 when none.
-    static int LandTerritory(Fixed longitude, Fixed latitude)
+    // The land or sea zone of one territory covers the point.
+    static bool InTerritory(int territory, Fixed longitude, Fixed latitude, bool seaArea)
     {
-        PixelColour s = s_sailable->AtPoint(longitude, latitude);
-        if (s.r > 60 || s.g > 60 || s.b > 60) return -1;
-        for (int t = 0; t < 6; ++t) {
-            if (s_territories[t]->AbovePoint(longitude, latitude, 130)) return t;
-        }
-        return -1;
+        LList<int> one;
+        one.PutDataAtEnd(territory);
+        return Map().IsInTerritories(one, longitude, latitude, seaArea);
     }
 
     // The territories whose sea zone covers the point.
-    static std::vector<int> SeaTerritories(Fixed longitude, Fixed latitude)
+    static std::vector<int> SeaZones(const Fixed &longitude, const Fixed &latitude)
     {
         std::vector<int> found;
-        if (!s_sailable->AbovePoint(longitude, latitude, 60)) return found;
         for (int t = 0; t < 6; ++t) {
-            if (s_territories[t]->AbovePoint(longitude, latitude, 60)) found.push_back(t);
+            if (InTerritory(t, longitude, latitude, true)) found.push_back(t);
         }
         return found;
     }
 
-    // The one territory picture set at the point, -1 for none or several.
-    static int TerritoryAt(Fixed longitude, Fixed latitude)
+    // Some territory's land lies within the given number of degrees of the
+    // point (sampled every half degree, across the date line too).
+    static bool IsNearLand(const Fixed &longitude, const Fixed &latitude, int degrees)
     {
-        int found = -1;
-        for (int t = 0; t < 6; ++t) {
-            if (!s_territories[t]->AbovePoint(longitude, latitude, 20)) continue;
-            if (found != -1) return -1;
-            found = t;
-        }
-        return found;
-    }
-
-    // Some pixel of a territory's land lies within the given number of
-    // degrees of the point.
-    static bool IsNearLand(Fixed longitude, Fixed latitude, int degrees)
-    {
-        const EarthPicture &grid = *s_sailable;
-        int cx = grid.PixelX(longitude);
-        int cy = grid.PixelY(latitude);
-        int rx = degrees * grid.Width() / 360;
-        int ry = degrees * grid.Height() / 200;
-        for (int y = cy - ry; y <= cy + ry; ++y) {
-            for (int x = cx - rx; x <= cx + rx; ++x) {
-                double u = double(x - cx) / rx;
-                double v = double(y - cy) / ry;
-                if (u * u + v * v > 1 || grid.Above(x, y, 60)) continue;
+        for (int i = -2 * degrees; i <= 2 * degrees; ++i) {
+            for (int j = -2 * degrees; j <= 2 * degrees; ++j) {
+                if (i * i + j * j > 4 * degrees * degrees) continue;
+                Fixed sampleLongitude = longitude + Fixed(i * 0.5);
+                if (sampleLongitude < Fixed(-180)) sampleLongitude = sampleLongitude + Fixed(360);
+                if (sampleLongitude >= Fixed(180)) sampleLongitude = sampleLongitude - Fixed(360);
+                const Fixed sampleLatitude = latitude + Fixed(j * 0.5);
                 for (int t = 0; t < 6; ++t) {
-                    if (s_territories[t]->Above((x + grid.Width()) % grid.Width(), y, 130)) return true;
+                    if (InTerritory(t, sampleLongitude, sampleLatitude, false)) return true;
                 }
             }
         }
         return false;
     }
 
-    static EarthPicture *s_sailable;
-    static EarthPicture *s_territories[6];
-    std::unique_ptr<ScopedChdir> m_chdir;
+    static WorldHarness *s_harness;
+    static ShippedEarth *s_earth;
+    static World *s_routes;
+    static bool s_nodesLoaded;
 };
 
-EarthPicture *ShippedEarthData::s_sailable = nullptr;
-EarthPicture *ShippedEarthData::s_territories[6] = {};
+WorldHarness *ShippedEarthData::s_harness = nullptr;
+ShippedEarth *ShippedEarthData::s_earth = nullptr;
+World *ShippedEarthData::s_routes = nullptr;
+bool ShippedEarthData::s_nodesLoaded = false;
 
 int CountStartLines(const std::string &text)
 {
@@ -153,20 +140,22 @@ int CountStartLines(const std::string &text)
 
 TEST_F(ShippedEarthData, PicturesShareOneGrid)
 {
-    ASSERT_GT(s_sailable->Width(), 0);
+    const Bitmap *sea = Map().GetSailableBitmap();
+    ASSERT_GT(sea->m_width, 0);
     for (int t = 0; t < 6; ++t) {
-        EXPECT_EQ(s_territories[t]->Width(), s_sailable->Width()) << TERRITORY_FILES[t];
-        EXPECT_EQ(s_territories[t]->Height(), s_sailable->Height()) << TERRITORY_FILES[t];
+        EXPECT_EQ(Map().GetTerritoryBitmap(t)->m_width, sea->m_width) << TERRITORY_NAMES[t];
+        EXPECT_EQ(Map().GetTerritoryBitmap(t)->m_height, sea->m_height) << TERRITORY_NAMES[t];
     }
-    EarthPicture coast(ShippedFile("coastlines.bmp"));
-    EXPECT_EQ(coast.Width(), s_sailable->Width());
-    EXPECT_EQ(coast.Height(), s_sailable->Height());
-    EarthPicture nodes(ShippedFile("travel_nodes.bmp"));
-    EXPECT_EQ(nodes.Width(), 800);
-    EXPECT_EQ(nodes.Height(), 400);
-    EarthPicture markers(ShippedFile("ai_markers.bmp"));
-    EXPECT_EQ(markers.Width(), 512);
-    EXPECT_EQ(markers.Height(), 285);
+    EXPECT_EQ(Map().GetCoastlinesBitmap()->m_width, sea->m_width);
+    EXPECT_EQ(Map().GetCoastlinesBitmap()->m_height, sea->m_height);
+    std::unique_ptr<Bitmap> nodes(LoadEarthBitmap("data/earth/travel_nodes.bmp"));
+    ASSERT_TRUE(nodes);
+    EXPECT_EQ(nodes->m_width, 800);
+    EXPECT_EQ(nodes->m_height, 400);
+    std::unique_ptr<Bitmap> markers(LoadEarthBitmap("data/earth/ai_markers.bmp"));
+    ASSERT_TRUE(markers);
+    EXPECT_EQ(markers->m_width, 512);
+    EXPECT_EQ(markers->m_height, 285);
 }
 
 TEST_F(ShippedEarthData, OutlinesKeepEveryPolylineAndNeverCrossTheMap)
@@ -235,147 +224,129 @@ TEST_F(ShippedEarthData, CitiesCarryTheLandmarkNamesAndNoZeroCoordinate)
 
 TEST_F(ShippedEarthData, EveryTerritoryOffersTheLargestCityCountAfterSpacing)
 {
-    // The game start with every territory held: each city on land goes to
-    // its territory's list unless a larger city (or a capital) within two
-    // degrees is kept, and a full list keeps the larger cities.
-    EarthData earth;
-    earth.LoadCities();
-    std::vector<const City *> lists[6];
-    int smallest[6];
-    for (int &s : smallest) s = 999999999;
-    int onNoLand = 0;
-    for (int i = 0; i < earth.m_cities.Size(); ++i) {
-        const City *c = earth.m_cities.GetData(i);
-        int owner = LandTerritory(c->m_longitude, c->m_latitude);
-        int t = TerritoryAt(c->m_longitude, c->m_latitude);
-        if (owner == -1 || t == -1) {
-            ++onNoLand;
-            continue;
-        }
-        EXPECT_EQ(owner, t) << c->m_name;
-        std::vector<const City *> &list = lists[t];
-        bool dropped = false;
-        for (size_t b = 0; b < list.size() && !dropped;) {
-            const City *e = list[b];
-            Fixed dx = c->m_longitude - e->m_longitude;
-            Fixed dy = c->m_latitude - e->m_latitude;
-            bool close = (Fixed(4) - (dx * dx + dy * dy)).DoubleValue() >= 1e-8;
-            if (!close) {
-                ++b;
-            } else if (c->m_population > e->m_population || c->m_capital) {
-                if (!e->m_capital) {
-                    list.erase(list.begin() + b);
-                    ++b;
-                } else if (c->m_capital) {
-                    ++b;
-                } else {
-                    dropped = true;
-                }
-            } else {
-                dropped = true;
-            }
-        }
-        if (dropped) continue;
-        if (static_cast<int>(list.size()) < MOST_CITIES_PER_TERRITORY) {
-            list.push_back(c);
-        } else if (c->m_population > smallest[t] || c->m_capital) {
-            for (size_t k = 0; k < list.size(); ++k) {
-                if (list[k]->m_population == smallest[t]) {
-                    list.erase(list.begin() + k);
-                    list.push_back(c);
-                    break;
-                }
-            }
-        }
-        smallest[t] = 999999999;
-        for (const City *k : list) smallest[t] = std::min(smallest[t], k->m_population);
-    }
-    EXPECT_EQ(onNoLand, 0);
+    // Every city of the file stands on the land of one territory, and the
+    // game start with every territory held and the largest city count
+    // finds that many cities two degrees apart in each.
+    s_harness->NewWorld();
+    Game &game = *s_harness->m_game;
+    game.SetOptionValue("TerritoriesPerTeam", 1);
+    game.SetOptionValue("CitiesPerTerritory", MOST_CITIES_PER_TERRITORY);
+    game.SetOptionValue("CityPopulations", 0);
+    World &world = *s_harness->m_world;
     for (int t = 0; t < 6; ++t) {
-        EXPECT_EQ(static_cast<int>(lists[t].size()), MOST_CITIES_PER_TERRITORY) << TERRITORY_FILES[t];
+        world.AddTeam(t, TypeRemotePlayer, t);
+        world.GetTeam(t)->AddTerritory(t);
     }
+
+    const LList<City *> &file = s_earth->m_earth.m_cities;
+    ASSERT_GT(file.Size(), 1000);
+    for (int i = 0; i < file.Size(); ++i) {
+        const City *city = file.GetData(i);
+        const int owner = Map().GetTerritoryOwner(city->m_longitude, city->m_latitude, false);
+        EXPECT_NE(owner, -1) << city->m_name;
+        EXPECT_EQ(Map().GetTerritoryAt(city->m_longitude, city->m_latitude), owner) << city->m_name;
+    }
+
+    world.AssignCities();
+
+    int inPlay[6] = {};
+    for (int i = 0; i < world.m_cities.Size(); ++i) ++inPlay[world.m_cities.GetData(i)->m_teamId];
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(inPlay[t], MOST_CITIES_PER_TERRITORY) << TERRITORY_NAMES[t];
+    s_harness->NewWorld();
 }
 
 TEST_F(ShippedEarthData, NoPixelBelongsToTwoTerritories)
 {
+    // Each pixel asked at its centre: a point where masks overlap belongs to
+    // no territory, which would take its land out of play.
+    const Bitmap *sea = Map().GetSailableBitmap();
+    const Fixed pixelWidth = Fixed(360) / Fixed(sea->m_width);
+    const Fixed pixelHeight = Fixed(200) / Fixed(sea->m_height);
     int shared = 0;
-    int landPixels[6] = {};
-    for (int y = 0; y < s_sailable->Height(); ++y) {
-        for (int x = 0; x < s_sailable->Width(); ++x) {
-            int set = 0;
-            for (int t = 0; t < 6; ++t) {
-                if (!s_territories[t]->Above(x, y, 20)) continue;
-                ++set;
-                if (s_territories[t]->Above(x, y, 130) && !s_sailable->Above(x, y, 60)) ++landPixels[t];
-            }
-            if (set > 1) ++shared;
+    int landPoints[6] = {};
+    for (int y = 0; y < sea->m_height; ++y) {
+        const Fixed latitude = (Fixed(y) + Fixed(0.5)) * pixelHeight - Fixed(100);
+        for (int x = 0; x < sea->m_width; ++x) {
+            const Fixed longitude = (Fixed(x) + Fixed(0.5)) * pixelWidth - Fixed(180);
+            const int first = Map().GetFirstTerritoryAt(longitude, latitude);
+            if (first == -1) continue;
+            if (Map().GetTerritoryAt(longitude, latitude) == -1) ++shared;
+            if (InTerritory(first, longitude, latitude, false)) ++landPoints[first];
         }
     }
     EXPECT_EQ(shared, 0);
-    for (int t = 0; t < 6; ++t) EXPECT_GT(landPixels[t], 1000) << TERRITORY_FILES[t];
+    for (int t = 0; t < 6; ++t) EXPECT_GT(landPoints[t], 1000) << TERRITORY_NAMES[t];
 }
 
-TEST_F(ShippedEarthData, TravelNodesLieAtSeaOffTheZeroLines)
+TEST_F(ShippedEarthData, EveryNodeReachesEveryOther)
 {
-    // The scan of the game start: rows counted from the southern edge,
-    // row 0 never read.
-    EarthPicture picture(ShippedFile("travel_nodes.bmp"));
-    int nodes = 0;
-    for (int x = 0; x < 800; ++x) {
-        for (int j = 0; j < 400; ++j) {
-            int m = 600 - j;
-            int row = m - 200;
-            if (!picture.Above(x, row, 240)) continue;
-            ++nodes;
-            EXPECT_NE(x, 400);
-            EXPECT_NE(row, 200);
-            Fixed longitude = ((Fixed(x - 800) * Fixed(360)) / Fixed(800) - Fixed(180)) + Fixed(360);
-            Fixed latitude = (Fixed(m) * Fixed(270)) / Fixed(600) - Fixed(180);
-            EXPECT_FALSE(longitude == Fixed(0) || latitude == Fixed(0)) << x << " " << row;
-            EXPECT_TRUE(IsSea(longitude, latitude)) << x << " " << row;
+    // The routes LoadNodes builds: from every node to every other, each leg
+    // of the way sailable, and no node on a zero coordinate (read as "no
+    // waypoint") or off the sea.
+    ASSERT_TRUE(s_nodesLoaded);
+    const World &world = *s_routes;
+    const int count = world.m_nodes.Size();
+    EXPECT_GT(count, 50);
+    EXPECT_LT(count, 200);
+    for (int n = 0; n < count; ++n) {
+        const Node *node = world.m_nodes.GetData(n);
+        EXPECT_FALSE(node->m_longitude == Fixed(0) || node->m_latitude == Fixed(0)) << n;
+        EXPECT_TRUE(IsSea(node->m_longitude, node->m_latitude)) << n;
+        ASSERT_EQ(node->m_routes.Size(), count) << n;
+        for (int target = 0; target < count; ++target) {
+            int at = n;
+            int legs = 0;
+            while (at != target && legs <= count) {
+                const Node *here = world.m_nodes.GetData(at);
+                const int index = here->GetRouteIndex(target);
+                ASSERT_NE(index, -1) << at << " to " << target;
+                const int next = here->m_routes.GetData(index)->nextNodeId;
+                ASSERT_TRUE(world.m_nodes.ValidIndex(next)) << at << " to " << target;
+                const Node *there = world.m_nodes.GetData(next);
+                EXPECT_TRUE(world.IsSailable(here->m_longitude, here->m_latitude, there->m_longitude,
+                                             there->m_latitude)) << at << " to " << next;
+                at = next;
+                ++legs;
+            }
+            EXPECT_EQ(at, target) << "from " << n;
         }
     }
-    EXPECT_GT(nodes, 50);
-    EXPECT_LT(nodes, 200);
 }
 
 TEST_F(ShippedEarthData, MarkersLieWhereTheComputerPlayerUsesThem)
 {
-    // Green: fleet placement points, each in one territory's sea zone with
-    // room for a six-ship formation (unit scale 1). Red: attack points, at
-    // sea within ten degrees of a territory's land.
-    EarthPicture picture(ShippedFile("ai_markers.bmp"));
-    const double formation[6][2] = { { 0, 6 }, { 0, -6 }, { 6, -3 }, { -6, -3 }, { 6, 3 }, { -6, 3 } };
-    const Fixed u = Fixed::Hundredths(50);
+    // Green: fleet placement points, each in one territory's sea zone, with
+    // a node to sail from and room for a fleet of six in formation. Red:
+    // attack points, at sea within ten degrees of a territory's land.
+    ASSERT_TRUE(s_nodesLoaded);
+    const World &world = *s_routes;
+    // The formation of six ships (offsets in units of u, longitude and
+    // latitude), slot by slot.
+    const int formation[6][2] = { { 0, 6 }, { 0, -6 }, { 6, -3 }, { -6, -3 }, { 6, 3 }, { -6, 3 } };
+    const Fixed u = Fixed::Hundredths(50) / world.GetUnitScaleFactor();
     int placements[6] = {};
-    int targets = 0;
-    for (int x = 0; x < 512; ++x) {
-        for (int y = 0; y < 285; ++y) {
-            PixelColour c = picture.At(x, y);
-            bool target = c.r > 200;
-            bool placement = !target && c.g > 200;
-            if (!target && !placement) continue;
-            Fixed longitude = Fixed(x) * (Fixed(360) / Fixed(picture.Width())) - Fixed(180);
-            Fixed latitude = Fixed(y) * (Fixed(200) / Fixed(picture.Height())) - Fixed(100);
-            EXPECT_FALSE(longitude == Fixed(0) && latitude == Fixed(0));
-            if (placement) {
-                std::vector<int> zones = SeaTerritories(longitude, latitude);
-                ASSERT_EQ(zones.size(), 1u) << x << " " << y;
-                ++placements[zones[0]];
-                for (const auto &slot : formation) {
-                    Fixed slotLongitude = longitude + Fixed(slot[0]) * u;
-                    Fixed slotLatitude = latitude + Fixed(slot[1]) * u;
-                    EXPECT_TRUE(IsSea(slotLongitude, slotLatitude)) << x << " " << y;
-                }
-            } else {
-                ++targets;
-                EXPECT_TRUE(IsSea(longitude, latitude)) << x << " " << y;
-                EXPECT_TRUE(IsNearLand(longitude, latitude, 10)) << x << " " << y;
-            }
+    for (int i = 0; i < world.m_aiPlacementPoints.Size(); ++i) {
+        const Vector3<Fixed> &point = *world.m_aiPlacementPoints.GetData(i);
+        EXPECT_FALSE(point.x == Fixed(0) && point.y == Fixed(0)) << i;
+        const std::vector<int> zones = SeaZones(point.x, point.y);
+        ASSERT_EQ(zones.size(), 1u) << point.x << " " << point.y;
+        ++placements[zones[0]];
+        EXPECT_NE(world.GetClosestNode(point.x, point.y), -1) << point.x << " " << point.y;
+        for (const auto &slot : formation) {
+            const Fixed slotLongitude = point.x + Fixed(slot[0]) * u;
+            const Fixed slotLatitude = point.y + Fixed(slot[1]) * u;
+            EXPECT_TRUE(IsSea(slotLongitude, slotLatitude)) << point.x << " " << point.y;
         }
     }
-    for (int t = 0; t < 6; ++t) EXPECT_GT(placements[t], 0) << TERRITORY_FILES[t];
-    EXPECT_GE(targets, 6);
+    for (int t = 0; t < 6; ++t) EXPECT_GT(placements[t], 0) << TERRITORY_NAMES[t];
+
+    EXPECT_GE(world.m_aiTargetPoints.Size(), 6);
+    for (int i = 0; i < world.m_aiTargetPoints.Size(); ++i) {
+        const Vector3<Fixed> &point = *world.m_aiTargetPoints.GetData(i);
+        EXPECT_FALSE(point.x == Fixed(0) && point.y == Fixed(0)) << i;
+        EXPECT_TRUE(IsSea(point.x, point.y)) << point.x << " " << point.y;
+        EXPECT_TRUE(IsNearLand(point.x, point.y, 10)) << point.x << " " << point.y;
+    }
 }
 
 } // namespace

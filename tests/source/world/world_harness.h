@@ -40,6 +40,7 @@ class RecordingApp : public AppSeam
 public:
     World *GetWorld() override { return m_world; }
     Game *GetGame() override { return m_game; }
+    EarthData *GetEarthData() override { return m_earthData; }
     TerritoryMap *GetTerritoryMap() override { return m_territoryMap; }
     bool IsGameRunning() override { return m_gameRunning; }
     bool HasDockAttention() override { return m_dockAttention; }
@@ -48,6 +49,7 @@ public:
 
     World *m_world = nullptr;
     Game *m_game = nullptr;
+    EarthData *m_earthData = nullptr;
     TerritoryMap *m_territoryMap = nullptr;
     bool m_gameRunning = false;
     bool m_dockAttention = false;
