@@ -15,10 +15,10 @@ const double PI = 3.14159265358979323846;
 // Truncates toward zero after holding the value to low..high. The effects'
 // parameters come from data files, so a NaN or an infinity can reach here:
 // NaN gives 0, and nothing outside the range reaches the integer conversion.
-inline int TruncHeld(double value, int low, int high)
+inline int TruncHeld(float value, int low, int high)
 {
-    if (value >= high) return high;
-    if (value > low) return (int)value;
+    if (value >= (float)high) return high;
+    if (value > (float)low) return (int)value;
     if (value != value) return 0;
     return low;
 }
