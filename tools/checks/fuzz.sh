@@ -237,4 +237,45 @@ run_target text_reader "$SECONDS_EACH" 65536 || FAILED=1
 run_target archive "$SECONDS_EACH" 65536 || FAILED=1
 run_target style "$SECONDS_EACH" 16384 || FAILED=1
 run_target gameoptions "$SECONDS_EACH" 16384 || FAILED=1
+# The sample decoder, seeded with the generator's Oggs and with small WAV
+# files that reach the corners of the format.
+cmake --build "$BUILD" --target sound_decoder_fuzz korvex_sounds -j2
+rm -rf "$FUZZ/sound_decoder_seeds"
+mkdir -p "$FUZZ/sound_decoder_seeds" "$FUZZ/sound_decoder_corpus"
+"$BUILD/korvex_sounds" fixtures "$FUZZ/sound_decoder_seeds"
+python3 - "$FUZZ/sound_decoder_seeds" <<'PY'
+import os
+import struct
+import sys
+
+out = sys.argv[1]
+
+def chunk(name, body):
+    return name + struct.pack('<I', len(body)) + body
+
+def fmt(tag, channels, rate, bits):
+    return chunk(b'fmt ', struct.pack('<HHIIHH', tag, channels, rate, rate * channels * bits // 8,
+                                      channels * bits // 8, bits))
+
+def wave(*chunks):
+    inner = b'WAVE' + b''.join(chunks)
+    return b'RIFF' + struct.pack('<I', len(inner)) + inner
+
+pcm16 = struct.pack('<8h', 0, 1000, -1000, 32767, -32768, 5, -5, 0)
+seeds = {
+    'mono16.wav': wave(fmt(1, 1, 22050, 16), chunk(b'data', pcm16)),
+    'stereo16.wav': wave(fmt(1, 2, 44100, 16), chunk(b'data', pcm16)),
+    'mono8.wav': wave(fmt(1, 1, 8000, 8), chunk(b'data', bytes([0, 128, 255, 1, 127]))),
+    'odd_chunk.wav': wave(fmt(1, 2, 11025, 8), chunk(b'LIST', b'abc'), chunk(b'data', bytes(range(16)))),
+    'long_data.wav': wave(fmt(1, 1, 8000, 16)) + b'data' + struct.pack('<I', 0x7fffffff) + pcm16,
+    'data_first.wav': wave(chunk(b'data', pcm16), fmt(1, 1, 8000, 16)),
+    'fmt_extended.wav': wave(chunk(b'fmt ', fmt(1, 1, 8000, 16)[8:] + b'\x00\x00'), chunk(b'data', pcm16)),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+# Sound files are larger than the text inputs.
+run_target sound_decoder "$SECONDS_EACH" 65536 || FAILED=1
+
 exit "$FAILED"

@@ -7,3 +7,6 @@ BUILD="$(pwd)/build-tsan"
 cmake -S . -B "$BUILD" -G Ninja -DKORVEX_TSAN=ON -DKORVEX_BENCH=OFF >/dev/null
 cmake --build "$BUILD" --target core_tests -j2
 TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/core_tests" --gtest_filter='*Thread*'
+# The audio thread mixes while the main thread changes channels.
+cmake --build "$BUILD" --target sound_tests -j2
+TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/sound_tests" --gtest_filter='Output*'
