@@ -543,26 +543,6 @@ bool WorldObject::CanLaunchBomber() { return false; }
 bool WorldObject::IsAircraft() { return false; }
 int WorldObject::CountIncomingFighters() { return 0; }
 
-// --- drawing -------------------------------------------------------------------------
-// The simulation library draws nothing: the map renderer's drawing of
-// objects replaces these, and its zoom shrinks the size when close in.
-
-void WorldObject::Render() {}
-void WorldObject::RenderGhost(int teamId) { (void)teamId; }
-
-Fixed WorldObject::GetSize()
-{
-    World *world = GetAppSeam().GetWorld();
-    Fixed scale = world ? world->GetUnitScaleFactor() : Fixed(1);
-    return Fixed(2) / scale;
-}
-
-Image *WorldObject::GetBitmap(int state)
-{
-    (void)state;
-    return nullptr;
-}
-
 // --- sync log ----------------------------------------------------------------------
 
 void FixedToHexString(char (&buffer)[FIXED_HEX_STRING_SIZE], const Fixed &value)
