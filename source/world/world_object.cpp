@@ -8,7 +8,9 @@
 #include "misc/hi_res_time.h"
 #include "misc/string_utils.h"
 #include "world/city.h"
+#include "world/explosion.h"
 #include "world/fleet.h"
+#include "world/radar_station.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_message.h"
@@ -211,6 +213,8 @@ WorldObject *WorldObject::CreateObject(int type)
     // types create nothing, like any unknown type.
     switch (type) {
     case TypeCity: return new City("City");
+    case TypeRadarStation: return new RadarStation();
+    case TypeExplosion: return new Explosion();
     default: return nullptr;
     }
 }
