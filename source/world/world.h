@@ -267,6 +267,7 @@ private:
     int ComputeTimeScaleFactor();
     void ApplySharingOptions();
     void UpdateObjects(bool tracking);
+    void UpdateFleets(bool tracking);
     void UpdateGunfire();
     void UpdateExplosions();
     void UpdateMessages();

@@ -142,6 +142,21 @@ private:
     TerritoryMap m_map;
 };
 
+// Loads travel nodes at the given points, whose longitudes and latitudes
+// must be whole multiples of 9 degrees (whole pixels of the 800 x 400 node
+// picture: longitude 0.45 x - 180, latitude 0.45 row - 90). Every node must
+// reach every other by sea, or the loader ends the program.
+inline void LoadNodesAt(World &world, const std::vector<std::pair<int, int>> &points)
+{
+    Bitmap nodes(800, 400);
+    for (const auto &point : points) {
+        nodes.PutPixelClipped((point.first + 180) * 20 / 9, (point.second + 90) * 20 / 9,
+                              Colour(255, 255, 255, 255));
+    }
+    ASSERT_TRUE(world.LoadNodes(nodes, Bitmap(512, 285)));
+    ASSERT_EQ(world.m_nodes.Size(), static_cast<int>(points.size()));
+}
+
 // The shared stream's position, to tell whether something drew from it.
 inline uint64_t SyncStreamPosition()
 {
