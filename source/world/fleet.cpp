@@ -8,6 +8,7 @@
 
 #include "math/random_number.h"
 #include "misc/debug_utils.h"
+#include "world/blip.h"
 #include "world/moving_object.h"
 #include "world/node.h"
 #include "world/profile_section.h"
@@ -102,6 +103,7 @@ Fleet::Fleet()
 
 Fleet::~Fleet()
 {
+    m_movementBlips.EmptyAndDelete();
 }
 
 // --- composition and formation -------------------------------------------------------
@@ -597,6 +599,49 @@ void Fleet::CheckRoute()
 
     SetFormationWaypoints(m_targetLongitude, m_targetLatitude, false);
     m_targetNodeId = -1;
+}
+
+// --- route previews ------------------------------------------------------------------
+// Made for the local map only: nothing here may change the simulation. A
+// preview is no world object (no id, no team count) and draws nothing from
+// SyncRandom.
+
+bool Fleet::HasBlipOfKind(int kind)
+{
+    for (int i = 0; i < m_movementBlips.Size(); ++i) {
+        if (m_movementBlips.GetData(i)->m_kind == kind) return true;
+    }
+    return false;
+}
+
+void Fleet::CreateBlips()
+{
+    if (HasBlipOfKind(1)) return;
+    if (m_targetLongitude != Fixed(0)) CreateBlip(m_targetLongitude, m_targetLatitude, 0);
+}
+
+void Fleet::CreateBlip(Fixed longitude, Fixed latitude, int kind)
+{
+    if (HasBlipOfKind(kind)) return;
+    if (m_blipTimer > Fixed(0)) {
+        m_blipTimer -= Fixed(0.1);
+        return;
+    }
+    World *world = TheWorld();
+    if (world->GetDistanceSqd(longitude, latitude, m_longitude, m_latitude) <= Fixed(36)) return;
+    if (ShorterAcrossSeam(world, m_longitude, m_latitude, longitude, latitude)) ShiftAcrossSeam(longitude);
+
+    m_blipTimer = Fixed(5);
+    Blip *blip = new Blip();
+    blip->SetTeamId(m_teamId);
+    blip->SetPosition(m_longitude, m_latitude);
+    blip->m_destinationNodeId = world->GetClosestNode(longitude, latitude);
+    blip->m_destinationLongitude = longitude;
+    blip->m_destinationLatitude = latitude;
+    blip->m_previewFleetId = m_fleetId;
+    blip->m_kind = kind;
+    blip->Update();
+    m_movementBlips.PutDataAtEnd(blip);
 }
 
 // --- sync log ----------------------------------------------------------------------

@@ -9,12 +9,14 @@
 // is dropped where the fleet next orders its members (speed updates and
 // moves) and skipped elsewhere.
 //
-// All of it is simulation: the same steps, walks and SyncRandom draws on
-// every peer, in an order that must not change.
+// All but the route previews is simulation: the same steps, walks and
+// SyncRandom draws on every peer, in an order that must not change. The
+// previews (m_movementBlips, m_blipTimer) are the local map's only.
 
 #include "math/fixed.h"
 #include "zorbin/llist.h"
 
+class Blip;
 class MovingObject;
 class WorldObject;
 
@@ -70,6 +72,14 @@ public:
     void Update();
     bool IsAtTarget();
 
+    // --- route previews (the local map's, never the simulation's) ------------
+    // A preview towards the fleet's target unless one is under way.
+    void CreateBlips();
+    // A preview towards the point when it lies more than 6 degrees off,
+    // paced by m_blipTimer; none while one of that kind is listed.
+    void CreateBlip(Fixed longitude, Fixed latitude, int kind);
+    bool HasBlipOfKind(int kind);
+
     // The fleet's sync-log line, in one buffer valid until the next call.
     const char *LogState();
 
@@ -93,6 +103,10 @@ public:
     int m_targetTeam;
     int m_targetFleet;
     LList<int> m_visitedMarkers;
+    // Presentation only, kept apart from the rest: nothing of the
+    // simulation reads them, and the sync log leaves them out.
+    Fixed m_blipTimer;             // paces new previews
+    LList<Blip *> m_movementBlips; // owned
 
 private:
     // Member i as a moving object; null when it is gone or does not move.
