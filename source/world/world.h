@@ -277,6 +277,7 @@ private:
     int ComputeTimeScaleFactor();
     void ApplySharingOptions();
     void UpdateObjects(bool tracking);
+    void UpdateFleets(bool tracking);
     void UpdateGunfire();
     void UpdateExplosions();
     void UpdateMessages();

@@ -8,7 +8,9 @@
 #include "misc/hi_res_time.h"
 #include "misc/string_utils.h"
 #include "world/city.h"
+#include "world/explosion.h"
 #include "world/fleet.h"
+#include "world/radar_station.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_message.h"
@@ -211,6 +213,8 @@ WorldObject *WorldObject::CreateObject(int type)
     // types create nothing, like any unknown type.
     switch (type) {
     case TypeCity: return new City("City");
+    case TypeRadarStation: return new RadarStation();
+    case TypeExplosion: return new Explosion();
     default: return nullptr;
     }
 }
@@ -542,26 +546,6 @@ bool WorldObject::CanLaunchFighter() { return false; }
 bool WorldObject::CanLaunchBomber() { return false; }
 bool WorldObject::IsAircraft() { return false; }
 int WorldObject::CountIncomingFighters() { return 0; }
-
-// --- drawing -------------------------------------------------------------------------
-// The simulation library draws nothing: the map renderer's drawing of
-// objects replaces these, and its zoom shrinks the size when close in.
-
-void WorldObject::Render() {}
-void WorldObject::RenderGhost(int teamId) { (void)teamId; }
-
-Fixed WorldObject::GetSize()
-{
-    World *world = GetAppSeam().GetWorld();
-    Fixed scale = world ? world->GetUnitScaleFactor() : Fixed(1);
-    return Fixed(2) / scale;
-}
-
-Image *WorldObject::GetBitmap(int state)
-{
-    (void)state;
-    return nullptr;
-}
 
 // --- sync log ----------------------------------------------------------------------
 

@@ -11,8 +11,6 @@
 #include "zorbin/bounded_array.h"
 #include "zorbin/llist.h"
 
-class Image;
-
 enum WorldObjectType
 {
     TypeInvalid = 0,
@@ -168,7 +166,9 @@ public:
     // The object's sync-log line, in one shared buffer valid until the next
     // call of any object's LogState.
     virtual const char *LogState();
-    virtual Image *GetBitmap(int state);
+    // The data name of the picture drawn for that state (pictures are named,
+    // never held: the simulation library draws through the drawing seam).
+    virtual const char *GetBitmap(int state);
 
     // The current state permits a use now (stock left, Korvex level
     // reached); tells the local player when the level is not reached yet.
@@ -179,6 +179,10 @@ public:
 
     void ClearActionQueue();
     void ClearLastAction();
+
+    // m_bitmapName with "_blur.bmp" in place of its extension: the selection
+    // glow. One shared buffer, valid until the next call.
+    const char *GetBlurBitmapName() const;
 
     static WorldObject *CreateObject(int type);
     static const char *GetName(int type);        // translated

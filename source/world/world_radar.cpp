@@ -6,6 +6,7 @@
 #include "world/world.h"
 
 #include "app/game.h"
+#include "world/explosion.h"
 #include "world/team.h"
 #include "world/world_object.h"
 #include "world/world_phrases.h"
@@ -126,17 +127,22 @@ void World::UpdateRadar()
         }
     }
 
-    // The team an explosion was aimed at and a nuclear blast's wide sight
-    // need the explosion's own record; until it carries them an explosion
-    // is seen by its own team and by radar.
+    // An explosion is seen by its own team and the team it was aimed at,
+    // by everybody when it was nuclear (it started above 30), and otherwise
+    // by radar.
     for (int i = 0; i < m_explosions.Size(); ++i) {
         if (!m_explosions.ValidIndex(i)) continue;
-        WorldObject *explosion = m_explosions.GetData(i);
+        WorldObject *object = m_explosions.GetData(i);
+        const Explosion *explosion = dynamic_cast<const Explosion *>(object);
         for (int t = 0; t < m_teams.Size(); ++t) {
             int viewer = m_teams.GetData(t)->m_teamId;
-            explosion->m_visible[viewer] =
-                viewer == explosion->m_teamId ||
-                IsRadarVisible(explosion->m_longitude, explosion->m_latitude, viewer);
+            bool seen = viewer == object->m_teamId;
+            if (explosion) {
+                seen = seen || viewer == explosion->m_targetTeamId ||
+                       explosion->m_initialIntensity > Fixed(30);
+            }
+            object->m_visible[viewer] =
+                seen || IsRadarVisible(object->m_longitude, object->m_latitude, viewer);
         }
     }
 

@@ -12,6 +12,7 @@
 #include "misc/preferences.h"
 #include "misc/profiler.h"
 #include "world/city.h"
+#include "world/fleet.h"
 #include "world/team.h"
 #include "world/world_message.h"
 #include "world/world_object.h"
@@ -173,6 +174,22 @@ void World::UpdateObjects(bool tracking)
     }
 }
 
+void World::UpdateFleets(bool tracking)
+{
+    // Teams in joining order, fleets in id order; a fleet without members
+    // is skipped but stays in its team's list.
+    for (int t = 0; t < m_teams.Size(); ++t) {
+        Team *team = m_teams.GetData(t);
+        for (int f = 0; f < team->m_fleets.Size(); ++f) {
+            Fleet *fleet = team->m_fleets.GetData(f);
+            if (fleet->m_fleetMembers.Size() == 0) continue;
+            if (tracking) SyncLogWrite("%s", fleet->LogState());
+            fleet->Update();
+            if (tracking) SyncLogWrite("%s", fleet->LogState());
+        }
+    }
+}
+
 void World::UpdateGunfire()
 {
     for (int slot = 0; slot < m_gunfire.Size(); ++slot) {
@@ -286,8 +303,10 @@ void World::Update()
         ProfileSection section("Cities");
         for (int i = 0; i < m_cities.Size(); ++i) m_cities.GetData(i)->Update();
     }
-    // Fleets move here, between the cities and the gunfire, once fleet
-    // movement exists.
+    {
+        ProfileSection section("Fleets");
+        UpdateFleets(tracking);
+    }
     {
         ProfileSection section("GunFire");
         UpdateGunfire();

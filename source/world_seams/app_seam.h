@@ -33,6 +33,13 @@ public:
     // then also flash the status icon.
     virtual bool HasDockAttention() { return false; }
 
+    // The frame's time values that drawing reads (presentation only): the
+    // seconds of real time since the last executed tick less 0.1, at most
+    // 1, by which moving units are drawn ahead of their simulated position;
+    // and the frame's absolute time, an animation clock.
+    virtual float GetPredictionTime() { return 0.0f; }
+    virtual double GetLastFrameTime() { return 0.0; }
+
     virtual void SetStatusSubIcon(const char *iconName) { (void)iconName; }
     virtual void SetStatusCaption(const char *caption) { (void)caption; }
 };

@@ -41,6 +41,35 @@ public:
     // application loaded (the same pictures the rules read); false without
     // one.
     virtual bool IsValidTerritory(int teamId, Fixed longitude, Fixed latitude, bool seaArea);
+
+    // --- what the objects' drawing reads ---------------------------------------
+    // 1 when the whole width of the world is visible, smaller when zoomed
+    // in, down to 0.05.
+    virtual float GetZoomFactor() { return 1.0f; }
+    // -1 when none.
+    virtual int GetSelectedObjectId() { return -1; }
+    // The object under the mouse; -1 when none.
+    virtual int GetHighlightedObjectId() { return -1; }
+    // The map icon of a unit type ("graphics/sub.bmp", ...); the empty text
+    // for types without one.
+    virtual const char *GetUnitImageName(int type);
+
+    // A new animated map icon (ANIMATED_ICON_* type) for that object at that
+    // point, and its index for SetAnimatedIconTeam; -1 when none was made.
+    virtual int CreateAnimatedIcon(int type, int objectId, Fixed longitude, Fixed latitude)
+    {
+        (void)type; (void)objectId; (void)longitude; (void)latitude;
+        return -1;
+    }
+    virtual void SetAnimatedIconTeam(int index, int teamId) { (void)index; (void)teamId; }
+};
+
+// The kinds of animated map icon the objects ask for.
+enum AnimatedIconType
+{
+    ANIMATED_ICON_ACTION_MARKER = 0,
+    ANIMATED_ICON_SONAR_PING = 1,
+    ANIMATED_ICON_NUKE_POINTER = 3
 };
 
 MapSeam &GetMapSeam();

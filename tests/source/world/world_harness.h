@@ -22,6 +22,7 @@
 #include "world/world.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/client_seam.h"
+#include "world_seams/draw_seam.h"
 #include "world_seams/input_seam.h"
 #include "world_seams/interface_seam.h"
 #include "world_seams/map_seam.h"
@@ -44,6 +45,8 @@ public:
     TerritoryMap *GetTerritoryMap() override { return m_territoryMap; }
     bool IsGameRunning() override { return m_gameRunning; }
     bool HasDockAttention() override { return m_dockAttention; }
+    float GetPredictionTime() override { return m_predictionTime; }
+    double GetLastFrameTime() override { return m_lastFrameTime; }
     void SetStatusSubIcon(const char *icon) override { m_statusCalls.push_back(std::string("icon:") + icon); }
     void SetStatusCaption(const char *caption) override { m_statusCalls.push_back(std::string("caption:") + caption); }
 
@@ -53,6 +56,8 @@ public:
     TerritoryMap *m_territoryMap = nullptr;
     bool m_gameRunning = false;
     bool m_dockAttention = false;
+    float m_predictionTime = 0.0f;
+    double m_lastFrameTime = 0.0;
     std::vector<std::string> m_statusCalls;
 };
 
@@ -140,6 +145,18 @@ public:
         if (!m_territory) return false;
         return m_territory(teamId, longitude.DoubleValue(), latitude.DoubleValue(), seaArea);
     }
+    float GetZoomFactor() override { return m_zoom; }
+    int GetSelectedObjectId() override { return m_selectedId; }
+    int GetHighlightedObjectId() override { return m_highlightedId; }
+    int CreateAnimatedIcon(int type, int objectId, Fixed longitude, Fixed latitude) override
+    {
+        m_icons.push_back({ type, objectId, longitude.DoubleValue(), latitude.DoubleValue(), -1 });
+        return static_cast<int>(m_icons.size()) - 1;
+    }
+    void SetAnimatedIconTeam(int index, int teamId) override
+    {
+        m_icons.at(static_cast<size_t>(index)).teamId = teamId;
+    }
 
     // A ping every team sees until the radar pass decides otherwise.
     void AddSonarPing(double longitude, double latitude, int teamId)
@@ -154,6 +171,61 @@ public:
     std::vector<RecordedSonarPing> m_sonarPings;
     // (team id, longitude, latitude, sea) -> inside that team's territory.
     std::function<bool(int, double, double, bool)> m_territory;
+    float m_zoom = 1.0f;
+    int m_selectedId = -1;
+    int m_highlightedId = -1;
+    struct Icon
+    {
+        int type;
+        int objectId;
+        double longitude, latitude;
+        int teamId;
+    };
+    std::vector<Icon> m_icons;
+};
+
+// One drawing call: "blit", "rotated" or "line", with its picture (empty
+// for lines), geometry and colour.
+struct DrawCall
+{
+    std::string kind;
+    std::string image;
+    float x, y, w, h;          // lines: from (x, y) to (w, h)
+    Colour colour;
+    float angle;               // rotated pictures; line width for lines
+};
+
+class RecordingDraw : public DrawSeam
+{
+public:
+    void Blit(const char *imageName, float x, float y, float w, float h, const Colour &colour) override
+    {
+        if (m_missing.count(imageName)) return;
+        m_calls.push_back({ "blit", imageName, x, y, w, h, colour, 0.0f });
+    }
+    void BlitRotated(const char *imageName, float x, float y, float halfWidth, float halfHeight,
+                     const Colour &colour, float angle) override
+    {
+        if (m_missing.count(imageName)) return;
+        m_calls.push_back({ "rotated", imageName, x, y, halfWidth, halfHeight, colour, angle });
+    }
+    void Line(float x1, float y1, float x2, float y2, const Colour &colour, float lineWidth) override
+    {
+        m_calls.push_back({ "line", "", x1, y1, x2, y2, colour, lineWidth });
+    }
+
+    std::vector<DrawCall> Of(const std::string &kind) const
+    {
+        std::vector<DrawCall> found;
+        for (const DrawCall &call : m_calls) {
+            if (call.kind == kind) found.push_back(call);
+        }
+        return found;
+    }
+
+    std::vector<DrawCall> m_calls;
+    // Pictures the resources lack: drawing them does nothing.
+    std::set<std::string> m_missing;
 };
 
 class RecordingTutorial : public TutorialSeam
@@ -232,6 +304,7 @@ inline const char *const TEST_ENGLISH_PHRASES =
     "unit_city City\n"
     "unit_radar Radar Station\n"
     "message_invalid_action Not before Korvex *D\n"
+    "message_fleet_move Fleet cannot move there\n"
     "gameoption_Big_World Huge Map\n";
 
 
@@ -261,6 +334,7 @@ public:
     RecordingTutorial m_tutorial;
     RecordingClient m_client;
     RecordingInput m_input;
+    RecordingDraw m_draw;
     std::unique_ptr<Game> m_game;
     std::unique_ptr<World> m_world;
 };
@@ -286,6 +360,7 @@ inline WorldHarness::WorldHarness(const std::string &gameOptions, const std::str
     SetTutorialSeam(&m_tutorial);
     SetClientSeam(&m_client);
     SetInputSeam(&m_input);
+    SetDrawSeam(&m_draw);
 
     m_game.reset(new Game());
     m_app.m_game = m_game.get();
@@ -303,6 +378,7 @@ inline WorldHarness::~WorldHarness()
     SetTutorialSeam(nullptr);
     SetClientSeam(nullptr);
     SetInputSeam(nullptr);
+    SetDrawSeam(nullptr);
     delete g_languageTable;
     g_languageTable = nullptr;
     delete g_fileSystem;

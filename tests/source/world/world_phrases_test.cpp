@@ -25,7 +25,7 @@ TEST(WorldPhrases, ShippedEnglishHoldsEveryPhraseTheRulesShow)
         "message_spectators_chat_players", "tray_icon_ten_minute_warning", "tray_icon_victory_timer",
         "unit_city", "unit_silo", "unit_radar", "unit_nuke", "unit_explosion", "unit_sub",
         "unit_battleship", "unit_airbase", "unit_fighter", "unit_bomber", "unit_carrier",
-        "unit_tornado", "unit_saucer",
+        "unit_tornado", "unit_saucer", "state_radar", "message_fleet_move",
     };
     for (const char *id : ids) EXPECT_TRUE(g_languageTable->DoesPhraseExist(id)) << id;
 

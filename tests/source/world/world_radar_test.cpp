@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "world/explosion.h"
 #include "world/team.h"
 #include "world/world_object.h"
 #include "world_harness.h"
@@ -160,7 +161,9 @@ TEST(WorldRadar, ProjectilesExplosionsAndSonarPingsFollowRadar)
     RadarWorld r;
     r.SetMinute(6);
     WorldObject *shot = RadarWorld::NewUnit(TypeInvalid, OWNER, ENEMY_ONLY_LON, ENEMY_ONLY_LAT);
-    WorldObject *blast = RadarWorld::NewUnit(TypeExplosion, OWNER, ENEMY_ONLY_LON, ENEMY_ONLY_LAT);
+    Explosion *blast = new Explosion();
+    blast->SetTeamId(OWNER);
+    blast->SetPosition(Fixed(ENEMY_ONLY_LON), Fixed(ENEMY_ONLY_LAT));
     r.world.m_gunfire.PutData(shot);
     r.world.m_explosions.PutData(blast);
     r.h.m_map.AddSonarPing(ENEMY_ONLY_LON, ENEMY_ONLY_LAT, OWNER);
@@ -175,6 +178,32 @@ TEST(WorldRadar, ProjectilesExplosionsAndSonarPingsFollowRadar)
     EXPECT_EQ(std::vector<bool>(ownersPing.visible, ownersPing.visible + VIEWERS), Flags({ 1, 0, 1, 0, 0 }));
     const RecordedSonarPing &enemysPing = r.h.m_map.m_sonarPings[1];
     EXPECT_EQ(std::vector<bool>(enemysPing.visible, enemysPing.visible + VIEWERS), Flags({ 1, 1, 1, 0, 0 }));
+}
+
+TEST(WorldRadar, ExplosionsAreSeenByTheirTargetAndNuclearOnesByEverybody)
+{
+    struct Case { const char *what; double intensity; int targetTeam; std::vector<bool> seen; };
+    const Case cases[] = {
+        // Where nobody's radar reaches: the owner alone sees a shell's hit.
+        { "hit", 10, -1, Flags({ 1, 0, 0, 0, 0 }) },
+        { "hit aimed at the blind enemy", 10, BLIND_ENEMY, Flags({ 1, 0, 0, 1, 0 }) },
+        { "kill", 30, -1, Flags({ 1, 0, 0, 0, 0 }) },
+        { "nuke", 100, -1, Flags({ 1, 1, 1, 1, 1 }) },
+    };
+    for (const Case &c : cases) {
+        RadarWorld r;
+        r.SetMinute(6);
+        r.world.m_timeScaleFactor = 1;
+        Explosion *blast = new Explosion();
+        blast->SetTeamId(OWNER);
+        blast->SetPosition(Fixed(NOWHERE_LON), Fixed(NOWHERE_LAT));
+        blast->m_intensity = Fixed(c.intensity);
+        blast->m_targetTeamId = c.targetTeam;
+        r.world.m_explosions.PutData(blast);
+        blast->Update();   // learns its starting intensity
+        r.world.UpdateRadar();
+        EXPECT_EQ(r.VisibleTo(blast), c.seen) << c.what;
+    }
 }
 
 TEST(WorldRadar, BeforeTheWarProjectilesAndSonarPingsKeepTheirFlags)
