@@ -7,6 +7,7 @@
 
 #include "app/game.h"
 #include "world/explosion.h"
+#include "world/gun_fire.h"
 #include "world/team.h"
 #include "world/world_object.h"
 #include "world/world_phrases.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "world/explosion.h"
+#include "world/gun_fire.h"
 #include "world/team.h"
 #include "world/world_object.h"
 #include "world_harness.h"
@@ -69,6 +70,14 @@ public:
         }
         object->m_currentState = state;
         return object;
+    }
+
+    static GunFire *NewShell(int teamId, double longitude, double latitude)
+    {
+        GunFire *shell = new GunFire(Fixed(10));
+        shell->SetTeamId(teamId);
+        shell->SetPosition(Fixed(longitude), Fixed(latitude));
+        return shell;
     }
 
     std::vector<bool> VisibleTo(const WorldObject *object) const
@@ -160,7 +169,7 @@ TEST(WorldRadar, ProjectilesExplosionsAndSonarPingsFollowRadar)
 {
     RadarWorld r;
     r.SetMinute(6);
-    WorldObject *shot = RadarWorld::NewUnit(TypeInvalid, OWNER, ENEMY_ONLY_LON, ENEMY_ONLY_LAT);
+    GunFire *shot = RadarWorld::NewShell(OWNER, ENEMY_ONLY_LON, ENEMY_ONLY_LAT);
     Explosion *blast = new Explosion();
     blast->SetTeamId(OWNER);
     blast->SetPosition(Fixed(ENEMY_ONLY_LON), Fixed(ENEMY_ONLY_LAT));
@@ -209,7 +218,7 @@ TEST(WorldRadar, ExplosionsAreSeenByTheirTargetAndNuclearOnesByEverybody)
 TEST(WorldRadar, BeforeTheWarProjectilesAndSonarPingsKeepTheirFlags)
 {
     RadarWorld calm;
-    WorldObject *calmShot = RadarWorld::NewUnit(TypeInvalid, OWNER, NOWHERE_LON, NOWHERE_LAT);
+    GunFire *calmShot = RadarWorld::NewShell(OWNER, NOWHERE_LON, NOWHERE_LAT);
     calmShot->m_visible[BLIND_ENEMY] = true;
     calm.world.m_gunfire.PutData(calmShot);
     calm.h.m_map.AddSonarPing(NOWHERE_LON, NOWHERE_LAT, OWNER);
