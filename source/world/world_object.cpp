@@ -7,6 +7,7 @@
 #include "misc/debug_utils.h"
 #include "misc/hi_res_time.h"
 #include "misc/string_utils.h"
+#include "world/battle_ship.h"
 #include "world/city.h"
 #include "world/explosion.h"
 #include "world/fleet.h"
@@ -216,6 +217,7 @@ WorldObject *WorldObject::CreateObject(int type)
     case TypeCity: return new City("City");
     case TypeRadarStation: return new RadarStation();
     case TypeExplosion: return new Explosion();
+    case TypeBattleShip: return new BattleShip();
     default: return nullptr;
     }
 }
