@@ -33,6 +33,12 @@ public:
     // last carrier of the fleet starts to.
     void SwitchCarrierToAntiSub();
 
+    // Ends the pursuit and stops every member where it is.
+    void StopFleet();
+    // An enemy territory lies within nuclear reach of the fleet (40 degrees
+    // of its centre; while the victory timer runs, a target must be found).
+    bool IsInNukeRange();
+
     int m_fleetId;             // its index in the team's fleet list
     int m_teamId;
     LList<int> m_fleetMembers; // object ids of its ships

@@ -13,6 +13,7 @@
 #include "world/fleet.h"
 #include "world/gun_fire.h"
 #include "world/radar_station.h"
+#include "world/sub.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_message.h"
@@ -217,6 +218,7 @@ WorldObject *WorldObject::CreateObject(int type)
     case TypeCity: return new City("City");
     case TypeRadarStation: return new RadarStation();
     case TypeExplosion: return new Explosion();
+    case TypeSub: return new Sub();
     case TypeBattleShip: return new BattleShip();
     default: return nullptr;
     }
@@ -554,7 +556,7 @@ bool WorldObject::UsingGuns() { return false; }
 void WorldObject::NukeStrike() {}
 void WorldObject::Retaliate(int attackerObjectId) { (void)attackerObjectId; }
 bool WorldObject::IsPinging() { return false; }
-bool WorldObject::IsHiddenFrom() { return false; }
+bool WorldObject::IsHiddenFrom() const { return false; }
 void WorldObject::RunAI() {}
 bool WorldObject::CanLaunchFighter() { return false; }
 bool WorldObject::CanLaunchBomber() { return false; }

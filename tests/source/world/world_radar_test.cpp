@@ -5,6 +5,7 @@
 
 #include "world/explosion.h"
 #include "world/gun_fire.h"
+#include "world/sub.h"
 #include "world/team.h"
 #include "world/world_object.h"
 #include "world_harness.h"
@@ -59,15 +60,19 @@ public:
 
     static WorldObject *NewUnit(int type, int teamId, double longitude, double latitude, int state = 0)
     {
-        WorldObject *object = new WorldObject();
-        object->SetType(type);
+        WorldObject *object = nullptr;
+        if (type == TypeSub) {
+            // Settled in its state, as its own update leaves it: hidden in
+            // a sonar state, seen once surfaced.
+            Sub *sub = new Sub();
+            sub->m_isHidden = state != SUB_SURFACED;
+            object = sub;
+        } else {
+            object = new WorldObject();
+            object->SetType(type);
+        }
         object->SetTeamId(teamId);
         object->SetPosition(Fixed(longitude), Fixed(latitude));
-        if (type == TypeSub) {
-            object->AddState("state_passivesonar", Fixed(240), Fixed(20), Fixed(0), Fixed(5), true, -1, 3);
-            object->AddState("state_activesonar", Fixed(240), Fixed(20), Fixed(0), Fixed(5), false, -1, 3);
-            object->AddState("state_subnuke", Fixed(120), Fixed(120), Fixed(3), Fixed(45), true, 5, 1);
-        }
         object->m_currentState = state;
         return object;
     }
