@@ -68,6 +68,9 @@ public:
     // only when the formation fits in the sea and the way there is sailable.
     void SetFormationWaypoints(Fixed longitude, Fixed latitude, bool check);
     void StopFleet();
+    // An enemy territory lies within nuclear reach of the fleet (40 degrees
+    // of its centre; while the victory timer runs, a target must be found).
+    bool IsInNukeRange();
     // One tick: position, regrouping, speed and pursuit, route checks.
     void Update();
     bool IsAtTarget();

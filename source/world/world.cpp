@@ -8,6 +8,7 @@
 #include "math/random_number.h"
 #include "world/chat_message.h"
 #include "world/city.h"
+#include "world/gun_fire.h"
 #include "world/node.h"
 #include "world/spectator.h"
 #include "world/team.h"

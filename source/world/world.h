@@ -22,6 +22,7 @@
 class Bitmap;
 class ChatMessage;
 class City;
+class GunFire;
 class Node;
 class Spectator;
 class Team;
@@ -247,12 +248,20 @@ public:
     void ObjectOutOfFuel(int objectId);
     void AlienInvasion();
 
+    // --- nukes and explosions ---------------------------------------------------
+    // A nuke of the team from the launcher towards the point.
+    void LaunchNuke(int teamId, int objectId, Fixed longitude, Fixed latitude);
+    // An explosion of that intensity; above 10 it damages objects and cities
+    // within intensity / 50 degrees.
+    void CreateExplosion(int teamId, Fixed longitude, Fixed latitude, Fixed intensity,
+                         int targetTeamId);
+
     int m_timeScaleFactor;
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
     FastDArray<WorldObject *> m_objects;
     LList<Node *> m_nodes;                     // index = node id
-    FastDArray<WorldObject *> m_gunfire;
+    FastDArray<GunFire *> m_gunfire;           // shells and depth charges in flight
     FastDArray<WorldObject *> m_explosions;
     LList<WorldMessage *> m_messages;          // oldest first
     LList<ChatMessage *> m_chat;               // newest first

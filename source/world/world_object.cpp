@@ -7,10 +7,13 @@
 #include "misc/debug_utils.h"
 #include "misc/hi_res_time.h"
 #include "misc/string_utils.h"
+#include "world/battle_ship.h"
 #include "world/city.h"
 #include "world/explosion.h"
 #include "world/fleet.h"
+#include "world/gun_fire.h"
 #include "world/radar_station.h"
+#include "world/sub.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_message.h"
@@ -215,6 +218,8 @@ WorldObject *WorldObject::CreateObject(int type)
     case TypeCity: return new City("City");
     case TypeRadarStation: return new RadarStation();
     case TypeExplosion: return new Explosion();
+    case TypeSub: return new Sub();
+    case TypeBattleShip: return new BattleShip();
     default: return nullptr;
     }
 }
@@ -502,15 +507,26 @@ int WorldObject::GetAttackOdds(int defenderType)
     return World::GetAttackOdds(m_type, defenderType);
 }
 
+// The shell flies at most the range the firer passes (its action range);
+// it goes straight into the gunfire array, where no team counts it.
 void WorldObject::FireGun(Fixed range)
 {
-    (void)range;
     World *world = TheWorld();
     WorldObject *target = world->GetWorldObject(m_targetObjectId);
     if (!target) return;
-    // The shell (a GunFire into the world's m_gunfire, carrying the target,
-    // team, origin and attack odds) is built here once gunfire exists; until
-    // then nothing is fired.
+
+    GunFire *shell = new GunFire(range);
+    // Placed before it is aimed: the way across the date line is chosen
+    // from where it starts.
+    shell->SetPosition(m_longitude, m_latitude);
+    Fixed longitude = target->m_longitude;
+    Fixed latitude = target->m_latitude;
+    shell->SetWaypoint(longitude, latitude);
+    shell->SetTargetObjectId(target->m_objectId);
+    shell->SetTeamId(m_teamId);
+    shell->m_originId = m_objectId;
+    shell->m_attackOdds = Fixed(world->GetAttackOdds(m_type, target->m_type, m_objectId));
+    world->m_gunfire.PutData(shell);
 }
 
 bool WorldObject::LaunchFighter(int targetObjectId, Fixed longitude, Fixed latitude)
@@ -540,7 +556,7 @@ bool WorldObject::UsingGuns() { return false; }
 void WorldObject::NukeStrike() {}
 void WorldObject::Retaliate(int attackerObjectId) { (void)attackerObjectId; }
 bool WorldObject::IsPinging() { return false; }
-bool WorldObject::IsHiddenFrom() { return false; }
+bool WorldObject::IsHiddenFrom() const { return false; }
 void WorldObject::RunAI() {}
 bool WorldObject::CanLaunchFighter() { return false; }
 bool WorldObject::CanLaunchBomber() { return false; }

@@ -137,7 +137,9 @@ public:
     // Unit classes check range and target first and call this last.
     virtual void Action(int targetObjectId, Fixed longitude, Fixed latitude);
     virtual void FleetAction(int targetObjectId);
-    virtual bool IsHiddenFrom();
+    // Hidden from every other team's radar (a submerged submarine). A
+    // query: the answer changes only in the object's own update.
+    virtual bool IsHiddenFrom() const;
     // One tick; true asks the world to remove the object.
     virtual bool Update();
     virtual void Render();

@@ -7,6 +7,7 @@
 
 #include "app/game.h"
 #include "world/explosion.h"
+#include "world/gun_fire.h"
 #include "world/team.h"
 #include "world/world_object.h"
 #include "world/world_phrases.h"
@@ -14,10 +15,6 @@
 #include "world_seams/map_seam.h"
 
 namespace {
-
-// The states a submarine listens in; in any other it has surfaced.
-const int SUB_STATE_PASSIVE_SONAR = 0;
-const int SUB_STATE_ACTIVE_SONAR = 1;
 
 // Kinds of sighting a computer player reacts to (Team::AddEvent).
 const int AI_EVENT_SHIP = 0;
@@ -27,16 +24,6 @@ const int AI_EVENT_AIRCRAFT = 2;
 bool IsTeamSlot(int teamId)
 {
     return teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
-}
-
-// A submerged submarine stays off every radar. The submarine owns this
-// answer; the object record has no hiding test of its own yet, so the rule
-// is read from its state here: it hides in either sonar state.
-bool IsHiddenFromRadar(const WorldObject *object)
-{
-    if (object->m_type != TypeSub) return false;
-    return object->m_currentState == SUB_STATE_PASSIVE_SONAR ||
-           object->m_currentState == SUB_STATE_ACTIVE_SONAR;
 }
 
 void ClearVisibility(WorldObject *object)
@@ -166,7 +153,8 @@ void World::UpdateRadar()
                 if (!IsRadarVisible(object->m_longitude, object->m_latitude, viewer)) continue;
             }
 
-            bool sighted = !IsHiddenFromRadar(object) ||
+            // A submerged submarine stays off other teams' radar.
+            bool sighted = !object->IsHiddenFrom() ||
                            (friendsSeeHiddenUnits && IsFriend(owner, viewer)) ||
                            viewer == owner;
             if (!sighted) continue;

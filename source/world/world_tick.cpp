@@ -13,6 +13,7 @@
 #include "misc/profiler.h"
 #include "world/city.h"
 #include "world/fleet.h"
+#include "world/gun_fire.h"
 #include "world/team.h"
 #include "world/world_message.h"
 #include "world/world_object.h"
@@ -190,15 +191,18 @@ void World::UpdateFleets(bool tracking)
     }
 }
 
+// A projectile that arrives (or whose charge goes off) strikes while it
+// still has range; one that has flown its range vanishes without effect.
 void World::UpdateGunfire()
 {
     for (int slot = 0; slot < m_gunfire.Size(); ++slot) {
         if (!m_gunfire.ValidIndex(slot)) continue;
-        WorldObject *shot = m_gunfire.GetData(slot);
-        if (shot->Update()) {
-            m_gunfire.RemoveData(slot);
-            delete shot;
-        }
+        GunFire *shot = m_gunfire.GetData(slot);
+        bool arrived = shot->Update();
+        if (!arrived && shot->m_range > Fixed(0)) continue;
+        if (shot->m_range > Fixed(0)) shot->Impact();
+        m_gunfire.RemoveData(slot);
+        delete shot;
     }
 }
 

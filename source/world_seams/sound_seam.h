@@ -14,6 +14,14 @@ public:
         (void)objectType; (void)eventName;
     }
 
+    // The event of that object type placed at a map position (longitude,
+    // latitude), for things that are not world objects.
+    virtual void TriggerEvent(const char *objectType, const char *eventName, float longitude,
+                              float latitude)
+    {
+        (void)objectType; (void)eventName; (void)longitude; (void)latitude;
+    }
+
     // The object form: the event of that world object's type, placed at the
     // object.
     virtual void TriggerEvent(int objectId, const char *eventName)

@@ -87,6 +87,11 @@ public:
     {
         m_events.push_back(std::string(objectType) + " " + eventName);
     }
+    void TriggerEvent(const char *objectType, const char *eventName, float longitude,
+                      float latitude) override
+    {
+        m_placedEvents.push_back({ std::string(objectType) + " " + eventName, longitude, latitude });
+    }
     void TriggerEvent(int objectId, const char *eventName) override
     {
         m_objectEvents.push_back({ objectId, eventName });
@@ -98,6 +103,12 @@ public:
 
     std::vector<std::string> m_events;
     std::vector<std::pair<int, std::string>> m_objectEvents;   // object form
+    struct PlacedEvent
+    {
+        std::string name;      // "<object type> <event>"
+        float longitude, latitude;
+    };
+    std::vector<PlacedEvent> m_placedEvents;                   // positioned form
     std::vector<std::string> m_stopped;
 };
 

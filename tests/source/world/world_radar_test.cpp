@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "world/explosion.h"
+#include "world/gun_fire.h"
+#include "world/sub.h"
 #include "world/team.h"
 #include "world/world_object.h"
 #include "world_harness.h"
@@ -58,17 +60,29 @@ public:
 
     static WorldObject *NewUnit(int type, int teamId, double longitude, double latitude, int state = 0)
     {
-        WorldObject *object = new WorldObject();
-        object->SetType(type);
+        WorldObject *object = nullptr;
+        if (type == TypeSub) {
+            // Settled in its state, as its own update leaves it: hidden in
+            // a sonar state, seen once surfaced.
+            Sub *sub = new Sub();
+            sub->m_isHidden = state != SUB_SURFACED;
+            object = sub;
+        } else {
+            object = new WorldObject();
+            object->SetType(type);
+        }
         object->SetTeamId(teamId);
         object->SetPosition(Fixed(longitude), Fixed(latitude));
-        if (type == TypeSub) {
-            object->AddState("state_passivesonar", Fixed(240), Fixed(20), Fixed(0), Fixed(5), true, -1, 3);
-            object->AddState("state_activesonar", Fixed(240), Fixed(20), Fixed(0), Fixed(5), false, -1, 3);
-            object->AddState("state_subnuke", Fixed(120), Fixed(120), Fixed(3), Fixed(45), true, 5, 1);
-        }
         object->m_currentState = state;
         return object;
+    }
+
+    static GunFire *NewShell(int teamId, double longitude, double latitude)
+    {
+        GunFire *shell = new GunFire(Fixed(10));
+        shell->SetTeamId(teamId);
+        shell->SetPosition(Fixed(longitude), Fixed(latitude));
+        return shell;
     }
 
     std::vector<bool> VisibleTo(const WorldObject *object) const
@@ -160,7 +174,7 @@ TEST(WorldRadar, ProjectilesExplosionsAndSonarPingsFollowRadar)
 {
     RadarWorld r;
     r.SetMinute(6);
-    WorldObject *shot = RadarWorld::NewUnit(TypeInvalid, OWNER, ENEMY_ONLY_LON, ENEMY_ONLY_LAT);
+    GunFire *shot = RadarWorld::NewShell(OWNER, ENEMY_ONLY_LON, ENEMY_ONLY_LAT);
     Explosion *blast = new Explosion();
     blast->SetTeamId(OWNER);
     blast->SetPosition(Fixed(ENEMY_ONLY_LON), Fixed(ENEMY_ONLY_LAT));
@@ -209,7 +223,7 @@ TEST(WorldRadar, ExplosionsAreSeenByTheirTargetAndNuclearOnesByEverybody)
 TEST(WorldRadar, BeforeTheWarProjectilesAndSonarPingsKeepTheirFlags)
 {
     RadarWorld calm;
-    WorldObject *calmShot = RadarWorld::NewUnit(TypeInvalid, OWNER, NOWHERE_LON, NOWHERE_LAT);
+    GunFire *calmShot = RadarWorld::NewShell(OWNER, NOWHERE_LON, NOWHERE_LAT);
     calmShot->m_visible[BLIND_ENEMY] = true;
     calm.world.m_gunfire.PutData(calmShot);
     calm.h.m_map.AddSonarPing(NOWHERE_LON, NOWHERE_LAT, OWNER);

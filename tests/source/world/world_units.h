@@ -163,4 +163,41 @@ inline uint64_t SyncStreamPosition()
     return SyncRandomGetState(SYNC_RANDOM_STATE_WORDS);
 }
 
+// The state word that the generator's output step turns into value.
+inline uint32_t UntemperedSyncWord(uint32_t value)
+{
+    auto undoRight = [](uint32_t v, int shift) {
+        uint32_t y = v;
+        for (int i = 0; i < 32; ++i) y = v ^ (y >> shift);
+        return y;
+    };
+    auto undoLeft = [](uint32_t v, int shift, uint32_t mask) {
+        uint32_t y = v;
+        for (int i = 0; i < 32; ++i) y = v ^ ((y << shift) & mask);
+        return y;
+    };
+    uint32_t y = undoRight(value, 18);
+    y = undoLeft(y, 15, 0xEFC60000u);
+    y = undoLeft(y, 7, 0x9D2C5680u);
+    return undoRight(y, 11);
+}
+
+// The next SyncRandom() calls return these values, in order; the stream's
+// position afterwards is draws.size().
+inline void ForceSyncDraws(const std::vector<uint32_t> &draws)
+{
+    for (size_t i = 0; i < draws.size(); ++i) {
+        SyncRandomSetState(static_cast<int>(i), UntemperedSyncWord(draws[i]));
+    }
+    SyncRandomSetState(SYNC_RANDOM_STATE_WORDS, 0);
+}
+
+// A draw for which SyncRandomFloat(100) truncates to roll (0 to 99); 100
+// gives the largest draw there is.
+inline uint32_t DrawForRoll(int roll)
+{
+    if (roll >= 100) return 0x7FFFFFFFu;
+    return static_cast<uint32_t>((roll + 0.5) * 2147483647.0 / 100.0);
+}
+
 #endif
