@@ -223,6 +223,22 @@ public:
     void AddObjectMessage(int objectId, int teamId, const char *text, int messageType,
                           bool showOnInterface);
 
+    // --- nukes, explosions and destruction (world_nukes.cpp) -----------------------
+    // A nuke from the launcher's position to the point, with the launch
+    // announced to the other teams (not for bombers); the nuke's id, -1 when
+    // the launcher does not exist.
+    int LaunchNuke(int teamId, int fromObjectId, Fixed targetLongitude, Fixed targetLatitude);
+    // An explosion, and above intensity 10 the blast's damage to the units
+    // and cities within intensity / 50 degrees; the explosion's id.
+    int CreateExplosion(int teamId, Fixed longitude, Fixed latitude, Fixed intensity, int targetTeamId);
+    // Announces a destroyed structure. attackerId names the explosion's slot
+    // when fromExplosion is set, else an object.
+    void ObjectDestroyed(int attackerId, int victimId, bool fromExplosion);
+    // The nearest object of that type (-1 any) among the team's enemies that
+    // it sees, or among itself and its friends; never one of a team it is at
+    // cease fire with. -1 when none qualifies or the team does not exist.
+    int GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int objectType, bool enemies);
+
     // --- radar ----------------------------------------------------------------------
     bool IsRadarVisible(Fixed longitude, Fixed latitude, int teamId);
     // The per-tick visibility pass: who sees which object, projectile,

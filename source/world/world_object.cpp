@@ -10,7 +10,9 @@
 #include "world/city.h"
 #include "world/explosion.h"
 #include "world/fleet.h"
+#include "world/nuke.h"
 #include "world/radar_station.h"
+#include "world/silo.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_message.h"
@@ -213,7 +215,9 @@ WorldObject *WorldObject::CreateObject(int type)
     // types create nothing, like any unknown type.
     switch (type) {
     case TypeCity: return new City("City");
+    case TypeSilo: return new Silo();
     case TypeRadarStation: return new RadarStation();
+    case TypeNuke: return new Nuke();
     case TypeExplosion: return new Explosion();
     default: return nullptr;
     }
