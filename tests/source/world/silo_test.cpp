@@ -80,7 +80,8 @@ TEST(Silo, LaunchesOnlyAtKorvexOneAndThenEveryTwoMinutes)
     EXPECT_EQ(silo->m_stateTimer, Fixed(120));
     EXPECT_STREQ(silo->m_bitmapName, "graphics/silo.bmp");
     EXPECT_TRUE(silo->IsActionQueueable());
-    for (int i = 0; i < 3; ++i) QueueLaunch(silo, -20 - 5 * i, 10);
+    // Far enough that every nuke is still in the air at the end.
+    for (int i = 0; i < 3; ++i) QueueLaunch(silo, -80 - 5 * i, 10);
 
     // One tick is a second of game time: launches at about 120, 240, 360 s.
     std::vector<int> launchTicks;
@@ -95,6 +96,10 @@ TEST(Silo, LaunchesOnlyAtKorvexOneAndThenEveryTwoMinutes)
     EXPECT_EQ(launchTicks[2] - launchTicks[1], 120);
     EXPECT_EQ(LaunchesLeft(silo), 7);
     EXPECT_EQ(silo->m_nukeSupply, 7);
+    // The game's weapon count reads the launch state's store: seven in the
+    // silo and the three nukes in the air.
+    w.h.m_game->CountNukes();
+    EXPECT_EQ(w.h.m_game->m_nukeCount[1], 10);
 
     // A launch gives the silo away to everybody.
     for (int t = 0; t < 3; ++t) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "world/explosion.h"
+#include "world/fleet.h"
 #include "world/nuke.h"
 #include "world/radar_station.h"
 #include "world/silo.h"
@@ -129,6 +130,36 @@ TEST(WorldLaunch, WhoHearsOfALaunch)
     }
 }
 
+TEST(WorldLaunch, ALaunchFromAShipIsAnnouncedAtItsFleet)
+{
+    struct Case { const char *what; int fleetId; double longitude; };
+    const Case cases[] = {
+        { "in a fleet", 0, 32 },
+        { "its fleet is gone", 3, 30 },
+        { "in no fleet", -1, 30 },
+    };
+    for (const Case &c : cases) {
+        StrikeWorld w;
+        w.team(1)->CreateFleet();
+        Fleet *fleet = w.team(1)->GetFleet(0);
+        TestShip *sub = w.Add(new TestShip(1, TypeSub), 1, 30, 40);
+        TestShip *other = w.Add(new TestShip(1), 1, 34, 42);
+        sub->m_fleetId = c.fleetId;
+        fleet->m_fleetMembers.PutDataAtEnd(sub->m_objectId);
+        fleet->m_fleetMembers.PutDataAtEnd(other->m_objectId);
+        fleet->m_fleetMembers.PutDataAtEnd(4711);     // sunk long ago
+
+        int nukeId = w.world().LaunchNuke(1, sub->m_objectId, Fixed(0), Fixed(40));
+        std::vector<WorldMessage *> launches = MessagesOfType(w.world(), MessageTypeNukeLaunch);
+        ASSERT_EQ(launches.size(), 1u) << c.what;
+        EXPECT_EQ(launches[0]->m_longitude, Fixed(c.longitude)) << c.what;
+        // The nuke itself and the map's pointer start at the ship.
+        EXPECT_EQ(w.world().GetWorldObject(nukeId)->m_longitude, Fixed(30)) << c.what;
+        ASSERT_EQ(w.h.m_map.m_icons.size(), 1u) << c.what;
+        EXPECT_EQ(w.h.m_map.m_icons[0].longitude, 30.0) << c.what;
+    }
+}
+
 TEST(WorldLaunch, AMissingLauncherLaunchesNothing)
 {
     StrikeWorld w;
@@ -196,8 +227,9 @@ TEST(WorldExplosion, ANukeSinksShipsDownsAircraftAndWoundsStructuresWithinTwoDeg
     EXPECT_EQ(w.world().m_strikePositions.GetData(0)->x, Fixed(10));
     // Units sunk here are removed by their own next update, announced nowhere.
     EXPECT_EQ(MessagesOfType(w.world(), MessageTypeObjectDestroyed).size(), 0u);
+    int shipId = ship->m_objectId;
     w.Tick();
-    EXPECT_EQ(w.world().GetWorldObject(ship->m_objectId), nullptr);
+    EXPECT_EQ(w.world().GetWorldObject(shipId), nullptr);
 }
 
 TEST(WorldExplosion, AStructureBroughtToNothingIsAnnounced)
@@ -226,8 +258,9 @@ TEST(WorldExplosion, AStructureBroughtToNothingIsAnnounced)
         EXPECT_STREQ(destroyed[0]->m_message, c.text) << c.what;
         EXPECT_EQ(destroyed[0]->m_teamId, 0) << c.what;
         EXPECT_EQ(destroyed[0]->m_longitude, radar->m_longitude) << c.what;
+        int radarId = radar->m_objectId;
         w.Tick();
-        EXPECT_EQ(w.world().GetWorldObject(radar->m_objectId), nullptr) << c.what;
+        EXPECT_EQ(w.world().GetWorldObject(radarId), nullptr) << c.what;
     }
 }
 
