@@ -13,6 +13,21 @@ public:
     explicit City(const char *name);
     ~City() override;
 
+    // A city has no timers, orders or sightings of its own to advance and is
+    // never removed.
+    bool Update() override;
+
+    // The structures' form (a blast hitting a stock) does nothing for a city.
+    using WorldObject::NukeStrike;
+    // One blast reaching the city: the dead, the teams' counters and the map
+    // messages. The world passes directHitAllowed until one city of the blast
+    // has reported the direct hit; true when this strike is that hit.
+    bool NukeStrike(int attackerTeamId, Fixed intensity, Fixed distance, bool directHitAllowed);
+
+    // The people the nuke target search expects to find once numNukes more
+    // have landed; -1 for an index outside the world's city list.
+    static int GetEstimatedPopulation(int cityIndex, int numNukes);
+
     char *m_name;          // owned; as in the earth data
     char *m_country;       // owned; upper case, null until the loader sets it
     int m_population;      // -1 until set

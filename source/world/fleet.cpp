@@ -695,3 +695,61 @@ bool Fleet::IsInNukeRange()
                      targetId);
     return targetLongitude != Fixed(0) && targetLatitude != Fixed(0);
 }
+
+// Placing a whole planned fleet at once: the computer player's way, with no
+// command on the wire, so every peer makes the same objects in the same
+// order.
+
+namespace placement {
+
+// A slot past the date line is brought back onto the map.
+void WrapLongitude(Fixed &longitude)
+{
+    if (longitude.DoubleValue() + 180.0 <= -Fixed::TOLERANCE) longitude += Fixed(360);
+    else if (longitude.DoubleValue() - 180.0 >= Fixed::TOLERANCE) longitude -= Fixed(360);
+}
+
+}  // namespace placement
+
+bool Fleet::IsValidFleetPlacement(Fixed &longitude, Fixed &latitude)
+{
+    World *world = TheWorld();
+    if (!world) return false;
+    int count = m_memberType.Size();
+    for (int i = 0; i < count; ++i) {
+        Fixed slotLongitude = longitude;
+        Fixed slotLatitude = latitude;
+        GetFormationPosition(count, i, slotLongitude, slotLatitude);
+        if (!world->IsValidPlacement(m_teamId, slotLongitude, slotLatitude, m_memberType.GetData(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Fleet::PlaceFleet(Fixed &longitude, Fixed &latitude)
+{
+    World *world = TheWorld();
+    if (!world) return;
+    Team *team = world->GetTeam(m_teamId);
+    int count = m_memberType.Size();
+    for (int i = 0; i < count; ++i) {
+        Fixed slotLongitude = longitude;
+        Fixed slotLatitude = latitude;
+        GetFormationPosition(count, i, slotLongitude, slotLatitude);
+        placement::WrapLongitude(slotLongitude);
+
+        int type = m_memberType.GetData(i);
+        WorldObject *ship = WorldObject::CreateObject(type);
+        if (!ship) continue;
+        ship->SetTeamId(m_teamId);
+        int id = world->AddWorldObject(ship);
+        ship->SetPosition(slotLongitude, slotLatitude);
+        ship->m_fleetId = m_fleetId;
+        m_fleetMembers.PutDataAtEnd(id);
+        if (team) team->m_unitCredits -= world->GetUnitValue(type);
+    }
+    m_longitude = longitude;
+    m_latitude = latitude;
+    m_active = true;
+}

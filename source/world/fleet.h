@@ -45,6 +45,14 @@ public:
     // the point must be sea.
     bool IsValidFleetPosition(Fixed longitude, Fixed latitude);
 
+    // --- placement ------------------------------------------------------------
+    // Every planned ship's formation slot around the point is a valid
+    // placement for its type.
+    bool IsValidFleetPlacement(Fixed &longitude, Fixed &latitude);
+    // Makes the whole planned fleet at once (the computer player's way; no
+    // command travels), charging the team's budget.
+    void PlaceFleet(Fixed &longitude, Fixed &latitude);
+
     // --- members --------------------------------------------------------------
     bool HasMemberOfType(int type);
     bool IsAllSubs();

@@ -234,6 +234,29 @@ public:
     void AddObjectMessage(int objectId, int teamId, const char *text, int messageType,
                           bool showOnInterface);
 
+    // --- nukes, explosions and destruction (world_nukes.cpp) -----------------------
+    // A nuke from the launcher's position to the point, with the launch
+    // announced to the other teams (not for bombers); the nuke's id, -1 when
+    // the launcher does not exist.
+    int LaunchNuke(int teamId, int fromObjectId, Fixed targetLongitude, Fixed targetLatitude);
+    // An explosion, and above intensity 10 the blast's damage to the units
+    // and cities within intensity / 50 degrees; the explosion's id.
+    int CreateExplosion(int teamId, Fixed longitude, Fixed latitude, Fixed intensity, int targetTeamId);
+    // Announces a destroyed structure. attackerId names the explosion's slot
+    // when fromExplosion is set, else an object.
+    void ObjectDestroyed(int attackerId, int victimId, bool fromExplosion);
+    // The nearest object of that type (-1 any) among the team's enemies that
+    // it sees, or among itself and its friends; never one of a team it is at
+    // cease fire with. -1 when none qualifies or the team does not exist.
+    int GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int objectType, bool enemies);
+
+    // --- placement (world_placement.cpp) ------------------------------------------
+    // What a unit costs against the placement budget.
+    static int GetUnitValue(int type);
+    // Land units on the team's land, ships in its waters, each at its
+    // spacing from the team's and its friends' units; aircraft anywhere.
+    bool IsValidPlacement(int teamId, Fixed longitude, Fixed latitude, int type);
+
     // --- radar ----------------------------------------------------------------------
     bool IsRadarVisible(Fixed longitude, Fixed latitude, int teamId);
     // The per-tick visibility pass: who sees which object, projectile,
@@ -247,14 +270,6 @@ public:
     bool CanSetTimeScale(Fixed requested);
     void ObjectOutOfFuel(int objectId);
     void AlienInvasion();
-
-    // --- nukes and explosions ---------------------------------------------------
-    // A nuke of the team from the launcher towards the point.
-    void LaunchNuke(int teamId, int objectId, Fixed longitude, Fixed latitude);
-    // An explosion of that intensity; above 10 it damages objects and cities
-    // within intensity / 50 degrees.
-    void CreateExplosion(int teamId, Fixed longitude, Fixed latitude, Fixed intensity,
-                         int targetTeamId);
 
     int m_timeScaleFactor;
     int m_nextObjectId;

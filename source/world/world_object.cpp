@@ -12,7 +12,9 @@
 #include "world/explosion.h"
 #include "world/fleet.h"
 #include "world/gun_fire.h"
+#include "world/nuke.h"
 #include "world/radar_station.h"
+#include "world/silo.h"
 #include "world/sub.h"
 #include "world/team.h"
 #include "world/world.h"
@@ -216,7 +218,9 @@ WorldObject *WorldObject::CreateObject(int type)
     // types create nothing, like any unknown type.
     switch (type) {
     case TypeCity: return new City("City");
+    case TypeSilo: return new Silo();
     case TypeRadarStation: return new RadarStation();
+    case TypeNuke: return new Nuke();
     case TypeExplosion: return new Explosion();
     case TypeSub: return new Sub();
     case TypeBattleShip: return new BattleShip();

@@ -26,6 +26,10 @@ TEST(WorldPhrases, ShippedEnglishHoldsEveryPhraseTheRulesShow)
         "unit_city", "unit_silo", "unit_radar", "unit_nuke", "unit_explosion", "unit_sub",
         "unit_battleship", "unit_airbase", "unit_fighter", "unit_bomber", "unit_carrier",
         "unit_tornado", "unit_saucer", "state_radar", "message_fleet_move",
+        "state_silonuke", "state_airdefense", "state_ontarget",
+        "state_disarm", "message_directhit", "message_fallout", "message_disarmed",
+        "message_nukelaunch", "message_multilaunch", "message_firstlaunch", "message_destroyed",
+        "tray_icon_nuke_launches_detected",
     };
     for (const char *id : ids) EXPECT_TRUE(g_languageTable->DoesPhraseExist(id)) << id;
 
@@ -33,6 +37,17 @@ TEST(WorldPhrases, ShippedEnglishHoldsEveryPhraseTheRulesShow)
     char name[64] = "";
     strncpy(name, WORLD_PHRASE("dialog_c2s_default_name_player"), sizeof(name) - 1);
     EXPECT_EQ(ReplaceWorldFlagNumber(__FILE__, __LINE__, 'T', 3, name, sizeof(name)), 1);
+
+    struct Flags { const char *id; const char *flags; };
+    const Flags flagged[] = {
+        { "message_directhit", "DC" }, { "message_fallout", "DC" }, { "message_firstlaunch", "T" },
+        { "message_destroyed", "VTUA" },
+    };
+    for (const Flags &f : flagged) {
+        for (const char *flag = f.flags; *flag; ++flag) {
+            EXPECT_TRUE(g_languageTable->DoesFlagExist(*flag, WORLD_PHRASE(f.id))) << f.id << " *" << *flag;
+        }
+    }
 }
 
 TEST(WorldPhrases, WithoutALanguageTableTheIdStandsForItsText)
