@@ -167,6 +167,8 @@ bool Team::HasTerritory(int territoryId) const
 
 void Team::AddTerritory(int territoryId)
 {
+    // The id arrives from peers and indexes the territory pictures.
+    if (territoryId < 0 || territoryId >= TEAM_TERRITORY_COUNT) return;
     if (m_numTerritories >= CurrentOptionValue("TerritoriesPerTeam")) return;
     m_territories.PutDataAtEnd(territoryId);
     ++m_numTerritories;

@@ -213,6 +213,9 @@ public:
     // command that names a team (the update dispatcher, votes, ...). A
     // command without a sender (negative client id) owns nothing.
     bool ClientOwnsTeam(int clientId, int teamId);
+    // The same test for a command that names a unit: the unit's team must
+    // be the client's. Cities take no orders, so no client owns one.
+    bool ClientOwnsObject(int clientId, int objectId);
 
     void AddSpectator(int clientId);
     void RemoveSpectator(int clientId);
@@ -256,6 +259,31 @@ public:
     // Land units on the team's land, ships in its waters, each at its
     // spacing from the team's and its friends' units; aircraft anywhere.
     bool IsValidPlacement(int teamId, Fixed longitude, Fixed latitude, int type);
+
+    // --- commands (world_commands.cpp) --------------------------------------------
+    // What the lock-step updates ask of the world; the computer player and
+    // the tutorial call some of them directly. Every peer applies the same
+    // checks to the received values, so a command that fails one changes
+    // nothing anywhere and nobody is told. Non-finite coordinates always fail.
+    void ObjectPlacement(int teamId, int type, Fixed longitude, Fixed latitude, int fleetId);
+    void ObjectStateChange(int objectId, int state);
+    void ObjectAction(int objectId, int targetObjectId, Fixed longitude, Fixed latitude, bool pursue);
+    void ObjectSetWaypoint(int objectId, Fixed longitude, Fixed latitude);
+    void ObjectClearActionQueue(int objectId);
+    void ObjectClearLastAction(int objectId);
+    void ObjectSpecialAction(int objectId, int targetObjectId, int specialAction);
+    void FleetSetWaypoint(int teamId, int fleetId, Fixed longitude, Fixed latitude);
+    void ToggleCeaseFire(int teamId, int otherTeamId);
+    void ToggleShareRadar(int teamId, int otherTeamId);
+    // mode 0 toggles, 1 only gives, -1 only takes back; a team never takes
+    // a territory another team holds.
+    void AssignTerritory(int territoryId, int teamId, int mode);
+    void WhiteBoardAction(int teamId, int action, int pointId, Fixed longitude1, Fixed latitude1,
+                          Fixed longitude2, Fixed latitude2);
+    void SetAlliance(int teamId, int allianceId);
+    // True only when a computer team was removed: the server frees the
+    // team's slot only then, never a player's.
+    bool RemoveAITeam(int teamId);
 
     // --- radar ----------------------------------------------------------------------
     bool IsRadarVisible(Fixed longitude, Fixed latitude, int teamId);

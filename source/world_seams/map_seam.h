@@ -48,6 +48,8 @@ public:
     virtual float GetZoomFactor() { return 1.0f; }
     // -1 when none.
     virtual int GetSelectedObjectId() { return -1; }
+    // -1 clears the selection.
+    virtual void SetSelectedObjectId(int objectId) { (void)objectId; }
     // The object under the mouse; -1 when none.
     virtual int GetHighlightedObjectId() { return -1; }
     // The map icon of a unit type ("graphics/sub.bmp", ...); the empty text

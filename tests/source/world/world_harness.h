@@ -158,6 +158,7 @@ public:
     }
     float GetZoomFactor() override { return m_zoom; }
     int GetSelectedObjectId() override { return m_selectedId; }
+    void SetSelectedObjectId(int objectId) override { m_selectedId = objectId; }
     int GetHighlightedObjectId() override { return m_highlightedId; }
     int CreateAnimatedIcon(int type, int objectId, Fixed longitude, Fixed latitude) override
     {
