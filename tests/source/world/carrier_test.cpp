@@ -7,6 +7,7 @@
 #include "world/carrier.h"
 #include "world/fleet.h"
 #include "world/gun_fire.h"
+#include "misc/language_table.h"
 #include "world/sub.h"
 #include "world_units.h"
 #include "strike_world.h"
@@ -161,6 +162,21 @@ TEST(Carrier, FleetOrderAgainstASubmarineStartsTheHuntWithoutALaunch)
     EXPECT_EQ(carrier->m_currentState, CarrierStateAntiSub);
     EXPECT_EQ(carrier->m_actionQueue.Size(), 0);
     EXPECT_EQ(Stock(carrier, CarrierStateFighterLaunch), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AircraftPhrases, ShippedEnglishNamesEveryStateOfAircraftBasesAndCarriers)
+{
+    WorldHarness h(ShippedGameOptions(),
+                   ReadWholeFile(std::string(KORVEX_SOURCE_DIR) + "/data/language/english.txt"));
+    const char *const ids[] = {
+        "state_fighterlaunch", "state_bomberlaunch", "state_antisub", "state_attack",
+        "state_airtoseamissile", "state_bombernuke", "message_invalid_action",
+    };
+    for (const char *id : ids) EXPECT_TRUE(g_languageTable->DoesPhraseExist(id)) << id;
 }
 
 }  // namespace
