@@ -252,7 +252,8 @@ void Bomber::Render()
     float x = (m_longitude + m_vel.x * ahead).FloatValue();
     float y = (m_latitude + m_vel.y * ahead).FloatValue();
 
-    float angle = vy != 0.0f ? std::atan(-vx / vy) : 0.0f;
+    // Due east or west the quotient is infinite: a quarter turn.
+    float angle = vy != 0.0f ? std::atan(-vx / vy) : (vx > 0.0f ? -1.5707963f : 1.5707963f);
     if (vy < 0.0f) angle += 3.141592653589793f;
 
     Colour colour = ObjectTeamColour(world, m_teamId);

@@ -170,4 +170,32 @@ TEST(AirBase, ComputerBaseLeavesAnEventToThreeUnitsAlreadyOnIt)
     EXPECT_EQ(team->m_aiEvents.GetData(0)->m_dispatchCount, 0);
 }
 
+TEST(AirBase, StockIconsShowOnlyToTheOwnerWithQueuedAircraftGrey)
+{
+    struct Case { const char *name; int teamId; int icons; };
+    const Case cases[] = { { "own base", 0, 5 }, { "enemy base", 1, 0 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StrikeWorld w;
+        AirBase *base = static_cast<AirBase *>(w.AddStructure(TypeAirBase, c.teamId, 10, 10));
+        for (int i = 0; i < 2; ++i) {
+            ActionOrder *order = new ActionOrder();
+            order->m_longitude = Fixed(20);
+            order->m_latitude = Fixed(20);
+            base->RequestAction(order);
+        }
+        base->Render();
+
+        std::vector<DrawCall> icons;
+        for (const DrawCall &call : w.h.m_draw.Of("blit")) {
+            if (call.image == "graphics/smallfighter.bmp") icons.push_back(call);
+        }
+        ASSERT_EQ(static_cast<int>(icons.size()), c.icons);
+        for (int i = 0; i < c.icons; ++i) {
+            bool promised = i >= c.icons - 2;
+            EXPECT_EQ(icons[i].colour.m_a, promised ? 100 : 150) << i;
+        }
+    }
+}
+
 }  // namespace
