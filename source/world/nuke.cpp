@@ -10,6 +10,7 @@
 
 #include "math/random_number.h"
 #include "misc/debug_utils.h"
+#include "world/bomber.h"
 #include "world/city.h"
 #include "world/profile_section.h"
 #include "world/team.h"
@@ -60,6 +61,7 @@ const int CITY_TARGET_THRESHOLD = 500000;
 // The states in which each launcher's queued orders are nuclear launches.
 const int SILO_LAUNCH_STATE = 0;
 const int SUB_LAUNCH_STATE = 2;
+const int AIRCRAFT_BOMBER_LAUNCH_STATE = 1;
 
 Fixed Abs(const Fixed &value)
 {
@@ -323,6 +325,19 @@ int Nuke::CountTargettedNukes(int teamId, Fixed longitude, Fixed latitude)
             break;
         case TypeSub:
             if (object->m_currentState == SUB_LAUNCH_STATE) count += QueuedOrdersAt(object, longitude, latitude);
+            break;
+        case TypeBomber: {
+            Bomber *bomber = dynamic_cast<Bomber *>(object);
+            if (bomber && SamePoint(bomber->m_nukeTargetLongitude, bomber->m_nukeTargetLatitude, longitude, latitude)) {
+                ++count;
+            }
+            break;
+        }
+        case TypeAirBase:
+        case TypeCarrier:
+            if (object->m_currentState == AIRCRAFT_BOMBER_LAUNCH_STATE) {
+                count += QueuedOrdersAt(object, longitude, latitude);
+            }
             break;
         default:
             break;

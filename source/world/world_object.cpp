@@ -7,9 +7,13 @@
 #include "misc/debug_utils.h"
 #include "misc/hi_res_time.h"
 #include "misc/string_utils.h"
+#include "world/air_base.h"
 #include "world/battle_ship.h"
+#include "world/bomber.h"
+#include "world/carrier.h"
 #include "world/city.h"
 #include "world/explosion.h"
+#include "world/fighter.h"
 #include "world/fleet.h"
 #include "world/gun_fire.h"
 #include "world/nuke.h"
@@ -224,6 +228,10 @@ WorldObject *WorldObject::CreateObject(int type)
     case TypeExplosion: return new Explosion();
     case TypeSub: return new Sub();
     case TypeBattleShip: return new BattleShip();
+    case TypeAirBase: return new AirBase();
+    case TypeFighter: return new Fighter();
+    case TypeBomber: return new Bomber();
+    case TypeCarrier: return new Carrier();
     default: return nullptr;
     }
 }
@@ -535,24 +543,80 @@ void WorldObject::FireGun(Fixed range)
 
 bool WorldObject::LaunchFighter(int targetObjectId, Fixed longitude, Fixed latitude)
 {
-    (void)longitude;
-    (void)latitude;
+    World *world = TheWorld();
     // Fighters chase units, never cities: a city order flies to the point.
     if (World::IsCityId(targetObjectId)) targetObjectId = -1;
-    (void)targetObjectId;
-    // The fighter is built, aimed and added here once its class exists;
-    // until then nothing is launched.
-    return false;
+
+    Fighter *fighter = new Fighter();
+    if (!fighter->IsValidPosition(longitude, latitude)) {
+        delete fighter;
+        return false;
+    }
+    fighter->SetTeamId(m_teamId);
+    fighter->SetPosition(m_longitude, m_latitude);
+
+    WorldObject *target = world->GetWorldObject(targetObjectId);
+    if (target && IsMovingObject(target->m_type)) {
+        fighter->SetTargetObjectId(target->m_objectId);
+        Fixed targetLongitude = target->m_longitude;
+        Fixed targetLatitude = target->m_latitude;
+        fighter->SetWaypoint(targetLongitude, targetLatitude);
+    } else {
+        fighter->SetWaypoint(longitude, latitude);
+    }
+    world->AddWorldObject(fighter);
+    return true;
 }
 
 bool WorldObject::LaunchBomber(int targetObjectId, Fixed longitude, Fixed latitude)
 {
-    (void)targetObjectId;
-    (void)longitude;
-    (void)latitude;
-    // The bomber is built, armed and added here once its class exists;
-    // until then nothing is launched.
-    return false;
+    World *world = TheWorld();
+    Bomber *bomber = new Bomber();
+    bomber->SetTeamId(m_teamId);
+    bomber->SetPosition(m_longitude, m_latitude);
+    // The waypoint may move by 360 to take the short way across the date
+    // line; the strike point stays the point on the map, where the city is.
+    Fixed waypointLongitude = longitude;
+    Fixed waypointLatitude = latitude;
+    bomber->SetWaypoint(waypointLongitude, waypointLatitude);
+
+    WorldObject *target = world->GetWorldObject(targetObjectId);
+    if (target) {
+        if (World::GetAttackOdds(TypeBomber, target->m_type) > 0) {
+            bomber->SetState(BomberStateMissile);
+            bomber->SetTargetObjectId(target->m_objectId);
+        } else if (!IsMovingObject(target->m_type)) {
+            // Refused before Korvex 1: the run then starts in the missile
+            // state and the bomber switches on the way.
+            bomber->SetState(BomberStateNuke);
+            bomber->SetNukeTarget(longitude, latitude);
+            bomber->m_bombingRun = true;
+        }
+    } else if (targetObjectId != -1) {
+        bomber->SetState(BomberStateMissile);
+    }
+
+    if (bomber->m_currentState == BomberStateMissile) {
+        for (int i = 0; i < world->m_cities.Size(); ++i) {
+            City *city = world->m_cities.GetData(i);
+            if (city->m_longitude == longitude && city->m_latitude == latitude) {
+                bomber->SetState(BomberStateNuke);
+                bomber->SetNukeTarget(longitude, latitude);
+                bomber->m_bombingRun = true;
+                break;
+            }
+        }
+    }
+
+    world->AddWorldObject(bomber);
+
+    // A launcher without nukes sends a bomber that can never arm.
+    if (m_nukeSupply < 1) {
+        bomber->m_bombingRun = false;
+        bomber->SetNukeTarget(Fixed(0), Fixed(0));
+        bomber->m_states.GetData(BomberStateNuke)->m_numTimesPermitted = 0;
+    }
+    return true;
 }
 
 bool WorldObject::UsingNukes() { return false; }
