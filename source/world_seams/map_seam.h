@@ -41,6 +41,14 @@ public:
     // application loaded (the same pictures the rules read); false without
     // one.
     virtual bool IsValidTerritory(int teamId, Fixed longitude, Fixed latitude, bool seaArea);
+
+    // --- the camera, where the sound engine hangs its listener ------------------
+    // The centre of the view, in degrees.
+    virtual float GetCameraLongitude() { return 0.0f; }
+    virtual float GetCameraLatitude() { return 0.0f; }
+    // 1 when the whole width of the world is visible, smaller when zoomed
+    // in, down to 0.05.
+    virtual float GetZoomFactor() { return 1.0f; }
 };
 
 MapSeam &GetMapSeam();
