@@ -417,7 +417,10 @@ void SoundInstance::StopPlaying()
         if (m_dspFx.Size() > 0 && g_soundLibrary3d) g_soundLibrary3d->DisableFilters(m_channelIndex);
         m_channelIndex = -1;
     }
-    if (!g_soundSystem || !g_soundSystem->m_channels) return;
+    // An instance that never was registered names no channel; its invalid
+    // id must not be taken for the free channels' entries, which the audio
+    // thread reads.
+    if (!g_soundSystem || !g_soundSystem->m_channels || !m_id.IsValid()) return;
     for (int i = 0; i < g_soundSystem->m_numChannels; ++i) {
         if (g_soundSystem->m_channels[i] == m_id) g_soundSystem->m_channels[i].SetInvalid();
     }
