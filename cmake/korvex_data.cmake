@@ -45,6 +45,8 @@ endforeach()
 # main.dat beside the executable. The glob is re-checked on every build, so
 # a file added under data/ re-packs the archive as well as a changed one.
 file(GLOB_RECURSE KORVEX_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+# The sound blueprints go into sounds.dat instead (cmake/korvex_sounds.cmake).
+list(FILTER KORVEX_DATA_FILES EXCLUDE REGEX "/data/(sounds\\.txt|effects\\.txt|sounds/.*)$")
 # A removed file changes no dependency's time stamp, only the list: the list
 # is written out (touched only when it differs) so that removing re-packs too.
 string(REPLACE ";" "\n" KORVEX_DATA_LIST "${KORVEX_DATA_FILES}")
@@ -57,6 +59,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/data_stage
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/data_stage/data
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${KORVEX_GENERATED_DATA}/data ${CMAKE_BINARY_DIR}/data_stage/data
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/data_stage/data/sounds.txt
+          ${CMAKE_BINARY_DIR}/data_stage/data/effects.txt ${CMAKE_BINARY_DIR}/data_stage/data/sounds
   COMMAND korvex_archive -C ${CMAKE_BINARY_DIR}/data_stage ${KORVEX_MAIN_DAT} data
   DEPENDS korvex_archive ${KORVEX_DATA_FILES} ${CMAKE_BINARY_DIR}/main_dat_files.txt ${KORVEX_FONT_SHEETS}
   COMMENT "Packing data/ into main.dat"

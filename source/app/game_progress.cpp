@@ -152,7 +152,7 @@ void Game::EndGame()
     GetMapSeam().SetRevealAll(true);
     for (int i = 0; i < world->m_teams.Size(); ++i) world->m_teams.GetData(i)->SetDesiredGameSpeed(0);
     GetInterfaceSeam().OpenStatsWindow();
-    GetSoundSeam().StopAllSounds(-1, "StartMusic StartMusic");
+    GetSoundSeam().StopAllSounds(-1, "Music StartMusic");
     GetSoundSeam().TriggerEvent("Interface", "GameOver");
 
     if (GetOptionValue("SpectatorChatChannel") == 0 && world->m_spectators.Size() > 0) {

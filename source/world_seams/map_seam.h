@@ -64,6 +64,11 @@ public:
         return -1;
     }
     virtual void SetAnimatedIconTeam(int index, int teamId) { (void)index; (void)teamId; }
+
+    // --- the camera, where the sound engine hangs its listener ------------------
+    // The centre of the view, in degrees.
+    virtual float GetCameraLongitude() { return 0.0f; }
+    virtual float GetCameraLatitude() { return 0.0f; }
 };
 
 // The kinds of animated map icon the objects ask for.

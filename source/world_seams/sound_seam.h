@@ -4,6 +4,8 @@
 // Sound events started by the rules. Presentation only: nothing here may
 // feed back into the simulation. The default plays nothing.
 
+#include "math/vector3.h"
+
 class SoundSeam
 {
 public:
@@ -27,6 +29,13 @@ public:
     virtual void TriggerEvent(int objectId, const char *eventName)
     {
         (void)objectId; (void)eventName;
+    }
+
+    // The event of an object type at a point of the map (longitude,
+    // latitude, 0), with no object to follow.
+    virtual void TriggerEvent(const char *objectType, const char *eventName, const Vector3<float> &position)
+    {
+        (void)objectType; (void)eventName; (void)position;
     }
 
     // objectId -1 stands for no particular object; eventName null for any.

@@ -278,4 +278,44 @@ PY
 # Sound files are larger than the text inputs.
 run_target sound_decoder "$SECONDS_EACH" 65536 || FAILED=1
 
+# The sound blueprints: "data/effects.txt", a NUL byte, "data/sounds.txt";
+# seeded with the shipped pair and small files that reach the corners.
+cmake --build "$BUILD" --target sound_blueprint_fuzz -j2
+rm -rf "$FUZZ/sound_blueprint_seeds"
+mkdir -p "$FUZZ/sound_blueprint_seeds" "$FUZZ/sound_blueprint_corpus"
+python3 - "$ROOT" "$FUZZ/sound_blueprint_seeds" <<'PY'
+import os
+import sys
+
+root, out = sys.argv[1], sys.argv[2]
+
+def read(name):
+    with open(os.path.join(root, 'data', name), 'rb') as f:
+        return f.read()
+
+effects, sounds = read('effects.txt'), read('sounds.txt')
+small_effects = b'EFFECT A\n\tx 0 1 0 0\nEND\nEFFECT B\n\ty 0 9 1 1\n\tz\nEND\n'
+seeds = {
+    'shipped': effects + b'\0' + sounds,
+    'shipped_crlf': effects.replace(b'\n', b'\r\n') + b'\0' + sounds.replace(b'\n', b'\r\n'),
+    'corners': small_effects + b'\0' +
+        b'OBJECT Obj\n\tEVENT e\n\t\tSOUNDNAME A.B.Ogg\n\t\tLOOPTYPE 99999999999\n'
+        b'\t\tVOLUME PARAMETER TypeLinked 0 1 500 0 0.5 team_kills UpdateOncePerLoop\n'
+        b'\t\tFREQUENCY PARAMETER Bogus 3\n\t\tATTACK PARAMETER TypeRangedRandom 1e39 -nan\n'
+        b'\t\tEFFECT B\n\t\t\ty PARAMETER TypeFixedValue 1 UpdateConstantly\n\t\t\tq\n\t\tEND\n'
+        b'\t\tEFFECT Missing\n\t\tEND\n\tEND\n\tEVENT\nEND\nOBJECT OBJ\nEND\n'
+        b'SAMPLEGROUP g\n\tSAMPLE\n\tSAMPLE x.y.wav\nEND\nSAMPLEGROUP\nEND\nSTRAY line\n',
+    'cut_short': small_effects + b'\0' + b'OBJECT o\n\tEVENT e\n\t\tEFFECT A\n\t\t\tx PARAMETER',
+    'long_names': b'EFFECT ' + b'e' * 300 + b'\n\t' + b'p' * 300 + b' 0 1 0 0\nEND\n\0' +
+        b'OBJECT ' + b'o' * 300 + b'\n\tEVENT ' + b'v' * 300 + b'\n\t\tSOUNDNAME ' + b's' * 300 + b'.' +
+        b't' * 20 + b'\n\tEND\nEND\n',
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+# A text line holds at most 65536 characters (a longer one ends the program
+# by design).
+run_target sound_blueprint "$SECONDS_EACH" 32768 || FAILED=1
+
 exit "$FAILED"

@@ -10,3 +10,8 @@ TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/core_tests" --gtest_filter='*Thread*'
 # The audio thread mixes while the main thread changes channels.
 cmake --build "$BUILD" --target sound_tests -j2
 TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/sound_tests" --gtest_filter='Output*'
+# The sound system: the audio thread mixes loops, re-triggers and group
+# sounds while the main thread triggers, stops, advances, reloads the sound
+# data, clears the cache and restarts the library.
+KORVEX_SOUND_STRESS_SECONDS=10 TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/sound_tests" \
+  --gtest_filter='SoundSystemThreads*'

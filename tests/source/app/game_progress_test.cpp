@@ -125,7 +125,7 @@ TEST(GameProgress, NoPositiveScoreIsAStalemate)
     EXPECT_EQ(h.m_interface.m_messages.back().text, "STALEMATE");
     EXPECT_TRUE(h.m_map.m_revealAll);
     EXPECT_EQ(h.m_interface.m_statsOpened, 1);
-    EXPECT_EQ(h.m_sound.m_stopped, std::vector<std::string>{ "StartMusic StartMusic" });
+    EXPECT_EQ(h.m_sound.m_stopped, std::vector<std::string>{ "Music StartMusic" });
     EXPECT_NE(std::find(h.m_sound.m_events.begin(), h.m_sound.m_events.end(), "Interface GameOver"),
               h.m_sound.m_events.end());
     for (int id = 0; id < 2; ++id) EXPECT_EQ(h.m_world->GetTeam(id)->m_desiredGameSpeed, 0);

@@ -21,6 +21,14 @@ SampleCursor::SampleCursor()
 SampleCursor::SampleCursor(SoundStreamDecoder *sample)
     : m_position(0), m_sample(sample), m_stereoOut(sample && sample->m_channels == 2)
 {
+    if (m_sample) ++m_sample->m_cursors;
+}
+
+SampleCursor::~SampleCursor()
+{
+    if (!m_sample) return;
+    --m_sample->m_cursors;
+    if (m_sample->m_released && m_sample->m_cursors <= 0) delete m_sample;
 }
 
 // Positions count output samples, so a stereo sample read as mono ends at
@@ -47,13 +55,25 @@ int SampleCursor::Remaining() const
     return m_sample->OutputSamples(m_stereoOut) - m_position;
 }
 
+double SampleCursor::RemainingSeconds() const
+{
+    if (!m_sample || m_sample->m_frequency <= 0) return -1.0;
+    return (double)Remaining() / m_sample->m_frequency / (m_stereoOut ? 2 : 1);
+}
+
 // --- cache --------------------------------------------------------------------------
 
 SampleCache::SampleCache() = default;
 
 SampleCache::~SampleCache()
 {
-    m_samples.EmptyAndDelete();
+    Clear();
+}
+
+void SampleCache::Release(SoundStreamDecoder *sample)
+{
+    if (sample->m_cursors <= 0) delete sample;
+    else sample->m_released = true;
 }
 
 SampleCursor *SampleCache::Acquire(const char *name)
@@ -79,17 +99,26 @@ SampleCursor *SampleCache::Acquire(const char *name)
     return new SampleCursor(sample);
 }
 
+SoundStreamDecoder *SampleCache::Find(const char *name) const
+{
+    return m_samples.GetData(name);
+}
+
 void SampleCache::Delete(const char *name)
 {
     const int index = m_samples.GetIndex(name);
     if (index == -1) return;
-    delete m_samples[index];
+    SoundStreamDecoder *sample = m_samples[index];
     m_samples.RemoveData(name);
+    Release(sample);
 }
 
 void SampleCache::Clear()
 {
-    m_samples.EmptyAndDelete();
+    for (unsigned int i = 0; i < m_samples.Size(); ++i) {
+        if (m_samples.ValidIndex((int)i)) Release(m_samples[i]);
+    }
+    m_samples.Empty();
 }
 
 int SampleCache::MemoryUsage() const

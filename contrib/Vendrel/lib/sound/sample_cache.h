@@ -5,8 +5,11 @@
 // sound reads it through a cursor of its own.
 //
 // The cache itself runs on the main thread and takes no lock; cursors read
-// (and so decode) on the audio thread inside the mix. The sound system makes
-// sure no decoder goes while a mix reads it.
+// (and so decode) on the audio thread inside the mix. A decoder outlives
+// every cursor on it: the cache letting a sample go (Delete, Clear) frees it
+// only once no cursor reads it any more, so a playing sound, or one waiting
+// to be deleted, never reads freed memory. Cursors are made and deleted on
+// the main thread only.
 
 #include "zorbin/hash_table.h"
 
@@ -21,6 +24,11 @@ public:
 
     SampleCursor();
     explicit SampleCursor(SoundStreamDecoder *sample);
+    // Frees the sample when the cache let it go and this was its last cursor.
+    ~SampleCursor();
+
+    SampleCursor(const SampleCursor &) = delete;
+    SampleCursor &operator=(const SampleCursor &) = delete;
 
     // Copies up to n samples (interleaved stereo, or mono) and moves on;
     // returns how many came, 0 at the end.
@@ -29,6 +37,9 @@ public:
     // Samples left to read, counted in the layout of the last Read (before
     // any, the sample's own); -1 without a sample.
     int Remaining() const;
+    // The time left to play at the sample's own rate, in the layout of the
+    // last Read; -1 without a sample (or one without a rate).
+    double RemainingSeconds() const;
 
 private:
     bool m_stereoOut;
@@ -46,6 +57,10 @@ public:
     // as an empty (silent) sample.
     SampleCursor *Acquire(const char *name);
 
+    // The cached sample of that name, or null.
+    SoundStreamDecoder *Find(const char *name) const;
+
+    // Let the sample, or every sample, go (see above).
     void Delete(const char *name);
     void Clear();
 
@@ -56,6 +71,8 @@ public:
     SampleCache &operator=(const SampleCache &) = delete;
 
 private:
+    static void Release(SoundStreamDecoder *sample);
+
     HashTable<SoundStreamDecoder *> m_samples;
 };
 

@@ -73,7 +73,8 @@ const char *SoundDecodeResultText(SoundDecodeResult result)
 
 SoundStreamDecoder::SoundStreamDecoder(BinaryReader *reader)
     : m_reader(reader), m_oggStream(nullptr), m_bitsPerSample(0), m_format(FormatNone), m_channels(0),
-      m_frequency(0), m_samples(0), m_buffer(nullptr), m_decoded(0), m_result(SoundDecodeOk)
+      m_frequency(0), m_samples(0), m_buffer(nullptr), m_decoded(0), m_cursors(0), m_released(false),
+      m_result(SoundDecodeOk)
 {
     EngineAssert(reader);
     snprintf(m_fileName, sizeof(m_fileName), "%s", reader->FileName());

@@ -78,6 +78,12 @@ public:
     signed short *m_buffer;             // m_samples long once allocated, silent where undecoded
     int m_decoded;
 
+    // Kept by the sample cache: the cursors reading this sample, and whether
+    // the cache has let it go. A sample the cache let go lives on until its
+    // last cursor goes (main thread only).
+    int m_cursors;
+    bool m_released;
+
     SoundStreamDecoder(const SoundStreamDecoder &) = delete;
     SoundStreamDecoder &operator=(const SoundStreamDecoder &) = delete;
 

@@ -129,21 +129,24 @@ TEST(SoundStreamDecoderTest, CursorStopsAtTheEnd)
 {
     const Bytes wav = Wav16(1, 8000, {1, 2, 3, 4, 5});
     SoundStreamDecoder *decoder = Decoder(wav, "five.wav");
-    SampleCursor cursor(decoder);
-    signed short out[8];
-    EXPECT_EQ(cursor.Remaining(), 5);
-    EXPECT_EQ(cursor.Read(out, 3, false), 3);
-    EXPECT_EQ(cursor.Read(out, 3, false), 2);
-    EXPECT_EQ(out[1], 5);
-    EXPECT_EQ(cursor.Read(out, 3, false), 0);
-    EXPECT_EQ(cursor.Remaining(), 0);
-    cursor.Restart();
-    EXPECT_EQ(cursor.Read(out, 8, true), 8);   // as stereo the sample is twice as long
-    EXPECT_EQ(cursor.Remaining(), 2);
+    {
+        // A cursor goes before its sample.
+        SampleCursor cursor(decoder);
+        signed short out[8];
+        EXPECT_EQ(cursor.Remaining(), 5);
+        EXPECT_EQ(cursor.Read(out, 3, false), 3);
+        EXPECT_EQ(cursor.Read(out, 3, false), 2);
+        EXPECT_EQ(out[1], 5);
+        EXPECT_EQ(cursor.Read(out, 3, false), 0);
+        EXPECT_EQ(cursor.Remaining(), 0);
+        cursor.Restart();
+        EXPECT_EQ(cursor.Read(out, 8, true), 8);   // as stereo the sample is twice as long
+        EXPECT_EQ(cursor.Remaining(), 2);
 
-    SampleCursor empty;
-    EXPECT_EQ(empty.Remaining(), -1);
-    EXPECT_EQ(empty.Read(out, 3, false), 0);
+        SampleCursor empty;
+        EXPECT_EQ(empty.Remaining(), -1);
+        EXPECT_EQ(empty.Read(out, 3, false), 0);
+    }
     delete decoder;
 }
 
