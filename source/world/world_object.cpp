@@ -16,6 +16,7 @@
 #include "world/radar_station.h"
 #include "world/silo.h"
 #include "world/sub.h"
+#include "world/tornado.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_message.h"
@@ -224,6 +225,8 @@ WorldObject *WorldObject::CreateObject(int type)
     case TypeExplosion: return new Explosion();
     case TypeSub: return new Sub();
     case TypeBattleShip: return new BattleShip();
+    case TypeTornado: return new Tornado();
+    // The saucer is the world event's alone: nothing may order one made.
     default: return nullptr;
     }
 }
@@ -421,10 +424,13 @@ void WorldObject::RecountIncomingNukes()
 {
     float now = static_cast<float>(HighResTime());
     if (!(now > m_nukeCountTimer)) return;
-    // Nothing is counted as aimed here until the world can count nukes in
-    // flight, bombers and queued launches (World::CountNukesAimedAt).
-    m_numNukesInFlight = 0;
-    m_numNukesInQueue = 0;
+    World *world = GetAppSeam().GetWorld();
+    if (world) {
+        world->CountNukesAimedAt(m_objectId, m_numNukesInFlight, m_numNukesInQueue);
+    } else {
+        m_numNukesInFlight = 0;
+        m_numNukesInQueue = 0;
+    }
     m_nukeCountTimer = now + 2.0;
 }
 
