@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,7 @@ namespace {
 const char *const SAUCER_PHRASES =
     "alien_attack ALIEN ATTACK ON *C\n"
     "alien_invasion Aliens are here\n"
-    "state_flight Flight\n"
-    "state_attack Attack\n";
+    "state_flight Flight\n";
 
 struct SaucerWorld : StrikeWorld
 {
@@ -187,6 +187,45 @@ TEST(Saucer, AnInvasionSendsOneSaucerOfTheEventTeam)
     ASSERT_EQ(w.h.m_interface.m_messages.size(), 1u);
     EXPECT_EQ(w.h.m_interface.m_messages[0].teamId, -1);
     EXPECT_TRUE(w.h.m_interface.m_messages[0].large);
+}
+
+TEST(Saucer, ATickDrivenInvasionEmptiesTheOnlyCityAndLeaves)
+{
+    SaucerWorld w;
+    City *city = w.AddCity("OSLO", 50000, 1, 10, 5);
+    w.ReachKorvexOne();
+    w.h.m_game->SetOptionValue("EnableWorldEvents", 1);
+    // The invasion's chance, the saucer's longitude and latitude (about 0,
+    // 0), and its pick of the city.
+    ForceSyncDraws({ 0, DrawForRoll(50), DrawForRoll(50), 0 });
+    w.Tick();
+    // No second saucer while this one raids.
+    w.h.m_game->SetOptionValue("EnableWorldEvents", 0);
+
+    ASSERT_EQ(w.world().m_objects.NumUsed(), 1);
+    Saucer *saucer = nullptr;
+    for (WorldObject *object : w.world().ObjectsInSlotOrder()) saucer = static_cast<Saucer *>(object);
+    ASSERT_EQ(saucer->m_type, TypeSaucer);
+    EXPECT_LT(std::abs(saucer->m_longitude.DoubleValue()), 2.0);
+    EXPECT_LT(std::abs(saucer->m_latitude.DoubleValue()), 2.0);
+    EXPECT_EQ(saucer->m_targetCityIndex, 0);
+
+    int ticks = 0;
+    while (w.world().m_objects.NumUsed() > 0 && ticks < 5000) {
+        w.Tick();
+        ++ticks;
+    }
+
+    EXPECT_EQ(w.world().m_objects.NumUsed(), 0) << "after " << ticks << " ticks";
+    EXPECT_EQ(city->m_population, 0);
+    // The last few hundred, wiped out below 1000, are nobody's deaths.
+    EXPECT_GT(w.team(1)->m_friendlyDeaths, 49000);
+    EXPECT_LT(w.team(1)->m_friendlyDeaths, 50000);
+    bool announced = false;
+    for (int i = 0; i < w.world().m_messages.Size(); ++i) {
+        if (std::string(w.world().m_messages.GetData(i)->m_message) == "ALIEN ATTACK ON OSLO") announced = true;
+    }
+    EXPECT_TRUE(announced);
 }
 
 }  // namespace
