@@ -42,7 +42,7 @@ Tornado::Tornado()
     m_range = Fixed(600);
 
     // Not a phrase: the storm's only state is shown as it stands.
-    AddState("WOOSH", Fixed(0), Fixed(0), Fixed(5), UnlimitedRange(), false, -1, 5);
+    AddState("WOOSH", Fixed(0), Fixed(0), Fixed(5), UnlimitedActionRange(), false, -1, 5);
     InitialiseTimers();
 }
 

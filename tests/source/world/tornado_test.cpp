@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "world/moving_object.h"
 #include "world/tornado.h"
 #include "strike_world.h"
@@ -81,6 +83,22 @@ TEST(Tornado, TheLargerStormFeedsOnTheSmallerUntilForty)
         EXPECT_EQ(small->GetSize(), Fixed(c.small) - Fixed::Hundredths(c.givenHundredths) - decay);
         EXPECT_EQ(large->GetSize(), Fixed(c.large) + Fixed::Hundredths(c.givenHundredths));
     }
+}
+
+TEST(Tornado, MadeByTypeWithItsOneStateAndTheReachOfItsSize)
+{
+    StrikeWorld w;
+    std::unique_ptr<WorldObject> object(WorldObject::CreateObject(TypeTornado));
+    ASSERT_NE(object, nullptr);
+    Tornado *tornado = static_cast<Tornado *>(object.get());
+    ASSERT_EQ(tornado->m_states.Size(), 1);
+    EXPECT_STREQ(tornado->m_states.GetData(0)->m_name, "WOOSH");
+    EXPECT_EQ(tornado->m_states.GetData(0)->m_actionRange, UnlimitedActionRange());
+    EXPECT_FALSE(tornado->m_states.GetData(0)->m_isActionable);
+    EXPECT_EQ(tornado->GetActionRange(), Fixed(0));
+    tornado->SetSize(Fixed(3));
+    EXPECT_EQ(tornado->GetActionRange(), Fixed(3) / Fixed(1.5));
+    EXPECT_EQ(tornado->m_range, Fixed(600));
 }
 
 }  // namespace
