@@ -42,6 +42,20 @@ foreach(sheet "zerothre DejaVuSans.ttf 512" "kremlin DejaVuSans-Bold.ttf 1024"
   list(APPEND KORVEX_FONT_SHEETS ${font_sheet})
 endforeach()
 
+# Unit pictures, drawn at build time into generated_data/data/graphics/ and
+# packed with data/. The stamp stands for the whole set of pictures.
+add_executable(korvex_unit_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/unit_pictures.cpp)
+set(KORVEX_UNIT_PICTURES_STAMP ${CMAKE_BINARY_DIR}/unit_pictures.stamp)
+add_custom_command(
+  OUTPUT ${KORVEX_UNIT_PICTURES_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KORVEX_GENERATED_DATA}/data/graphics
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_GENERATED_DATA}/data/graphics
+  COMMAND korvex_unit_pictures ${KORVEX_GENERATED_DATA}/data/graphics
+  COMMAND ${CMAKE_COMMAND} -E touch ${KORVEX_UNIT_PICTURES_STAMP}
+  DEPENDS korvex_unit_pictures
+  COMMENT "Drawing the unit pictures"
+  VERBATIM)
+
 # main.dat beside the executable. The glob is re-checked on every build, so
 # a file added under data/ re-packs the archive as well as a changed one.
 file(GLOB_RECURSE KORVEX_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
@@ -63,6 +77,7 @@ add_custom_command(
           ${CMAKE_BINARY_DIR}/data_stage/data/effects.txt ${CMAKE_BINARY_DIR}/data_stage/data/sounds
   COMMAND korvex_archive -C ${CMAKE_BINARY_DIR}/data_stage ${KORVEX_MAIN_DAT} data
   DEPENDS korvex_archive ${KORVEX_DATA_FILES} ${CMAKE_BINARY_DIR}/main_dat_files.txt ${KORVEX_FONT_SHEETS}
+          ${KORVEX_UNIT_PICTURES_STAMP}
   COMMENT "Packing data/ into main.dat"
   VERBATIM)
 add_custom_target(korvex_main_dat ALL DEPENDS ${KORVEX_MAIN_DAT})

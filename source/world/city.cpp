@@ -46,7 +46,26 @@ void FormatStrikeText(const char *phraseId, long long dead, const char *cityName
     ReplaceWorldFlagString(__FILE__, __LINE__, 'C', shownName ? shownName : cityName, text, textSize);
 }
 
+// Landmarks the local player may hit, by their index in the world's record.
+const char *const s_landmarks[WORLD_NUM_FAMOUS_CITIES] = {
+    "WASHINGTON D.C.", "NEW YORK", "SAN FRANCISCO", "MEXICO", "LIMA", "SAO PAOLO",
+    "LONDON", "ROME", "BERLIN", "CAIRO", "KINSHASA", "MOSCOW", "LENINGRAD",
+    "TOKYO", "HONG KONG", "SHANGHAI"
+};
+
 }  // namespace
+
+void City::RecordLandmark(World *world, int attackerTeamId)
+{
+    if (world->m_myTeamId == -1 || attackerTeamId != world->m_myTeamId) return;
+    if (world->IsFriend(m_teamId, attackerTeamId)) return;
+    for (int i = 0; i < WORLD_NUM_FAMOUS_CITIES; ++i) {
+        if (strcmp(m_name, s_landmarks[i]) == 0) {
+            world->RecordCityNuked(i, attackerTeamId);
+            return;
+        }
+    }
+}
 
 City::City(const char *name)
     : m_name(CopyString(name)),
@@ -70,6 +89,7 @@ City::~City()
 
 bool City::Update()
 {
+    RecountIncomingNukes();
     return false;
 }
 
@@ -90,6 +110,8 @@ bool City::NukeStrike(int attackerTeamId, Fixed intensity, Fixed distance, bool 
     m_dead += deaths;
     m_population -= deaths;
     m_numStrikes += 1;
+
+    RecordLandmark(world, attackerTeamId);
 
     // Each death counts once for the city's owner and once for the attacker:
     // among friends it is collateral damage, otherwise a kill. A city

@@ -7,6 +7,8 @@
 
 #include "world/world_object.h"
 
+class World;
+
 class City : public WorldObject
 {
 public:
@@ -28,6 +30,11 @@ public:
     // have landed; -1 for an index outside the world's city list.
     static int GetEstimatedPopulation(int cityIndex, int numNukes);
 
+private:
+    // Marks a landmark hit by the local player's strike on a non-friend.
+    void RecordLandmark(World *world, int attackerTeamId);
+
+public:
     char *m_name;          // owned; as in the earth data
     char *m_country;       // owned; upper case, null until the loader sets it
     int m_population;      // -1 until set

@@ -299,6 +299,17 @@ public:
     void ObjectOutOfFuel(int objectId);
     void AlienInvasion();
 
+    // Empties a running world in place (one last tick with every object
+    // dead); teams, alliances and cities stay, cities at their start
+    // populations.
+    void ClearWorld();
+    // The local team's nukes in flight at the object's position and its
+    // launches queued there; 0 and 0 for an id that names nothing. Differs
+    // between peers: presentation and tutorial only.
+    void CountNukesAimedAt(int objectId, int &inFlight, int &queued);
+    // The local team hit landmark cityIndex (0 to 15).
+    void RecordCityNuked(int cityIndex, int teamId);
+
     int m_timeScaleFactor;
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them

@@ -20,6 +20,7 @@
 #include "world/radar_station.h"
 #include "world/silo.h"
 #include "world/sub.h"
+#include "world/tornado.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_message.h"
@@ -232,6 +233,8 @@ WorldObject *WorldObject::CreateObject(int type)
     case TypeFighter: return new Fighter();
     case TypeBomber: return new Bomber();
     case TypeCarrier: return new Carrier();
+    case TypeTornado: return new Tornado();
+    // The saucer is the world event's alone: nothing may order one made.
     default: return nullptr;
     }
 }
@@ -429,10 +432,13 @@ void WorldObject::RecountIncomingNukes()
 {
     float now = static_cast<float>(HighResTime());
     if (!(now > m_nukeCountTimer)) return;
-    // Nothing is counted as aimed here until the world can count nukes in
-    // flight, bombers and queued launches (World::CountNukesAimedAt).
-    m_numNukesInFlight = 0;
-    m_numNukesInQueue = 0;
+    World *world = GetAppSeam().GetWorld();
+    if (world) {
+        world->CountNukesAimedAt(m_objectId, m_numNukesInFlight, m_numNukesInQueue);
+    } else {
+        m_numNukesInFlight = 0;
+        m_numNukesInQueue = 0;
+    }
     m_nukeCountTimer = now + 2.0;
 }
 

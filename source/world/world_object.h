@@ -235,10 +235,12 @@ protected:
     // The sync-log line: the fields every object shares, then extraFields
     // (moving objects add their movement there), then one line per team.
     const char *FormatLogState(const char *extraFields);
+    // Every 2 s of real time: the local team's nukes aimed at this object,
+    // for the map display only.
+    void RecountIncomingNukes();
 
 private:
     WorldObjectState *CurrentState() const;
-    void RecountIncomingNukes();
 };
 
 // The 64-bit pattern of the value as 16 lower-case hexadecimal digits, least

@@ -14,6 +14,7 @@
 #include "world/city.h"
 #include "world/fleet.h"
 #include "world/gun_fire.h"
+#include "world/saucer.h"
 #include "world/team.h"
 #include "world/world_message.h"
 #include "world/world_object.h"
@@ -282,8 +283,17 @@ void World::ReadLocalKeys()
 
 void World::AlienInvasion()
 {
-    // The saucer arrives with its own class; until then an invasion draws
-    // nothing more than the chance that started it.
+    // Longitude first, then latitude: every peer draws in this order.
+    Fixed longitude = SyncRandomSignedFloat(Fixed(360));
+    Fixed latitude = SyncRandomSignedFloat(Fixed(180));
+
+    Saucer *saucer = new Saucer();
+    saucer->SetTeamId(WORLD_EVENT_TEAM_ID);
+    saucer->SetPosition(longitude, latitude);
+    saucer->PickRandomTarget();
+    AddWorldObject(saucer);
+
+    GetInterfaceSeam().ShowMessage(0.0f, 0.0f, -1, WORLD_PHRASE("alien_invasion"), true);
 }
 
 void World::Update()

@@ -30,6 +30,8 @@ ScenarioResult RunScenario(uint64_t seed, int ticks)
     // Nobody holds a nuke here, which would start the victory timer at once
     // and freeze the world when it ran out.
     h.m_game->m_victoryTimerLocked = true;
+    // The fleets alone: an alien saucer arriving at Korvex 1 is not part of it.
+    h.m_game->SetOptionValue("EnableWorldEvents", 0);
     SeaMap sea(h, { { -150, -120, -20, 30 } });
     LoadNodesAt(*h.m_world, { { -162, 9 }, { -162, 45 }, { -135, 45 }, { -108, 45 }, { -108, 9 } });
 

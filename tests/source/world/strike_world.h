@@ -41,7 +41,8 @@ const int STRIKE_GAME_SPEED_OPTION = 3;
 
 struct StrikeWorld
 {
-    StrikeWorld() : h(ShippedGameOptions(), std::string(TEST_ENGLISH_PHRASES) + STRIKE_PHRASES)
+    explicit StrikeWorld(const std::string &extraPhrases = std::string())
+        : h(ShippedGameOptions(), std::string(TEST_ENGLISH_PHRASES) + STRIKE_PHRASES + extraPhrases)
     {
         h.m_game->SetOptionValue("GameSpeed", STRIKE_GAME_SPEED_OPTION);
         h.AddTeam(0, 0, TypeLocalPlayer);

@@ -35,6 +35,28 @@ TEST(WorldObject, CreateObjectMakesOnlyKnownTypes)
     EXPECT_FALSE(city->m_states.GetData(0)->m_isActionable);
 }
 
+TEST(WorldObject, CreateObjectAnswersEveryTypeButTheSaucer)
+{
+    WorldHarness h;
+    struct Case { int type; bool made; };
+    // Air bases, fighters, bombers and carriers (8 to 11) join with their
+    // classes; the saucer (13) is the world event's alone.
+    const Case cases[] = {
+        { TypeInvalid, false }, { TypeCity, true }, { TypeSilo, true },
+        { TypeRadarStation, true }, { TypeNuke, true }, { TypeExplosion, true },
+        { TypeSub, true }, { TypeBattleShip, true }, { TypeAirBase, true },
+        { TypeFighter, true }, { TypeBomber, true }, { TypeCarrier, true },
+        { TypeTornado, true }, { TypeSaucer, false },
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<WorldObject> object(WorldObject::CreateObject(c.type));
+        EXPECT_EQ(object != nullptr, c.made) << "type " << c.type;
+        if (object) {
+            EXPECT_EQ(object->m_type, c.type);
+        }
+    }
+}
+
 TEST(WorldObject, TypeNamesAreFixedEnglishAndNamesAreTranslated)
 {
     WorldHarness h;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filesys/binary_reader.h"
+#include "filesys/file_system.h"
 #include "test_support.h"
 
 namespace {
@@ -552,3 +553,51 @@ TEST(Bitmap, MasksRewritePixels)
 }
 
 }  // namespace
+
+// Every picture the map draws is drawn by the build and packed into
+// main.dat: units with their selection glows, stock icons, explosion, blip,
+// saucer and tornado, each white and grey shapes on the masked magenta.
+TEST(ShippedUnitPictures, EveryPictureLoadsFromMainDat)
+{
+    FileSystem fileSystem;
+    fileSystem.LoadArchive(KORVEX_BINARY_DIR "/main.dat");
+    FileSystem *previous = g_fileSystem;
+    g_fileSystem = &fileSystem;
+
+    const char *const units[] = {
+        "city", "silo", "sam", "radarstation", "nuke", "sub", "sub_surfaced", "battleship",
+        "carrier", "airbase", "fighter", "bomber", "saucer", "tornado", "depthcharge", "laser",
+    };
+    std::vector<std::string> names;
+    for (const char *unit : units) {
+        names.push_back(unit);
+        names.push_back(std::string(unit) + "_blur");
+    }
+    for (const char *other : { "smallnuke", "smallfighter", "smallbomber", "explosion", "blip" }) {
+        names.push_back(other);
+    }
+
+    for (const std::string &name : names) {
+        std::string path = "data/graphics/" + name + ".bmp";
+        BinaryReader *reader = fileSystem.OpenBinaryReader(path.c_str());
+        ASSERT_TRUE(reader && reader->IsOpen()) << path;
+        Bitmap bitmap(reader, "bmp");
+        delete reader;
+        ASSERT_GT(bitmap.m_width, 0) << path;
+        ASSERT_EQ(bitmap.m_width, bitmap.m_height) << path;
+
+        int magenta = 0, shape = 0, coloured = 0;
+        for (int y = 0; y < bitmap.m_height; ++y) {
+            for (int x = 0; x < bitmap.m_width; ++x) {
+                const Colour &c = bitmap.GetPixel(x, y);
+                if (c.m_r == 255 && c.m_g == 0 && c.m_b == 255) ++magenta;
+                else if (c.m_r == c.m_g && c.m_g == c.m_b) ++shape;
+                else ++coloured;
+            }
+        }
+        EXPECT_GT(magenta, 0) << path << ": nothing is masked out";
+        EXPECT_GT(shape, bitmap.m_width) << path << ": no shape";
+        EXPECT_EQ(coloured, 0) << path << ": only white, grey and magenta";
+    }
+    g_fileSystem = previous;
+}

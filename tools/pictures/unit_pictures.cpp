@@ -1,0 +1,373 @@
+// Draws the map pictures of the units, their selection glows, the stock
+// icons, the explosion, the radar blip, the saucer and the tornado into
+// 24-bit BMP files: white and grey shapes on magenta, which the game masks
+// out. Usage: korvex_unit_pictures <output folder>
+//
+// No anti-aliasing: a blended edge would turn magenta into a visible purple
+// fringe instead of being masked.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double PI = 3.14159265358979323846;
+
+struct Rgb
+{
+    uint8_t r, g, b;
+};
+
+const Rgb MAGENTA = { 255, 0, 255 };
+const Rgb WHITE = { 255, 255, 255 };
+const Rgb LIGHT = { 200, 200, 200 };
+const Rgb GREY = { 140, 140, 140 };
+const Rgb DARK = { 90, 90, 90 };
+
+Rgb Grey(int level)
+{
+    uint8_t v = static_cast<uint8_t>(level < 0 ? 0 : level > 255 ? 255 : level);
+    return { v, v, v };
+}
+
+bool IsMagenta(const Rgb &c)
+{
+    return c.r == 255 && c.g == 0 && c.b == 255;
+}
+
+// A picture in unit coordinates: (0, 0) top left, (1, 1) bottom right.
+class Canvas
+{
+public:
+    explicit Canvas(int size) : m_size(size), m_pixels(static_cast<size_t>(size * size), MAGENTA) {}
+
+    int Size() const { return m_size; }
+    Rgb &At(int x, int y) { return m_pixels[static_cast<size_t>(y * m_size + x)]; }
+    const Rgb &At(int x, int y) const { return m_pixels[static_cast<size_t>(y * m_size + x)]; }
+
+    // Every pixel whose centre passes the test.
+    void Fill(const std::function<bool(double, double)> &inside, const Rgb &colour)
+    {
+        for (int y = 0; y < m_size; ++y) {
+            for (int x = 0; x < m_size; ++x) {
+                double u = (x + 0.5) / m_size, v = (y + 0.5) / m_size;
+                if (inside(u, v)) At(x, y) = colour;
+            }
+        }
+    }
+
+    void Rect(double x0, double y0, double x1, double y1, const Rgb &colour)
+    {
+        Fill([=](double u, double v) { return u >= x0 && u <= x1 && v >= y0 && v <= y1; }, colour);
+    }
+
+    void Ellipse(double cx, double cy, double rx, double ry, const Rgb &colour)
+    {
+        Fill([=](double u, double v) {
+            double a = (u - cx) / rx, b = (v - cy) / ry;
+            return a * a + b * b <= 1.0;
+        }, colour);
+    }
+
+    void Ring(double cx, double cy, double r0, double r1, const Rgb &colour)
+    {
+        Fill([=](double u, double v) {
+            double d = std::hypot(u - cx, v - cy);
+            return d >= r0 && d <= r1;
+        }, colour);
+    }
+
+    // Even-odd rule over the outline.
+    void Polygon(const std::vector<std::pair<double, double>> &points, const Rgb &colour)
+    {
+        Fill([&](double u, double v) {
+            bool inside = false;
+            for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+                double xi = points[i].first, yi = points[i].second;
+                double xj = points[j].first, yj = points[j].second;
+                if ((yi > v) != (yj > v) && u < (xj - xi) * (v - yi) / (yj - yi) + xi) inside = !inside;
+            }
+            return inside;
+        }, colour);
+    }
+
+    void Line(double x0, double y0, double x1, double y1, double width, const Rgb &colour)
+    {
+        Fill([=](double u, double v) {
+            double dx = x1 - x0, dy = y1 - y0;
+            double t = ((u - x0) * dx + (v - y0) * dy) / (dx * dx + dy * dy);
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            return std::hypot(u - (x0 + t * dx), v - (y0 + t * dy)) <= width / 2;
+        }, colour);
+    }
+
+    // The glow of a selected unit: every pixel near the shape lights up,
+    // brightest on the shape and fading out over radius pixels.
+    Canvas Glow(int radius) const
+    {
+        Canvas glow(m_size);
+        for (int y = 0; y < m_size; ++y) {
+            for (int x = 0; x < m_size; ++x) {
+                double nearest = radius + 1;
+                for (int dy = -radius; dy <= radius; ++dy) {
+                    for (int dx = -radius; dx <= radius; ++dx) {
+                        int sx = x + dx, sy = y + dy;
+                        if (sx < 0 || sy < 0 || sx >= m_size || sy >= m_size) continue;
+                        if (IsMagenta(At(sx, sy))) continue;
+                        nearest = std::fmin(nearest, std::hypot(dx, dy));
+                    }
+                }
+                if (nearest <= radius) glow.At(x, y) = Grey(static_cast<int>(255 - 175 * nearest / radius));
+            }
+        }
+        return glow;
+    }
+
+    bool Write(const std::string &path) const
+    {
+        FILE *file = fopen(path.c_str(), "wb");
+        if (!file) return false;
+        const int rowBytes = (m_size * 3 + 3) & ~3;
+        const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * m_size);
+        uint8_t header[54] = { 'B', 'M' };
+        auto put32 = [&](int at, uint32_t value) {
+            for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        };
+        put32(2, 54 + pixelBytes);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, static_cast<uint32_t>(m_size));
+        put32(22, static_cast<uint32_t>(m_size));
+        header[26] = 1;
+        header[28] = 24;
+        put32(34, pixelBytes);
+        bool ok = fwrite(header, 1, sizeof(header), file) == sizeof(header);
+        std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+        // Bottom row first, so the picture stands upright.
+        for (int y = m_size - 1; y >= 0 && ok; --y) {
+            for (int x = 0; x < m_size; ++x) {
+                const Rgb &c = At(x, y);
+                row[static_cast<size_t>(x * 3)] = c.b;
+                row[static_cast<size_t>(x * 3 + 1)] = c.g;
+                row[static_cast<size_t>(x * 3 + 2)] = c.r;
+            }
+            ok = fwrite(row.data(), 1, row.size(), file) == row.size();
+        }
+        return fclose(file) == 0 && ok;
+    }
+
+private:
+    int m_size;
+    std::vector<Rgb> m_pixels;
+};
+
+// --- the pictures: aircraft and missiles head up (north) -------------------
+
+void City(Canvas &c)
+{
+    c.Rect(0.12, 0.50, 0.30, 0.88, LIGHT);
+    c.Rect(0.32, 0.20, 0.52, 0.88, WHITE);
+    c.Rect(0.54, 0.38, 0.72, 0.88, LIGHT);
+    c.Rect(0.74, 0.58, 0.88, 0.88, WHITE);
+    for (double y = 0.28; y < 0.84; y += 0.12) c.Rect(0.37, y, 0.47, y + 0.05, GREY);
+}
+
+void Silo(Canvas &c)
+{
+    c.Rect(0.10, 0.70, 0.90, 0.86, GREY);
+    c.Ellipse(0.5, 0.70, 0.34, 0.40, WHITE);
+    c.Rect(0.10, 0.70, 0.90, 0.92, GREY);
+    c.Rect(0.44, 0.46, 0.56, 0.70, DARK);
+}
+
+void Sam(Canvas &c)
+{
+    Silo(c);
+    c.Polygon({ { 0.5, 0.06 }, { 0.62, 0.30 }, { 0.38, 0.30 } }, WHITE);
+    c.Line(0.5, 0.30, 0.5, 0.44, 0.08, LIGHT);
+}
+
+void RadarStation(Canvas &c)
+{
+    c.Fill([](double u, double v) {
+        double d = std::hypot(u - 0.5, v - 0.62);
+        return d >= 0.30 && d <= 0.40 && v < 0.62;
+    }, WHITE);
+    c.Line(0.5, 0.62, 0.5, 0.90, 0.08, LIGHT);
+    c.Rect(0.30, 0.86, 0.70, 0.94, GREY);
+    c.Ellipse(0.5, 0.40, 0.06, 0.06, WHITE);
+}
+
+void Missile(Canvas &c)
+{
+    c.Rect(0.42, 0.24, 0.58, 0.80, WHITE);
+    c.Polygon({ { 0.5, 0.04 }, { 0.58, 0.24 }, { 0.42, 0.24 } }, LIGHT);
+    c.Polygon({ { 0.42, 0.62 }, { 0.26, 0.90 }, { 0.42, 0.82 } }, GREY);
+    c.Polygon({ { 0.58, 0.62 }, { 0.74, 0.90 }, { 0.58, 0.82 } }, GREY);
+}
+
+void Sub(Canvas &c, bool surfaced)
+{
+    c.Ellipse(0.5, 0.60, 0.44, 0.12, WHITE);
+    c.Rect(0.40, 0.38, 0.56, 0.52, LIGHT);
+    c.Line(0.48, 0.24, 0.48, 0.40, 0.04, GREY);
+    if (surfaced) c.Rect(0.02, 0.66, 0.98, 0.72, GREY);
+}
+
+void BattleShip(Canvas &c)
+{
+    c.Polygon({ { 0.02, 0.58 }, { 0.98, 0.58 }, { 0.86, 0.76 }, { 0.12, 0.76 } }, WHITE);
+    c.Rect(0.36, 0.42, 0.62, 0.58, LIGHT);
+    c.Rect(0.44, 0.30, 0.54, 0.42, GREY);
+    c.Line(0.16, 0.52, 0.34, 0.50, 0.04, GREY);
+    c.Line(0.64, 0.50, 0.84, 0.52, 0.04, GREY);
+}
+
+void Carrier(Canvas &c)
+{
+    c.Polygon({ { 0.02, 0.54 }, { 0.98, 0.54 }, { 0.90, 0.74 }, { 0.10, 0.74 } }, WHITE);
+    c.Rect(0.64, 0.38, 0.76, 0.54, LIGHT);
+    c.Line(0.08, 0.56, 0.60, 0.56, 0.02, GREY);
+}
+
+void AirBase(Canvas &c)
+{
+    c.Polygon({ { 0.10, 0.80 }, { 0.22, 0.88 }, { 0.90, 0.22 }, { 0.78, 0.14 } }, WHITE);
+    c.Rect(0.08, 0.52, 0.40, 0.70, LIGHT);
+    c.Ellipse(0.24, 0.52, 0.16, 0.10, LIGHT);
+    c.Line(0.52, 0.50, 0.60, 0.42, 0.03, GREY);
+}
+
+void Fighter(Canvas &c)
+{
+    c.Polygon({ { 0.5, 0.06 }, { 0.56, 0.30 }, { 0.92, 0.66 }, { 0.56, 0.62 }, { 0.58, 0.82 },
+                { 0.72, 0.94 }, { 0.28, 0.94 }, { 0.42, 0.82 }, { 0.44, 0.62 }, { 0.08, 0.66 },
+                { 0.44, 0.30 } },
+              WHITE);
+    c.Ellipse(0.5, 0.30, 0.04, 0.08, GREY);
+}
+
+void Bomber(Canvas &c)
+{
+    c.Ellipse(0.5, 0.5, 0.08, 0.44, WHITE);
+    c.Polygon({ { 0.46, 0.36 }, { 0.98, 0.56 }, { 0.98, 0.62 }, { 0.46, 0.52 }, { 0.02, 0.62 },
+                { 0.02, 0.56 }, { 0.54, 0.36 } },
+              WHITE);
+    c.Polygon({ { 0.5, 0.78 }, { 0.74, 0.90 }, { 0.26, 0.90 } }, LIGHT);
+    for (double x : { 0.22, 0.34, 0.66, 0.78 }) c.Rect(x - 0.03, 0.48, x + 0.03, 0.58, GREY);
+}
+
+void Saucer(Canvas &c)
+{
+    c.Ellipse(0.5, 0.56, 0.46, 0.16, WHITE);
+    c.Ellipse(0.5, 0.44, 0.20, 0.16, LIGHT);
+    for (double x : { 0.20, 0.35, 0.50, 0.65, 0.80 }) c.Ellipse(x, 0.60, 0.035, 0.035, GREY);
+}
+
+void Tornado(Canvas &c)
+{
+    // Three arms winding in towards the eye.
+    c.Fill([](double u, double v) {
+        double dx = u - 0.5, dy = v - 0.5;
+        double r = std::hypot(dx, dy);
+        if (r > 0.48 || r < 0.04) return false;
+        double phase = std::atan2(dy, dx) + r * 14.0;
+        return std::cos(3 * phase) > 0.35;
+    }, LIGHT);
+    c.Ellipse(0.5, 0.5, 0.08, 0.08, WHITE);
+}
+
+void Explosion(Canvas &c)
+{
+    const int size = c.Size();
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            double r = std::hypot((x + 0.5) / size - 0.5, (y + 0.5) / size - 0.5) / 0.5;
+            if (r <= 1.0) c.At(x, y) = Grey(static_cast<int>(255 - 180 * r * r));
+        }
+    }
+}
+
+void Blip(Canvas &c)
+{
+    c.Ellipse(0.5, 0.5, 0.22, 0.22, WHITE);
+    c.Ring(0.5, 0.5, 0.34, 0.44, GREY);
+}
+
+void Laser(Canvas &c)
+{
+    c.Line(0.5, 0.10, 0.5, 0.90, 0.16, LIGHT);
+    c.Line(0.5, 0.16, 0.5, 0.84, 0.06, WHITE);
+}
+
+void DepthCharge(Canvas &c)
+{
+    c.Ellipse(0.5, 0.5, 0.30, 0.30, WHITE);
+    c.Rect(0.20, 0.44, 0.80, 0.56, GREY);
+}
+
+struct Picture
+{
+    const char *name;
+    int size;
+    bool glow;
+    std::function<void(Canvas &)> draw;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+
+    const Picture pictures[] = {
+        { "city", 64, true, City },
+        { "silo", 64, true, Silo },
+        { "sam", 64, true, Sam },
+        { "radarstation", 64, true, RadarStation },
+        { "nuke", 64, true, Missile },
+        { "sub", 64, true, [](Canvas &c) { Sub(c, false); } },
+        { "sub_surfaced", 64, true, [](Canvas &c) { Sub(c, true); } },
+        { "battleship", 64, true, BattleShip },
+        { "carrier", 64, true, Carrier },
+        { "airbase", 64, true, AirBase },
+        { "fighter", 64, true, Fighter },
+        { "bomber", 64, true, Bomber },
+        { "saucer", 64, true, Saucer },
+        { "tornado", 64, true, Tornado },
+        { "depthcharge", 32, true, DepthCharge },
+        { "laser", 32, true, Laser },
+        // Stock icons of the bases, carriers and silos.
+        { "smallnuke", 32, false, Missile },
+        { "smallfighter", 32, false, Fighter },
+        { "smallbomber", 32, false, Bomber },
+        { "explosion", 64, false, Explosion },
+        { "blip", 32, false, Blip },
+    };
+
+    for (const Picture &picture : pictures) {
+        Canvas canvas(picture.size);
+        picture.draw(canvas);
+        std::string path = folder + "/" + picture.name + ".bmp";
+        if (!canvas.Write(path)) {
+            fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        if (picture.glow) {
+            std::string glowPath = folder + "/" + picture.name + "_blur.bmp";
+            if (!canvas.Glow(picture.size / 10).Write(glowPath)) {
+                fprintf(stderr, "cannot write %s\n", glowPath.c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
