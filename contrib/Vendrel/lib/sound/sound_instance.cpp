@@ -179,28 +179,13 @@ void SoundInstance::Copy(SoundInstance *source)
     // The volume comes with its state; the others keep this instance's
     // outputs, so that smoothing goes on from them.
     m_volume = source->m_volume;
-    m_attack.Copy(source->m_attack);
-    m_sustain.Copy(source->m_sustain);
-    m_release.Copy(source->m_release);
-    m_frequency.Copy(source->m_frequency);
-    m_loopDelay.Copy(source->m_loopDelay);
-    UpdateParameter(m_frequency);
-    UpdateParameter(m_volume);
-    UpdateParameter(m_attack);
-    UpdateParameter(m_sustain);
-    UpdateParameter(m_release);
-    UpdateParameter(m_loopDelay);
+    TakeParameters(source);
 
     if (SoundPreference("SoundDSP", 1) != 0) {
         for (int i = 0; i < source->m_dspFx.Size(); ++i) {
-            const DspEffectInstance *from = source->m_dspFx.GetData(i);
             DspEffectInstance *effect = new DspEffectInstance();
             effect->SetParent(this);
-            effect->m_type = from->m_type;
-            for (int p = 0; p < DspEffectInstance::NUM_PARAMS; ++p) {
-                effect->m_params[p] = from->m_params[p];
-                UpdateParameter(effect->m_params[p]);
-            }
+            TakeEffect(effect, source->m_dspFx.GetData(i));
             m_dspFx.PutData(effect);
         }
     }
@@ -239,17 +224,7 @@ void SoundInstance::UpdateFromBlueprint(bool restart)
     m_instanceType = blueprint->m_instanceType;
 
     m_volume.Copy(blueprint->m_volume);
-    m_attack.Copy(blueprint->m_attack);
-    m_sustain.Copy(blueprint->m_sustain);
-    m_release.Copy(blueprint->m_release);
-    m_frequency.Copy(blueprint->m_frequency);
-    m_loopDelay.Copy(blueprint->m_loopDelay);
-    UpdateParameter(m_volume);
-    UpdateParameter(m_attack);
-    UpdateParameter(m_sustain);
-    UpdateParameter(m_release);
-    UpdateParameter(m_frequency);
-    UpdateParameter(m_loopDelay);
+    TakeParameters(blueprint);
 
     while (m_dspFx.Size() < blueprint->m_dspFx.Size()) {
         DspEffectInstance *effect = new DspEffectInstance();
@@ -261,14 +236,34 @@ void SoundInstance::UpdateFromBlueprint(bool restart)
         delete m_dspFx.GetData(last);
         m_dspFx.RemoveData(last);
     }
-    for (int i = 0; i < m_dspFx.Size(); ++i) {
-        DspEffectInstance *effect = m_dspFx.GetData(i);
-        const DspEffectInstance *from = blueprint->m_dspFx.GetData(i);
-        effect->m_type = from->m_type;
-        for (int p = 0; p < DspEffectInstance::NUM_PARAMS; ++p) {
-            effect->m_params[p] = from->m_params[p];
-            UpdateParameter(effect->m_params[p]);
-        }
+    for (int i = 0; i < m_dspFx.Size(); ++i) TakeEffect(m_dspFx.GetData(i), blueprint->m_dspFx.GetData(i));
+}
+
+// The definitions of all but the volume (each keeps its output, for
+// smoothing); then all six are evaluated afresh.
+void SoundInstance::TakeParameters(const SoundInstance *source)
+{
+    m_attack.Copy(source->m_attack);
+    m_sustain.Copy(source->m_sustain);
+    m_release.Copy(source->m_release);
+    m_frequency.Copy(source->m_frequency);
+    m_loopDelay.Copy(source->m_loopDelay);
+    UpdateParameter(m_frequency);
+    UpdateParameter(m_volume);
+    UpdateParameter(m_attack);
+    UpdateParameter(m_sustain);
+    UpdateParameter(m_release);
+    UpdateParameter(m_loopDelay);
+}
+
+// Another effect's type and values, state included, each value then
+// evaluated for this sound.
+void SoundInstance::TakeEffect(DspEffectInstance *effect, const DspEffectInstance *from)
+{
+    effect->m_type = from->m_type;
+    for (int p = 0; p < DspEffectInstance::NUM_PARAMS; ++p) {
+        effect->m_params[p] = from->m_params[p];
+        UpdateParameter(effect->m_params[p]);
     }
 }
 

@@ -222,6 +222,8 @@ public:
     bool m_retriggerDue;            // a re-triggering sound's delay is over
 
 private:
+    void TakeParameters(const SoundInstance *source);
+    void TakeEffect(DspEffectInstance *effect, const DspEffectInstance *from);
     void StartRelease(bool forced);
     void Retrigger();
     void SendFrequency();

@@ -289,3 +289,28 @@ TEST_F(SoundSystemTest, ARemovedInstanceTheMixerReadsWaitsAndKeepsItsSample)
     EXPECT_NE(text.find("Failed to remove pending audio instance.\n"), std::string::npos);
     EXPECT_NE(text.find("Removed pending audio instance.\n"), std::string::npos);
 }
+
+// A stereo sample (music, which is large) leaves the cache with the last
+// sound that plays or holds it; mono samples stay cached.
+TEST_F(SoundSystemTest, AStereoSampleLeavesTheCacheWithItsLastSound)
+{
+    Start(ObjectBlock("Music", EventBlock("StartMusic", "\t\tSOUNDNAME chord_stereo\n\t\tPOSITIONTYPE 4\n"
+                                                         "\t\tLOOPTYPE 1\n")) +
+          ObjectBlock("Bunker", EventBlock("StartAmbience", "\t\tSOUNDNAME noise_mono\n\t\tPOSITIONTYPE 0\n"
+                                                             "\t\tLOOPTYPE 1\n")));
+    m_system->TriggerEvent("Music", "StartMusic");
+    m_system->TriggerEvent("Music", "StartMusic");
+    m_system->TriggerEvent("Bunker", "StartAmbience");
+    Update(3);
+    ASSERT_EQ(PlayingCount(), 3);
+    ASSERT_TRUE(g_sampleCache->Find("chord_stereo"));
+
+    // One of the two music sounds goes: the other still holds the sample.
+    m_system->RemoveInstance(FindByEvent("Music StartMusic"));
+    EXPECT_TRUE(g_sampleCache->Find("chord_stereo"));
+    m_system->StopAllSounds(SoundObjectId(), nullptr);
+    Update();
+    EXPECT_EQ(m_system->NumInstances(), 0);
+    EXPECT_EQ(g_sampleCache->Find("chord_stereo"), nullptr);
+    EXPECT_TRUE(g_sampleCache->Find("noise_mono"));
+}
