@@ -94,9 +94,6 @@ TEST_F(ServerAuthority, OnlyCommandsTheSenderMaySendReachAnUpdate)
         m_server->Advance();
         EXPECT_EQ(UpdateCommands(m_start), c.copied);
         EXPECT_EQ(m_server->m_teams.NumUsed(), c.slotsLeft);
-        TearDown();
-        m_server->~Server();
-        new (&m_server) Server();
     }
 }
 
