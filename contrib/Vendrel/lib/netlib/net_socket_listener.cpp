@@ -14,6 +14,7 @@
 // How long a receive waits before the loop looks at its stop flags again;
 // StopListen also wakes it at once.
 static const int RECEIVE_POLL_MS = 100;
+static const int RECEIVE_QUEUE_BYTES = 1024 * 1024;
 
 NetSocketListener::NetSocketListener(unsigned short port)
     : m_socket(-1), m_binding(false), m_listening(false), m_port(port)
@@ -78,6 +79,11 @@ int NetSocketListener::BindPort()
     timeout.tv_sec = 0;
     timeout.tv_usec = RECEIVE_POLL_MS * 1000;
     setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    // A client catching up is sent dozens of letters in one tick: a larger
+    // queue than the system's default keeps a burst from being cut off.
+    // The system may grant less.
+    int queueBytes = RECEIVE_QUEUE_BYTES;
+    setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof(queueBytes));
 
     m_socket = handle;
     return 0;
