@@ -123,6 +123,9 @@ private:
     bool AddToUpdate(Directory *copy);
     void ExpireDisconnectedClients(double now);
     void CountSent(int bytes);
+    // The byte form of a history letter as a receiver of that version gets
+    // it, with an older one nested unless nestedId is -1.
+    char *WriteHistoryLetter(int historyId, int nestedId, const char *version, int *length);
     void CountReceived(int bytes);
 
     NetSocketListener *m_listener;

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/game.h"
 #include "misc/debug_utils.h"
@@ -468,19 +469,18 @@ void Server::UpdateClients()
 
         for (int j = first < 0 ? 0 : first; j < end && j < count; ++j) {
             const ServerToClientLetter *history = m_history.GetData(j);
-            Directory *copy = new Directory(*history->m_data);
-            const int older = client->m_caughtUp ? j - first + ack + 1 : j - first + ack - 8;
+            int older = client->m_caughtUp ? j - first + ack + 1 : j - first + ack - 8;
             if (older >= 0 && older < j) {
-                const ServerToClientLetter *nested = m_history.GetData(older);
                 // The older copy rides along only where the datagram has
                 // room for it.
-                if (history->m_byteSize + nested->m_byteSize + NESTING_OVERHEAD_BYTES <= NET_MAX_DATAGRAM_SIZE) {
-                    Directory *previous = new Directory(*nested->m_data);
-                    previous->SetName(NET_KORVEX_PREVUPDATE);
-                    copy->AddDirectory(previous);
+                const ServerToClientLetter *nested = m_history.GetData(older);
+                if (history->m_byteSize + nested->m_byteSize + NESTING_OVERHEAD_BYTES > NET_MAX_DATAGRAM_SIZE) {
+                    older = -1;
                 }
+            } else {
+                older = -1;
             }
-            ServerToClientLetter *entry = new ServerToClientLetter(copy, client->m_clientId, false);
+            ServerToClientLetter *entry = new ServerToClientLetter(j, older, client->m_clientId);
             m_outboxMutex.Lock();
             m_outbox.PutDataAtEnd(entry);
             m_outboxMutex.Unlock();
@@ -521,15 +521,78 @@ void Server::CountSent(int bytes)
     }
 }
 
+// What a receiver's version lets it read, as bits: letters for receivers
+// with the same bits are written alike.
+static int Capabilities(const char *version)
+{
+    return (VersionSupportsMods(version) ? 1 : 0) | (VersionSupportsWhiteBoard(version) ? 2 : 0) |
+           (VersionSupportsTeamScores(version) ? 4 : 0);
+}
+
+static const int ALL_CAPABILITIES = 7;
+
+char *Server::WriteHistoryLetter(int historyId, int nestedId, const char *version, int *length)
+{
+    Directory *letter = m_history.GetData(historyId)->m_data;
+    Directory *nested = nestedId >= 0 ? m_history.GetData(nestedId)->m_data : nullptr;
+
+    if (Capabilities(version) != ALL_CAPABILITIES) {
+        // An older peer gets a filtered copy.
+        Directory copy(*letter);
+        if (nested) {
+            Directory *previous = new Directory(*nested);
+            previous->SetName(NET_KORVEX_PREVUPDATE);
+            copy.AddDirectory(previous);
+        }
+        copy.CreateData(NET_KORVEX_LASTSEQID, m_sequenceId);
+        RemoveUnsupportedCommands(version, &copy);
+        return copy.WriteToBuffer(length);
+    }
+
+    // Every current client gets the history letter as it stands, plus the
+    // acknowledgement item and the nested older letter. Copying both for
+    // each receiver would cost more than the whole tick otherwise does, so
+    // the writer is lent them for the moment: the item and the nested
+    // letter are put in, written, and taken out again, and the nested
+    // letter's name is restored. Only the main thread reads the history.
+    DirectoryData acknowledgement;
+    acknowledgement.SetName(NET_KORVEX_LASTSEQID);
+    acknowledgement.SetData(m_sequenceId);
+    const int itemSlot = letter->m_dataItems.PutData(&acknowledgement);
+    int nestedSlot = -1;
+    char *nestedName = nullptr;
+    char nestingName[] = NET_KORVEX_PREVUPDATE;
+    if (nested) {
+        nestedName = nested->m_name;
+        nested->m_name = nestingName;
+        nestedSlot = letter->m_subDirectories.PutData(nested);
+    }
+    char *bytes = letter->WriteToBuffer(length);
+    if (nested) {
+        letter->m_subDirectories.RemoveData(nestedSlot);
+        nested->m_name = nestedName;
+    }
+    letter->m_dataItems.RemoveData(itemSlot);
+    return bytes;
+}
+
 void Server::AdvanceSender()
 {
     ProfileSection profile("AdvanceSender");
+
+    // Receivers in step get the same letters: each is written once per
+    // send for every such group.
+    struct Written
+    {
+        int historyId, nestedId, capabilities, length;
+        char *bytes;
+    };
+    std::vector<Written> written;
+
     m_outboxMutex.Lock();
     while (m_outbox.Size() > 0) {
         ServerToClientLetter *entry = m_outbox.GetData(0);
         m_outbox.RemoveData(0);
-        Directory *letter = entry->m_data;
-        letter->CreateData(NET_KORVEX_LASTSEQID, m_sequenceId);
 
         ServerToClient *receiver = nullptr;
         if (entry->m_clientDisconnected) {
@@ -537,35 +600,61 @@ void Server::AdvanceSender()
         } else {
             receiver = GetClient(entry->m_receiverId);
         }
-        if (receiver) {
-            RemoveUnsupportedCommands(receiver->m_version, letter);
-            int length = 0;
-            char *bytes = letter->WriteToBuffer(&length);
-            if (length > NET_MAX_DATAGRAM_SIZE && letter->GetDirectory(NET_KORVEX_PREVUPDATE)) {
-                // The nested copy is only redundancy: the letter goes
-                // without it.
-                delete[] bytes;
-                Directory *nested = letter->GetDirectory(NET_KORVEX_PREVUPDATE);
-                letter->RemoveDirectory(NET_KORVEX_PREVUPDATE);
-                delete nested;
-                bytes = letter->WriteToBuffer(&length);
-            }
-            if (length > NET_MAX_DATAGRAM_SIZE) {
-                LogWrite("SERVER letter of %d bytes is too large to send, discarded\n", length);
-            } else if (m_sendHook) {
-                m_sendHook(receiver->m_clientId, bytes, length);
-                CountSent(length + 32);
-            } else if (receiver->m_sendSocket) {
-                int written = 0;
-                int result = receiver->m_sendSocket->WriteData(bytes, length, &written);
-                if (result != 0) LogWrite("SERVER write data result %d", result);
-                CountSent(length + 32);
-            }
-            delete[] bytes;
+        if (!receiver) {
+            delete entry;
+            continue;
         }
+
+        const char *bytes = nullptr;
+        int length = 0;
+        char *ownBytes = nullptr;
+        if (entry->m_data) {
+            Directory *letter = entry->m_data;
+            letter->CreateData(NET_KORVEX_LASTSEQID, m_sequenceId);
+            RemoveUnsupportedCommands(receiver->m_version, letter);
+            ownBytes = letter->WriteToBuffer(&length);
+            bytes = ownBytes;
+        } else {
+            const int capabilities = Capabilities(receiver->m_version);
+            for (const Written &done : written) {
+                if (done.historyId == entry->m_historyId && done.nestedId == entry->m_nestedId &&
+                    done.capabilities == capabilities) {
+                    bytes = done.bytes;
+                    length = done.length;
+                    break;
+                }
+            }
+            if (!bytes) {
+                Written done = { entry->m_historyId, entry->m_nestedId, capabilities, 0, nullptr };
+                done.bytes = WriteHistoryLetter(entry->m_historyId, entry->m_nestedId, receiver->m_version, &done.length);
+                if (done.length > NET_MAX_DATAGRAM_SIZE && entry->m_nestedId >= 0) {
+                    // The nested copy is only redundancy: the letter goes
+                    // without it.
+                    delete[] done.bytes;
+                    done.bytes = WriteHistoryLetter(entry->m_historyId, -1, receiver->m_version, &done.length);
+                }
+                written.push_back(done);
+                bytes = done.bytes;
+                length = done.length;
+            }
+        }
+
+        if (length > NET_MAX_DATAGRAM_SIZE) {
+            LogWrite("SERVER letter of %d bytes is too large to send, discarded\n", length);
+        } else if (m_sendHook) {
+            m_sendHook(receiver->m_clientId, bytes, length);
+            CountSent(length + 32);
+        } else if (receiver->m_sendSocket) {
+            int sent = 0;
+            int result = receiver->m_sendSocket->WriteData(bytes, length, &sent);
+            if (result != 0) LogWrite("SERVER write data result %d", result);
+            CountSent(length + 32);
+        }
+        delete[] ownBytes;
         delete entry;
     }
     m_outboxMutex.Unlock();
+    for (Written &done : written) delete[] done.bytes;
 
     const double now = Now();
     if (now - m_sendWindowStart > 5.0) {

@@ -10,7 +10,14 @@
 #include "zorbin/directory.h"
 
 ServerToClientLetter::ServerToClientLetter(Directory *data, int receiverId, bool clientDisconnected)
-    : m_receiverId(receiverId), m_clientDisconnected(clientDisconnected), m_data(data), m_byteSize(0)
+    : m_receiverId(receiverId), m_clientDisconnected(clientDisconnected), m_data(data), m_byteSize(0),
+      m_historyId(-1), m_nestedId(-1)
+{
+}
+
+ServerToClientLetter::ServerToClientLetter(int historyId, int nestedId, int receiverId)
+    : m_receiverId(receiverId), m_clientDisconnected(false), m_data(nullptr), m_byteSize(0),
+      m_historyId(historyId), m_nestedId(nestedId)
 {
 }
 

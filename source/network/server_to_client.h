@@ -23,18 +23,25 @@ class NetSocketSession;
 #define AUTH_WRONG_PASSWORD -4
 #define AUTH_NO_ROOM -5
 
+// A letter of the history, or one waiting in the outbox: either a letter of
+// its own, or history letter m_historyId (with history letter m_nestedId
+// inside it, when that is not -1), which is written for its receiver as it
+// leaves rather than copied for every receiver.
 class ServerToClientLetter
 {
 public:
     ServerToClientLetter(Directory *data, int receiverId, bool clientDisconnected);
+    ServerToClientLetter(int historyId, int nestedId, int receiverId);
     ~ServerToClientLetter();
     ServerToClientLetter(const ServerToClientLetter &) = delete;
     ServerToClientLetter &operator=(const ServerToClientLetter &) = delete;
 
     int m_receiverId;            // -1 in the history
     bool m_clientDisconnected;   // look the receiver up among the disconnected records
-    Directory *m_data;           // owned
+    Directory *m_data;           // owned; null for a history reference
     int m_byteSize;              // of its byte form with the trailing NUL; history letters only
+    int m_historyId;
+    int m_nestedId;
 };
 
 class ServerTeam

@@ -290,6 +290,28 @@ TEST_F(ServerTick, OlderPeersAreAdmittedAndGetTheModPathAsAnEmptyUpdate)
         EXPECT_EQ(Command(sent[1].get()), c.firstLetter);
         ++port;
     }
+    // A white board and a score command reach each peer as far as it knows
+    // them, the nested copies included.
+    From(6002, GameCommand("c1", 0));
+    From(6002, GameCommand("c2", 1));
+    m_server->Advance();
+    const int update = m_server->m_sequenceId - 1;
+    m_sent.clear();
+    m_server->Advance();
+    struct Peer { int port; std::vector<std::string> commands; };
+    const Peer peers[] = { { 6000, {} }, { 6001, {} }, { 6002, { "c1:2", "c2:2" } } };
+    for (const Peer &peer : peers) {
+        bool seen = false;
+        for (auto &letter : SentTo(m_server->GetClientId("10.0.0.5", peer.port))) {
+            const Directory *candidates[] = { letter.get(), letter->GetDirectory(NET_KORVEX_PREVUPDATE) };
+            for (const Directory *candidate : candidates) {
+                if (!candidate || IntOf(candidate, NET_KORVEX_SEQID) != update) continue;
+                EXPECT_EQ(CommandsOf(candidate), peer.commands) << peer.port;
+                seen = true;
+            }
+        }
+        EXPECT_TRUE(seen) << peer.port;
+    }
     EXPECT_NE(m_log.Text().find("(version 1.1)"), std::string::npos);
     EXPECT_NE(m_log.Text().find("(version unknown, v1.0 assumed)"), std::string::npos);
 }
