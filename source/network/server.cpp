@@ -372,8 +372,15 @@ int Server::CheckAdmission(const char *password, const char *version, bool ownsT
 {
     bool spectator = false;
     World *world = GetAppSeam().GetWorld();
-    const int teams = world ? world->m_teams.Size() : m_teams.NumUsed();
-    if (!ownsTeam && (teams >= OptionValue("MaxTeams", GAME_MAX_TEAMS) || GameRunning())) {
+    int occupied = world ? world->m_teams.Size() : m_teams.NumUsed();
+    // Players who have not asked for their team yet hold a place too, or a
+    // burst of joins would all come in as players.
+    int players = 0;
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (m_clients.ValidIndex(i) && !m_clients.GetData(i)->m_spectator) ++players;
+    }
+    if (players > occupied) occupied = players;
+    if (!ownsTeam && (occupied >= OptionValue("MaxTeams", GAME_MAX_TEAMS) || GameRunning())) {
         if (CountSpectators() >= OptionValue("MaxSpectators", 0)) return DISCONNECT_GAME_FULL;
         spectator = true;
     }

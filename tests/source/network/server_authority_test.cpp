@@ -167,6 +167,17 @@ TEST_F(ServerAuthority, AFloodOfRefusedJoinersLeavesTheHistoryAndRecordsBounded)
     EXPECT_EQ(m_server->m_clients.NumUsed(), 3);
 }
 
+TEST_F(ServerAuthority, ABurstOfJoinsFillsThePlayerAndSpectatorPlacesAndNoMore)
+{
+    const int maxTeams = m_harness.m_game->GetOptionValue("MaxTeams");
+    const int maxSpectators = m_harness.m_game->GetOptionValue("MaxSpectators");
+    ASSERT_GT(maxTeams, 2);
+    for (int port = 0; port < 100; ++port) From(30000 + port, JoinRequest());
+    m_server->Advance();
+    EXPECT_EQ(m_server->m_clients.NumUsed(), maxTeams + maxSpectators);
+    EXPECT_EQ(m_server->CountSpectators(), maxSpectators);
+}
+
 TEST_F(ServerAuthority, AKickedPlayerNeverComesBackNotEvenFromAnotherPort)
 {
     const std::string token = m_server->GetClient(1)->m_token;
