@@ -15,3 +15,8 @@ TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/sound_tests" --gtest_filter='Output*'
 # data, clears the cache and restarts the library.
 KORVEX_SOUND_STRESS_SECONDS=10 TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/sound_tests" \
   --gtest_filter='SoundSystemThreads*'
+
+# The network library and the lock-step client and server share their
+# inboxes and flags with receive threads: every net_ test runs here.
+cmake --build "$BUILD" --target net_tests -j2
+TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/net_tests"

@@ -1,0 +1,253 @@
+#ifndef _included_client_to_server_h
+#define _included_client_to_server_h
+
+// The client half of the lock-step protocol. It owns the client's UDP
+// listener and receive thread, the session to the server, the inbox of
+// server letters in sequence order, the outbox, the chat messages and game
+// commands still waiting to come back in an update, and the client's view of
+// the server's clock. The main loop steps it once per pass and takes at most
+// one letter per pass from its inbox; the receive thread fills the inbox.
+//
+// All sequence state lives in the object, so one process can run several
+// clients (the tests do).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "math/fixed.h"
+#include "netlib/net_lock.h"
+#include "world_seams/client_seam.h"
+#include "zorbin/llist.h"
+
+class Directory;
+class NetSocketListener;
+class NetSocketSession;
+class NetThread;
+struct NetPacket;
+
+#define CLIENT_PASSWORD_SIZE 128
+#define CLIENT_VERSION_SIZE 128
+#define CLIENT_TOKEN_SIZE 64
+
+// A chat line sent reliably: sent again until the server's update brings it
+// back.
+class PendingChatMessage
+{
+public:
+    PendingChatMessage(int teamId, int channel, const char *text, bool spectator, int messageId);
+    ~PendingChatMessage();
+    PendingChatMessage(const PendingChatMessage &) = delete;
+    PendingChatMessage &operator=(const PendingChatMessage &) = delete;
+
+    int m_teamId;
+    int m_channel;
+    char *m_text;
+    bool m_spectator;
+    int m_messageId;
+};
+
+// A game command that has not come back in an update yet.
+class PendingCommand
+{
+public:
+    PendingCommand(int commandId, Directory *letter, double firstSent);
+    ~PendingCommand();
+    PendingCommand(const PendingCommand &) = delete;
+    PendingCommand &operator=(const PendingCommand &) = delete;
+
+    int m_commandId;
+    Directory *m_letter;       // owned: a copy of what was sent
+    double m_firstSent;
+    double m_resendTime;
+};
+
+class ClientToServer : public ClientSeam
+{
+public:
+    ClientToServer();
+    ~ClientToServer() override;
+
+    ClientToServer(const ClientToServer &) = delete;
+    ClientToServer &operator=(const ClientToServer &) = delete;
+
+    // --- set-up and connection ------------------------------------------------
+    // (Re)creates the listener on the preference "NetworkClientPort",
+    // falling back to a port the system chooses.
+    void OpenConnections();
+    bool ClientJoin(const char *ip, int port);
+    void ClientLeave(bool notifyServer);
+    bool IsConnected() const;
+    // Forgets every sequence id and asks the server for everything again.
+    void Resynchronise();
+    // The joined server as given to ClientJoin; false when not joined.
+    bool GetServerDetails(char *ip, int ipSize, int *port) const;
+    // The public address learnt by the matchmaker; none is known here.
+    bool GetIdentity(char *ip, int ipSize, int *port) const;
+    void StartIdentifying() {}
+    void StopIdentifying() {}
+    int GetLocalPort() const;
+
+    // The key that the hosting program's server made: the local client
+    // shows it in its join request, so that the server knows which client
+    // hosts. Null or empty for none.
+    void SetHostKey(const char *key);
+
+    // --- once per pass of the main loop ------------------------------------------
+    void Advance();
+    // The next letter to apply (owned by the caller), or null.
+    Directory *GetNextLetter();
+    void AdvanceSender();
+
+    // The rest of a run of empty updates goes back to the head of the inbox,
+    // to be taken as the next update.
+    void PutLetterAtHead(Directory *letter);
+
+    // --- sending ------------------------------------------------------------
+    // Takes ownership; the letter must carry a string command.
+    void SendLetter(Directory *letter);
+
+    void RequestTeam(int teamType);
+    void RequestSpectate();
+    void RequestToggleReady(int teamId, unsigned char seedByte);
+    void RequestAlliance(int teamId, int allianceId);
+    void RequestTerritory(int teamId, int territoryId, int mode);
+    void RequestNewFleet(int teamId);
+    void RequestStateChange(int objectId, int state);
+    void RequestActionOnObject(int objectId, int targetObjectId, Fixed longitude, Fixed latitude);
+    void RequestPlacement(int teamId, int unitType, Fixed longitude, Fixed latitude, int fleetId);
+    void RequestLanding(int objectId, int targetObjectId, int action);
+    void RequestSetWaypoint(int objectId, Fixed longitude, Fixed latitude);
+    void RequestClearActionQueue(int objectId);
+    void RequestFleetMovement(int teamId, int fleetId, Fixed longitude, Fixed latitude);
+    void RequestOptionChange(int optionIndex, int value);
+    void RequestOptionChange(int optionIndex, const char *value);
+    void RequestGameSpeed(int teamId, int speed) override;
+    void RequestTeamName(int id, const char *name, bool spectator);
+    void RequestAggressionChange(int teamId, int aggression);
+    void SendChatMessage(int teamId, int channel, const char *text, int messageId, bool spectator);
+    void SendChatMessageReliably(int teamId, int channel, const char *text, bool spectator);
+    void ReceiveChatMessage(int teamId, int messageId);
+    void RequestStartVote(int teamId, int voteType, int voteData);
+    void RequestCastVote(int teamId, int voteId, int choice);
+    void RequestCeaseFire(int teamId, int otherTeamId);
+    void RequestShareRadar(int teamId, int otherTeamId);
+    void RequestRemoveTeam(int teamId);
+    void RequestClearLastAction(int objectId);
+    void RequestWhiteBoard(int teamId, int action, int pointId, Fixed longitude1, Fixed latitude1,
+                           Fixed longitude2, Fixed latitude2) override;
+    void SendTeamScore(int teamId, int score) override;
+    void SendSyncValue(int sequenceId, unsigned char syncValue);
+
+    // --- receiving (receive thread) -------------------------------------------
+    static void ListenerThread(NetThread *thread);
+    void ReceivePacket(NetPacket *packet);
+    // One datagram's bytes from an IPv4 address and port (network order).
+    void ReceiveDatagram(const char *data, int length, bool truncated, uint32_t fromAddress,
+                         uint16_t fromPort);
+    // Files one letter from that sender (takes ownership).
+    void ReceiveLetter(Directory *letter, uint32_t fromAddress, uint16_t fromPort);
+
+    // --- queries ---------------------------------------------------------------
+    int GetEstimatedServerSeqId();
+    float GetEstimatedLatency();
+    bool IsSequenceIdInQueue(int sequenceId);
+    int CountSequenceGaps();
+    int PeekNextSequenceId();
+    void SetSyncState(int clientId, bool inSync);
+    bool IsSynchronised(int clientId);
+    int GetClientId() override { return m_clientId; }
+    // The client the server named as the host's, -1 until known.
+    int GetHostClientId() const { return m_hostClientId; }
+    int CountPendingCommands() const { return m_pendingCommands.Size(); }
+    int CountPendingChatMessages() const { return m_chatSendQueue.Size(); }
+    int GetLastValidSequenceId() const { return m_lastValidSequenceIdFromServer.load(std::memory_order_relaxed); }
+    int GetServerSequenceId() const { return m_serverSequenceId.load(std::memory_order_relaxed); }
+    int CountInbox();
+
+    // --- the client's clock --------------------------------------------------
+    // The last executed sequence id: -2 idle, -1 once the client id is known.
+    int GetLastProcessedSeqId() const { return m_lastProcessedSeqId; }
+    void SetLastProcessedSeqId(int sequenceId) { m_lastProcessedSeqId = sequenceId; }
+    // The real time at which sequence id 0 is estimated to have been issued;
+    // the largest float when no game is known.
+    double GetGameStartTime() const { return m_gameStartTime.load(std::memory_order_relaxed); }
+    void SetGameStartTime(double time) { m_gameStartTime.store(time, std::memory_order_relaxed); }
+
+    // --- for tests and tools --------------------------------------------------
+    // The clock of every timer here (HighResTime by default).
+    void SetClock(double (*clock)()) { m_clock = clock ? clock : m_defaultClock; }
+    // Datagrams go to the hook instead of the socket; joining then needs no
+    // listener.
+    void SetSendHook(std::function<void(const char *data, int length)> hook) { m_sendHook = hook; }
+
+    // --- state read and written by the application's letter handling ----------
+    std::atomic<int> m_connectionState;      // 0 none, 1 connecting, 2 id received, 3 connected
+    int m_clientId;
+    char m_password[CLIENT_PASSWORD_SIZE];
+    char m_serverVersion[CLIENT_VERSION_SIZE];
+    bool m_connectingWindowOpen;
+    float m_resyncTime;
+
+private:
+    double Now() const { return m_clock(); }
+    float TickLength() const;
+    // False when the letter was refused (and deleted).
+    bool QueueLetter(Directory *letter);
+    // Keeps a copy of a game command to send again until it comes back.
+    void SendGameCommand(Directory *letter);
+    void ResendDueCommands(double now);
+    void NoteCommandsComeBack(const Directory *update);
+    void FileLetter(Directory *letter, int depth);
+    void CheckShownName();
+    void CountReceived(int bytes);
+    void EmptyInbox();
+
+    char *m_serverIp;
+    int m_serverPort;
+    std::atomic<uint32_t> m_serverAddress;   // network order, as a datagram shows it
+    std::atomic<uint16_t> m_serverPortNetwork;
+    NetSocketListener *m_listener;
+    NetThread *m_listenerThread;
+    NetSocketSession *m_sendSocket;
+    NetLock m_inboxMutex;
+    NetLock m_outboxMutex;
+    LList<Directory *> m_inbox;
+    LList<Directory *> m_outbox;
+    LList<PendingChatMessage *> m_chatSendQueue;
+    LList<PendingCommand *> m_pendingCommands;
+    int m_nextChatMessageId;
+    float m_chatResendTime;
+    int m_nextCommandId;
+    std::atomic<int> m_lastValidSequenceIdFromServer;
+    std::atomic<int> m_serverSequenceId;
+    std::atomic<float> m_sendRate;
+    std::atomic<float> m_receiveRate;
+    LList<int> m_outOfSyncClients;
+    float m_retryTime;
+    int m_joinAttempts;
+    int m_hostClientId;
+    char m_hostKey[CLIENT_TOKEN_SIZE];
+    // Issued by the server this client last joined, for a return to it.
+    char m_rejoinToken[CLIENT_TOKEN_SIZE];
+    char m_rejoinTokenServer[64];
+    int m_rejoinTokenPort;
+
+    int m_lastProcessedSeqId;
+    std::atomic<double> m_gameStartTime;
+    // A copy of the application's "game running" that the receive thread
+    // may read.
+    std::atomic<bool> m_gameRunning;
+
+    // Bandwidth windows: the receive side is the receive thread's alone.
+    double m_receiveWindowStart;
+    int m_receiveWindowBytes;
+    double m_sendWindowStart;
+    int m_sendWindowBytes;
+
+    double (*m_clock)();
+    double (*m_defaultClock)();
+    std::function<void(const char *, int)> m_sendHook;
+};
+
+#endif

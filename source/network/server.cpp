@@ -1,0 +1,721 @@
+// The server's records and the membership operations: admission, client
+// ids, team slots, spectators, removal and return.
+
+#include "network/server.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/game.h"
+#include "misc/app_version.h"
+#include "misc/debug_utils.h"
+#include "misc/hi_res_time.h"
+#include "misc/preferences.h"
+#include "netlib/net_socket_listener.h"
+#include "netlib/net_thread.h"
+#include "network/letters.h"
+#include "world/world.h"
+#include "world_seams/app_seam.h"
+#include "zorbin/directory.h"
+
+// Refused joiners are told again while they keep sending, but their records
+// must not let a stream of strangers grow the server: past this many the
+// oldest is forgotten.
+static const int MAX_REFUSED_RECORDS = 32;
+
+// The mod system decides which mods every player must run; until it
+// answers, no critical mod runs and the path is empty.
+static bool IsCriticalModRunning()
+{
+    return false;
+}
+
+static const char *CriticalModPath()
+{
+    return "";
+}
+
+// 128 bits from the system's random source as hex. These guard a player's
+// return and the host's rights, so a guessable value would not do.
+static void MakeToken(char *out)
+{
+    unsigned char bytes[16];
+    size_t filled = 0;
+    while (filled < sizeof(bytes)) {
+        ssize_t got = getrandom(bytes + filled, sizeof(bytes) - filled, 0);
+        if (got <= 0) break;
+        filled += (size_t)got;
+    }
+    if (filled < sizeof(bytes)) {
+        int handle = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+        if (handle >= 0) {
+            ssize_t got = read(handle, bytes + filled, sizeof(bytes) - filled);
+            if (got > 0) filled += (size_t)got;
+            close(handle);
+        }
+    }
+    if (filled < sizeof(bytes)) FatalError("No random source for the server's tokens");
+    for (size_t i = 0; i < sizeof(bytes); ++i) snprintf(out + 2 * i, 3, "%02x", bytes[i]);
+    out[32] = '\0';
+}
+
+// A game option, or fallback when there is no game to ask.
+static int OptionValue(const char *name, int fallback)
+{
+    Game *game = GetAppSeam().GetGame();
+    return game ? game->GetOptionValue(name) : fallback;
+}
+
+// --- life ----------------------------------------------------------------------
+
+Server::Server()
+    : m_sequenceId(0), m_nextClientId(0), m_clients(8), m_disconnectedClients(8), m_teams(1),
+      m_sendRate(0.0f), m_receiveRate(0.0f), m_fastReplay(false), m_recordingLoaded(false),
+      m_recordedSyncValues(1000), m_lastRecordedSequenceId(-1), m_listener(nullptr),
+      m_listenerThread(nullptr), m_droppedLetters(0), m_update(nullptr), m_updateBytes(0),
+      m_largestLetterSent(0), m_nextRefusedId(-2), m_receiveWindowStart(0.0),
+      m_receiveWindowBytes(0), m_sendWindowStart(0.0), m_sendWindowBytes(0), m_clock(&HighResTime)
+{
+    MakeToken(m_hostKey);
+}
+
+Server::~Server()
+{
+    if (m_listener) m_listener->StopListen(&m_listenerThread);
+    delete m_listener;
+    m_clients.EmptyAndDelete();
+    m_disconnectedClients.EmptyAndDelete();
+    m_teams.EmptyAndDelete();
+    m_history.EmptyAndDelete();
+    m_inbox.EmptyAndDelete();
+    m_outbox.EmptyAndDelete();
+    m_deferred.EmptyAndDelete();
+    delete m_update;
+}
+
+void Server::SetClock(double (*clock)())
+{
+    m_clock = clock ? clock : &HighResTime;
+}
+
+bool Server::GameRunning() const
+{
+    return GetAppSeam().IsGameRunning();
+}
+
+static void ServerPacketCallback(NetPacket *packet, void *context)
+{
+    static_cast<Server *>(context)->ReceivePacket(packet);
+}
+
+void Server::ListenerThread(NetThread *thread)
+{
+    Server *server = static_cast<Server *>(thread->GetArgument());
+    server->m_listener->Listen(&ServerPacketCallback, server, thread);
+}
+
+bool Server::StartServer()
+{
+    const int preferredPort = g_preferences ? g_preferences->GetInt("NetworkServerPort", -1) : -1;
+    const unsigned short port = (unsigned short)preferredPort;
+    NetSocketListener *listener = new NetSocketListener(port);
+    int result = listener->BindPort();
+    if (result != 0) {
+        LogWrite("Server failed to bind to Port %d\n", (int)port);
+        LogWrite("Server looking for any available port number...\n");
+        delete listener;
+        listener = new NetSocketListener(0);
+        result = listener->BindPort();
+    }
+    if (result != 0) {
+        LogWrite("ERROR: Server failed to establish Network Listener\n");
+        delete listener;
+        return false;
+    }
+    m_listener = listener;
+    NetThread::Start(&m_listenerThread, &Server::ListenerThread, this);
+    LogWrite("Server started on port %d\n", (int)m_listener->Port());
+    return true;
+}
+
+int Server::GetLocalPort() const
+{
+    return m_listener ? (int)m_listener->Port() : -1;
+}
+
+bool Server::GetIdentity(char *ip, int ipSize, int *port) const
+{
+    (void)ip;
+    (void)ipSize;
+    (void)port;
+    return false;
+}
+
+void Server::Shutdown()
+{
+    LogWrite("SERVER : Shutting down...\n");
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < m_clients.Size(); ++i) {
+            if (!m_clients.ValidIndex(i)) continue;
+            ServerToClient *client = m_clients.GetData(i);
+            Directory *letter = new Directory();
+            letter->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_DISCONNECT);
+            letter->CreateData(NET_KORVEX_DISCONNECT, DISCONNECT_SERVER_SHUTDOWN);
+            QueueOutOfBand(letter, client->m_clientId, false);
+            if (round == 0) LogWrite("SERVER : Sent Disconnect to client %d\n", client->m_clientId);
+        }
+        AdvanceSender();
+        usleep(100000);
+    }
+
+    m_clients.EmptyAndDelete();
+    m_disconnectedClients.EmptyAndDelete();
+    m_history.EmptyAndDelete();
+    m_teams.EmptyAndDelete();
+
+    if (m_listener) {
+        m_listener->StopListen(&m_listenerThread);
+        delete m_listener;
+        m_listener = nullptr;
+    }
+
+    m_inboxMutex.Lock();
+    m_inbox.EmptyAndDelete();
+    m_inboxMutex.Unlock();
+    m_outboxMutex.Lock();
+    m_outbox.EmptyAndDelete();
+    m_outboxMutex.Unlock();
+    m_deferred.EmptyAndDelete();
+    LogWrite("SERVER : Shut down complete\n");
+}
+
+// --- lookups ----------------------------------------------------------------------
+
+int Server::GetClientId(const char *ip, int port)
+{
+    if (!ip) return -1;
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (!m_clients.ValidIndex(i)) continue;
+        ServerToClient *client = m_clients.GetData(i);
+        if (client->m_port == port && strcmp(client->m_ip, ip) == 0) return client->m_clientId;
+    }
+    return -1;
+}
+
+ServerToClient *Server::GetClient(int clientId)
+{
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (!m_clients.ValidIndex(i)) continue;
+        ServerToClient *client = m_clients.GetData(i);
+        if (client->m_clientId == clientId) return client;
+    }
+    return nullptr;
+}
+
+ServerToClient *Server::GetDisconnectedClient(int clientId, int *slot)
+{
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        ServerToClient *client = m_disconnectedClients.GetData(i);
+        if (client->m_clientId == clientId) {
+            if (slot) *slot = i;
+            return client;
+        }
+    }
+    return nullptr;
+}
+
+void Server::RemoveDisconnectedClient(const char *ip, int port)
+{
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        ServerToClient *client = m_disconnectedClients.GetData(i);
+        if (client->m_port == port && strcmp(client->m_ip, ip) == 0) m_disconnectedClients.RemoveData(i);
+    }
+}
+
+bool Server::IsDisconnectedClient(const char *ip, int port)
+{
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        ServerToClient *client = m_disconnectedClients.GetData(i);
+        if (client->m_port == port && strcmp(client->m_ip, ip) == 0 &&
+            client->m_disconnectReason != DISCONNECT_EXPIRED) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Server::CountSpectators()
+{
+    int count = 0;
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (m_clients.ValidIndex(i) && m_clients.GetData(i)->m_spectator) ++count;
+    }
+    return count;
+}
+
+int Server::CountClientTeams(int clientId)
+{
+    int count = 0;
+    for (int i = 0; i < m_teams.Size(); ++i) {
+        if (m_teams.ValidIndex(i) && m_teams.GetData(i)->m_clientId == clientId) ++count;
+    }
+    return count;
+}
+
+int Server::GetHostClientId()
+{
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (m_clients.ValidIndex(i) && m_clients.GetData(i)->m_host) return m_clients.GetData(i)->m_clientId;
+    }
+    return -1;
+}
+
+int Server::GetHistoryByteSize()
+{
+    int total = 0;
+    for (int i = 0; i < m_history.Size(); ++i) total += m_history.GetData(i)->m_data->GetByteSize() + 8;
+    return total;
+}
+
+// --- history and out-of-band letters ------------------------------------------------
+
+void Server::AddToHistory(Directory *letter)
+{
+    if (!letter) return;
+    letter->SetName(NET_KORVEX_MESSAGE);
+    letter->CreateData(NET_KORVEX_SEQID, m_sequenceId);
+    ++m_sequenceId;
+    ServerToClientLetter *entry = new ServerToClientLetter(letter, -1, false);
+    // Measured once: every client's copy is this size or smaller.
+    int length = 0;
+    char *bytes = letter->WriteToBuffer(&length);
+    delete[] bytes;
+    entry->m_byteSize = length;
+    m_history.PutDataAtEnd(entry);
+}
+
+void Server::QueueOutOfBand(Directory *letter, int receiverId, bool clientDisconnected)
+{
+    letter->SetName(NET_KORVEX_MESSAGE);
+    letter->CreateData(NET_KORVEX_SEQID, -1);
+    ServerToClientLetter *entry = new ServerToClientLetter(letter, receiverId, clientDisconnected);
+    m_outboxMutex.Lock();
+    m_outbox.PutDataAtEnd(entry);
+    m_outboxMutex.Unlock();
+}
+
+static ServerToClient *RequireClient(ServerToClient *client)
+{
+    if (!client) FatalError("Assertion failed : '%s'\n\n%s\nline number %d", "sToC", __FILE__, __LINE__);
+    return client;
+}
+
+void Server::SendClientId(int clientId)
+{
+    if (clientId == -1) return;
+    ServerToClient *client = RequireClient(GetClient(clientId));
+    if (!client->m_token[0]) MakeToken(client->m_token);
+
+    Directory *letter = new Directory();
+    letter->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_CLIENT_ID);
+    letter->CreateData(NET_KORVEX_SENDERID, clientId);
+    letter->CreateData("so", APP_VERSION);
+    letter->CreateData(NET_KORVEX_REJOINTOKEN, client->m_token);
+    QueueOutOfBand(letter, clientId, false);
+    LogWrite("SERVER: Client at %s:%d requested ID.  Sent ID %d.\n", client->m_ip, client->m_port, clientId);
+}
+
+// --- admission ---------------------------------------------------------------------
+
+int Server::RegisterNewClient(Directory *letter, int clientId)
+{
+    const char *ip = "";
+    int port = -1;
+    LetterString(letter, NET_KORVEX_FROMIP, &ip);
+    LetterInt(letter, NET_KORVEX_FROMPORT, &port);
+    if (GetClientId(ip, port) != -1) {
+        FatalError("Assertion failed : '%s'\n\n%s\nline number %d", "GetClientId(ip,port) == -1",
+                   __FILE__, __LINE__);
+    }
+
+    ServerToClient *client = new ServerToClient(ip, port, m_listener);
+    client->m_clientId = clientId == -1 ? m_nextClientId++ : clientId;
+    const char *text = nullptr;
+    if (LetterString(letter, "dt", &text)) snprintf(client->m_password, sizeof(client->m_password), "%s", text);
+    if (LetterString(letter, "di", &text)) snprintf(client->m_version, sizeof(client->m_version), "%s", text);
+    if (LetterString(letter, "sp", &text)) snprintf(client->m_platform, sizeof(client->m_platform), "%s", text);
+    if (LetterString(letter, NET_KORVEX_HOSTKEY, &text) && strcmp(text, m_hostKey) == 0) client->m_host = true;
+    m_clients.PutData(client);
+
+    LogWrite("SERVER: New Client connected from %s:%d (version %s)\n", client->m_ip, client->m_port,
+             strcmp(client->m_version, NET_KORVEX_UNKNOWN_VERSION) == 0 ? "unknown, v1.0 assumed"
+                                                                       : client->m_version);
+
+    Directory *hello = new Directory();
+    hello->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_CLIENT_HELLO);
+    hello->CreateData(NET_KORVEX_SENDERID, client->m_clientId);
+    // Every client learns from the shared history which client hosts.
+    if (client->m_host) hello->CreateData(NET_KORVEX_HOSTING, 1);
+    AddToHistory(hello);
+    return client->m_clientId;
+}
+
+int Server::CheckAdmission(const char *password, const char *version, bool ownsTeam)
+{
+    bool spectator = false;
+    World *world = GetAppSeam().GetWorld();
+    int occupied = world ? world->m_teams.Size() : m_teams.NumUsed();
+    // Players who have not asked for their team yet hold a place too, or a
+    // burst of joins would all come in as players.
+    int players = 0;
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (m_clients.ValidIndex(i) && !m_clients.GetData(i)->m_spectator) ++players;
+    }
+    if (players > occupied) occupied = players;
+    if (!ownsTeam && (occupied >= OptionValue("MaxTeams", GAME_MAX_TEAMS) || GameRunning())) {
+        if (CountSpectators() >= OptionValue("MaxSpectators", 0)) return DISCONNECT_GAME_FULL;
+        spectator = true;
+    }
+    if (!VersionSupportsMods(version) && IsCriticalModRunning()) {
+        LogWrite("This client does not support MODs, disconnecting\n");
+        return DISCONNECT_GAME_FULL;
+    }
+    Game *game = GetAppSeam().GetGame();
+    const char *serverPassword = game ? game->GetServerPassword() : "";
+    if (serverPassword[0] && strcmp(serverPassword, password ? password : "") != 0) {
+        return DISCONNECT_INVALID_PASSWORD;
+    }
+    return spectator ? -1 : 0;
+}
+
+void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
+{
+    if (GameRunning()) {
+        int clientId = RejoinClient(letter);
+        if (clientId != -1) {
+            SendClientId(clientId);
+            return;
+        }
+    }
+
+    const char *token = nullptr;
+    if (LetterString(letter, NET_KORVEX_REJOINTOKEN, &token) && token[0]) {
+        for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+            if (!m_disconnectedClients.ValidIndex(i)) continue;
+            ServerToClient *record = m_disconnectedClients.GetData(i);
+            if (record->m_disconnectReason == DISCONNECT_KICKED && strcmp(record->m_token, token) == 0) {
+                // A kicked player stays out, from whatever port it comes.
+                RefuseJoiner(letter, ip, port, DISCONNECT_KICKED);
+                return;
+            }
+        }
+    }
+
+    const char *password = "";
+    const char *version = NET_KORVEX_UNKNOWN_VERSION;
+    LetterString(letter, "dt", &password);
+    LetterString(letter, "di", &version);
+    const int decision = CheckAdmission(password, version, false);
+    if (decision > 0) {
+        RefuseJoiner(letter, ip, port, decision);
+        return;
+    }
+
+    const int clientId = RegisterNewClient(letter, -1);
+    ServerToClient *client = GetClient(clientId);
+    client->m_authState = AUTH_ADMITTED;
+    client->m_everAdmitted = true;
+    if (decision == -1) {
+        LogWrite("Teams are already full, client %d joins as spectator\n", clientId);
+        RegisterSpectator(clientId);
+    }
+    SendClientId(clientId);
+}
+
+void Server::RefuseJoiner(Directory *letter, const char *ip, int port, int reason)
+{
+    if (reason == DISCONNECT_INVALID_PASSWORD) LogWrite("Client at %s:%d failed password check\n", ip, port);
+    else if (reason == DISCONNECT_GAME_FULL) LogWrite("Teams are already full, client at %s:%d cannot join\n", ip, port);
+    else LogWrite("Client at %s:%d refused (%s)\n", ip, port, DisconnectReasonText(reason));
+
+    int refused = 0, oldestSlot = -1;
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        ServerToClient *record = m_disconnectedClients.GetData(i);
+        if (record->m_everAdmitted) continue;
+        ++refused;
+        if (oldestSlot == -1 ||
+            record->m_lastMessageReceived < m_disconnectedClients.GetData(oldestSlot)->m_lastMessageReceived) {
+            oldestSlot = i;
+        }
+    }
+    if (refused >= MAX_REFUSED_RECORDS && oldestSlot != -1) {
+        delete m_disconnectedClients.GetData(oldestSlot);
+        m_disconnectedClients.RemoveData(oldestSlot);
+    }
+
+    ServerToClient *record = new ServerToClient(ip, port, m_listener);
+    // Refused joiners get ids of their own, below -1, so that an answer finds
+    // its receiver; they never appear in the history.
+    record->m_clientId = m_nextRefusedId;
+    m_nextRefusedId = m_nextRefusedId > -1000000000 ? m_nextRefusedId - 1 : -2;
+    const char *version = nullptr;
+    if (LetterString(letter, "di", &version)) snprintf(record->m_version, sizeof(record->m_version), "%s", version);
+    record->m_authState = reason == DISCONNECT_INVALID_PASSWORD ? AUTH_WRONG_PASSWORD : AUTH_NO_ROOM;
+    record->m_disconnectReason = reason;
+    record->m_lastMessageReceived = Now();
+    m_disconnectedClients.PutData(record);
+
+    Directory *answer = new Directory();
+    answer->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_DISCONNECT);
+    answer->CreateData(NET_KORVEX_DISCONNECT, reason);
+    QueueOutOfBand(answer, record->m_clientId, true);
+}
+
+void Server::AuthenticateClients()
+{
+    // The tick admits or refuses every joiner as it arrives; this settles
+    // any record registered some other way.
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (!m_clients.ValidIndex(i)) continue;
+        ServerToClient *client = m_clients.GetData(i);
+        if (client->m_authState != AUTH_UNCHECKED) continue;
+        const int decision = CheckAdmission(client->m_password, client->m_version,
+                                            CountClientTeams(client->m_clientId) > 0);
+        if (decision == DISCONNECT_INVALID_PASSWORD) {
+            client->m_authState = AUTH_WRONG_PASSWORD;
+            LogWrite("Client %d failed password check\n", client->m_clientId);
+        } else if (decision > 0) {
+            client->m_authState = AUTH_NO_ROOM;
+            LogWrite("Teams are already full, client %d cannot join\n", client->m_clientId);
+        } else {
+            if (decision == -1) {
+                LogWrite("Teams are already full, client %d joins as spectator\n", client->m_clientId);
+                RegisterSpectator(client->m_clientId);
+            }
+            client->m_authState = AUTH_ADMITTED;
+            client->m_everAdmitted = true;
+        }
+    }
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (!m_clients.ValidIndex(i)) continue;
+        ServerToClient *client = m_clients.GetData(i);
+        if (client->m_authState == AUTH_WRONG_PASSWORD) RemoveClient(client->m_clientId, DISCONNECT_INVALID_PASSWORD);
+        else if (client->m_authState == AUTH_NO_ROOM) RemoveClient(client->m_clientId, DISCONNECT_GAME_FULL);
+    }
+}
+
+int Server::RejoinClient(Directory *letter)
+{
+    const char *token = nullptr;
+    if (!LetterString(letter, NET_KORVEX_REJOINTOKEN, &token) || !token[0]) return -1;
+    int slot = -1;
+    ServerToClient *old = nullptr;
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        ServerToClient *record = m_disconnectedClients.GetData(i);
+        const int reason = record->m_disconnectReason;
+        // Kicked and refused players never come back this way.
+        if (!record->m_everAdmitted || reason == DISCONNECT_KICKED || reason == DISCONNECT_INVALID_PASSWORD ||
+            reason == DISCONNECT_GAME_FULL) {
+            continue;
+        }
+        if (strcmp(record->m_token, token) == 0) {
+            old = record;
+            slot = i;
+            break;
+        }
+    }
+    if (!old) return -1;
+
+    LogWrite("Client %d has rejoined the game\n", old->m_clientId);
+    const int clientId = RegisterNewClient(letter, old->m_clientId);
+    ServerToClient *client = GetClient(clientId);
+    client->m_syncErrorSequenceId = old->m_syncErrorSequenceId;
+    client->m_authState = AUTH_ADMITTED;
+    client->m_everAdmitted = true;
+    client->m_spectator = old->m_spectator;
+    snprintf(client->m_token, sizeof(client->m_token), "%s", old->m_token);
+    delete old;
+    m_disconnectedClients.RemoveData(slot);
+    return clientId;
+}
+
+// --- teams, spectators, removal ---------------------------------------------------
+
+void Server::RegisterNewTeam(int clientId, int teamType)
+{
+    ServerToClient *client = RequireClient(GetClient(clientId));
+    LogWrite("SERVER: New team request from %s:%d\n", client->m_ip, client->m_port);
+
+    if (teamType == 1) {
+        for (int i = 0; i < m_teams.Size(); ++i) {
+            if (!m_teams.ValidIndex(i)) continue;
+            ServerTeam *team = m_teams.GetData(i);
+            if (team->m_clientId == clientId && team->m_teamType == 1) {
+                LogWrite("SERVER: Failed to create new team - this client already has a Team\n");
+                return;
+            }
+        }
+    }
+
+    // A slot's index is the team id every world uses: never past its slots.
+    int maxTeams = OptionValue("MaxTeams", GAME_MAX_TEAMS);
+    if (maxTeams > WORLD_MAX_TEAMS) maxTeams = WORLD_MAX_TEAMS;
+    if (m_teams.NumUsed() < maxTeams && !GameRunning()) {
+        const int slot = m_teams.PutData(new ServerTeam(clientId, teamType));
+        if (teamType != 3 && client->m_spectator) client->m_spectator = false;
+        Directory *letter = new Directory();
+        letter->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_TEAM_ASSIGN);
+        letter->CreateData("db", slot);
+        letter->CreateData("dg", teamType);
+        letter->CreateData(NET_KORVEX_SENDERID, clientId);
+        AddToHistory(letter);
+    } else {
+        LogWrite("SERVER: Failed to create new team - already at max, or game already started\n");
+    }
+}
+
+void Server::RegisterSpectator(int clientId)
+{
+    ServerToClient *client = RequireClient(GetClient(clientId));
+    if (client->m_spectator) return;
+    client->m_spectator = true;
+    if (!GameRunning()) {
+        for (int i = 0; i < m_teams.Size(); ++i) {
+            if (!m_teams.ValidIndex(i)) continue;
+            ServerTeam *team = m_teams.GetData(i);
+            if (team->m_clientId == clientId && team->m_teamType != 3) {
+                delete team;
+                m_teams.RemoveData(i);
+            }
+        }
+    }
+    Directory *letter = new Directory();
+    letter->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_SPECTATOR_ASSIGN);
+    letter->CreateData(NET_KORVEX_SENDERID, clientId);
+    AddToHistory(letter);
+}
+
+void Server::RemoveClient(int clientId, int reason)
+{
+    int slot = -1;
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (m_clients.ValidIndex(i) && m_clients.GetData(i)->m_clientId == clientId) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot == -1) return;
+    ServerToClient *client = m_clients.GetData(slot);
+
+    LogWrite("SERVER: Client at %s:%d disconnected (%s)\n", client->m_ip, client->m_port,
+             DisconnectReasonText(reason));
+
+    Directory *goodbye = new Directory();
+    goodbye->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_CLIENT_GOODBYE);
+    goodbye->CreateData(NET_KORVEX_SENDERID, clientId);
+    goodbye->CreateData(NET_KORVEX_DISCONNECT, reason);
+    AddToHistory(goodbye);
+
+    if (reason != DISCONNECT_CLIENT_LEFT) {
+        Directory *answer = new Directory();
+        answer->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_DISCONNECT);
+        answer->CreateData(NET_KORVEX_DISCONNECT, reason);
+        QueueOutOfBand(answer, clientId, true);
+    }
+
+    m_clients.RemoveData(slot);
+    if (!GameRunning()) {
+        for (int i = 0; i < m_teams.Size(); ++i) {
+            if (!m_teams.ValidIndex(i)) continue;
+            if (m_teams.GetData(i)->m_clientId == clientId) {
+                delete m_teams.GetData(i);
+                m_teams.RemoveData(i);
+            }
+        }
+    }
+    client->m_disconnectReason = reason;
+    m_disconnectedClients.PutData(client);
+}
+
+void Server::ResendDisconnect(Directory *letter)
+{
+    const char *ip = "";
+    int port = -1;
+    LetterString(letter, NET_KORVEX_FROMIP, &ip);
+    LetterInt(letter, NET_KORVEX_FROMPORT, &port);
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        ServerToClient *record = m_disconnectedClients.GetData(i);
+        if (record->m_port != port || strcmp(record->m_ip, ip) != 0) continue;
+        Directory *answer = new Directory();
+        answer->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_DISCONNECT);
+        answer->CreateData(NET_KORVEX_DISCONNECT, record->m_disconnectReason);
+        QueueOutOfBand(answer, record->m_clientId, true);
+        record->m_lastMessageReceived = Now();
+        LogWrite("Re-sent disconnect message to client at %s:%d\n", ip, port);
+    }
+}
+
+void Server::ResynchroniseClient(int clientId)
+{
+    LogWrite("Server received request to resynchronise client %d\n", clientId);
+    ServerToClient *client = GetClient(clientId);
+    if (client) client->m_lastAckedSequenceId = -1;
+}
+
+// --- sync notices and mods -----------------------------------------------------------
+
+void Server::NotifyOutOfSync(int clientId)
+{
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char stamp[64];
+    snprintf(stamp, sizeof(stamp), "%02d-%02d-%02d %d.%02d.%d", local.tm_year + 1900, local.tm_mon + 1,
+             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+
+    Directory *letter = new Directory();
+    letter->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_NOT_SYNCHRONISED);
+    letter->CreateData(NET_KORVEX_SENDERID, clientId);
+    letter->CreateData("sl", stamp);
+    AddToHistory(letter);
+    LogWrite("SYNCERROR Server: Notified client %d he is out of sync\n", clientId);
+}
+
+void Server::NotifyBackInSync(int clientId)
+{
+    Directory *letter = new Directory();
+    letter->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_SYNCHRONISED);
+    letter->CreateData(NET_KORVEX_SENDERID, clientId);
+    AddToHistory(letter);
+    LogWrite("SYNCFIXED Server: Notified client %d his Sync Error is now corrected\n", clientId);
+}
+
+void Server::SendModPath()
+{
+    Directory *letter = new Directory();
+    letter->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_SET_MODPATH);
+    letter->CreateData(NET_KORVEX_SET_MODPATH, CriticalModPath());
+    AddToHistory(letter);
+}
+
+void Server::DebugPrintHistory()
+{
+    for (int i = 0; i < m_history.Size(); ++i) {
+        ServerToClientLetter *entry = m_history.GetData(i);
+        LogWrite("- receiver id = %d\n", entry->m_receiverId);
+        LogWrite("- client disconnected = %d\n", entry->m_clientDisconnected ? 1 : 0);
+        LogWrite("- data\n");
+        entry->m_data->DebugPrint(0);
+    }
+}

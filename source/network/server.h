@@ -1,0 +1,158 @@
+#ifndef _included_server_h
+#define _included_server_h
+
+// The server of the lock-step protocol. The hosting program runs one next
+// to its own client. It admits clients, hands out client ids and team
+// slots, turns the commands that admitted clients sent during a tick into
+// one numbered update, keeps every sequenced letter in its history, sends
+// each client the part of the history it lacks, and compares the clients'
+// sync values.
+//
+// Authority: only admitted clients' commands reach an update, each stamped
+// with its sender's client id; spectators send no game commands; option
+// changes and the removal of computer teams come from the hosting client
+// alone. A refused joiner leaves no trace in the history.
+
+#include <atomic>
+#include <functional>
+
+#include "netlib/net_lock.h"
+#include "network/server_to_client.h"
+#include "zorbin/darray.h"
+#include "zorbin/llist.h"
+
+class Directory;
+class NetSocketListener;
+class NetThread;
+struct NetPacket;
+
+class Server
+{
+public:
+    Server();
+    ~Server();
+
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    // --- life -----------------------------------------------------------------
+    // Binds the listener on "NetworkServerPort" (falling back to a port the
+    // system chooses) and starts its receive thread.
+    bool StartServer();
+    void Shutdown();
+    int GetLocalPort() const;
+    bool IsRunning() const { return m_listenerThread != nullptr; }
+    bool GetIdentity(char *ip, int ipSize, int *port) const;
+    // The secret the hosting program gives its own client, which shows it
+    // in its join request: that client hosts.
+    const char *GetHostKey() const { return m_hostKey; }
+
+    // --- clients and membership --------------------------------------------------
+    int GetClientId(const char *ip, int port);
+    ServerToClient *GetClient(int clientId);
+    int RegisterNewClient(Directory *letter, int clientId);
+    void AddToHistory(Directory *letter);
+    void SendClientId(int clientId);
+    void RegisterNewTeam(int clientId, int teamType);
+    void RegisterSpectator(int clientId);
+    void RemoveClient(int clientId, int reason);
+    void ResendDisconnect(Directory *letter);
+    int RejoinClient(Directory *letter);
+    void AuthenticateClients();
+    void NotifyOutOfSync(int clientId);
+    void NotifyBackInSync(int clientId);
+    void SendModPath();
+
+    void DebugPrintHistory();
+    ServerToClient *GetDisconnectedClient(int clientId, int *slot);
+    void RemoveDisconnectedClient(const char *ip, int port);
+    bool IsDisconnectedClient(const char *ip, int port);
+    void ResynchroniseClient(int clientId);
+    bool IsUnreachableFleetMove(Directory *letter);
+    int CountSpectators();
+    int CountClientTeams(int clientId);
+    int GetHistoryByteSize();
+    bool SyncReportsCurrent();
+    int GetHostClientId();
+
+    // --- the tick --------------------------------------------------------------
+    void Advance();
+    void UpdateClients();
+    int CountEmptyUpdates(int fromId);
+    void AdvanceSender();
+    Directory *GetNextLetter();
+    void ReceiveSyncValue(Directory *letter);
+    void Advertise() {}
+
+    // --- receiving (receive thread) ---------------------------------------------
+    static void ListenerThread(NetThread *thread);
+    void ReceivePacket(NetPacket *packet);
+    void ReceiveDatagram(const char *data, int length, bool truncated, const char *ip, int port);
+    void ReceiveLetter(Directory *letter, const char *ip, int port);
+
+    // --- for tests and tools ----------------------------------------------------
+    void SetClock(double (*clock)());
+    // Datagrams go to the hook, with the receiver's client id, instead of
+    // the receiver's socket.
+    void SetSendHook(std::function<void(int clientId, const char *data, int length)> hook) { m_sendHook = hook; }
+
+    LList<ServerToClientLetter *> m_history;
+    int m_sequenceId;
+    int m_nextClientId;
+    DArray<ServerToClient *> m_clients;
+    DArray<ServerToClient *> m_disconnectedClients;
+    DArray<ServerTeam *> m_teams;
+    std::atomic<float> m_sendRate;
+    std::atomic<float> m_receiveRate;
+    bool m_fastReplay;
+    bool m_recordingLoaded;
+    DArray<char> m_recordedSyncValues;
+    int m_lastRecordedSequenceId;
+
+private:
+    double Now() const { return m_clock.load()(); }
+    bool GameRunning() const;
+    void QueueOutOfBand(Directory *letter, int receiverId, bool clientDisconnected);
+    // Whether a joiner may come in: 0 as a player, -1 as a spectator,
+    // otherwise the disconnect reason that refuses it.
+    int CheckAdmission(const char *password, const char *version, bool ownsTeam);
+    void HandleJoinRequest(Directory *letter, const char *ip, int port);
+    void RefuseJoiner(Directory *letter, const char *ip, int port, int reason);
+    void HandleGameCommand(Directory *letter, ServerToClient *client, const char *command);
+    // False when the command found no room now and was not kept.
+    bool AddToUpdate(Directory *copy);
+    void ExpireDisconnectedClients(double now);
+    void CountSent(int bytes);
+    // The byte form of a history letter as a receiver of that version gets
+    // it, with an older one nested unless nestedId is -1.
+    char *WriteHistoryLetter(int historyId, int nestedId, const char *version, int *length);
+    void CountReceived(int bytes);
+
+    NetSocketListener *m_listener;
+    NetThread *m_listenerThread;
+    NetLock m_inboxMutex;
+    NetLock m_outboxMutex;
+    LList<Directory *> m_inbox;
+    LList<ServerToClientLetter *> m_outbox;
+    std::atomic<int> m_droppedLetters;   // refused by the full inbox, logged by the tick
+
+    // The update of the tick being built, and the commands that did not fit
+    // into an earlier one, in arrival order.
+    Directory *m_update;
+    int m_updateBytes;
+    LList<Directory *> m_deferred;
+
+    char m_hostKey[SERVER_TOKEN_SIZE];
+    int m_largestLetterSent;
+    int m_nextRefusedId;
+
+    double m_receiveWindowStart;
+    int m_receiveWindowBytes;
+    double m_sendWindowStart;
+    int m_sendWindowBytes;
+
+    std::atomic<double (*)()> m_clock;
+    std::function<void(int, const char *, int)> m_sendHook;
+};
+
+#endif

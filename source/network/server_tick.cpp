@@ -1,0 +1,743 @@
+// The server's tick: the commands of the tick become one numbered update,
+// each client is sent the part of the history it lacks, and the clients'
+// sync values are compared.
+
+#include "network/server.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/game.h"
+#include "misc/debug_utils.h"
+#include "misc/profiler.h"
+#include "netlib/net_lib.h"
+#include "netlib/net_socket_listener.h"
+#include "netlib/net_socket_session.h"
+#include "network/letters.h"
+#include "world/world.h"
+#include "world_seams/app_seam.h"
+#include "zorbin/directory.h"
+
+// What the update letter itself takes besides its commands: its name, "c",
+// "i", the "l" written as it leaves, a long sub-letter count, the marks and
+// the trailing NUL (31 bytes), rounded up.
+static const int UPDATE_OVERHEAD_BYTES = 40;
+// What nesting an older update adds besides both letters' own bytes: the
+// "l" item, the name "si" and a sub-letter count that may grow.
+static const int NESTING_OVERHEAD_BYTES = 16;
+// Letters waiting for the next tick; beyond this the receive thread drops
+// what arrives (a client's lost letters come again).
+static const int MAX_INBOX_LETTERS = 4096;
+// Commands waiting for room in a later update; beyond this a command is
+// refused unmarked, and its sender sends it again.
+static const int MAX_DEFERRED_COMMANDS = 4096;
+
+static const double SILENCE_DROP_SECONDS = 20.0;
+static const double EMPTY_RUN_SILENCE_SECONDS = 5.0;
+static const float DISCONNECTED_EXPIRY_SECONDS = 3.0f;
+
+namespace {
+
+class ProfileSection
+{
+public:
+    explicit ProfileSection(const char *name) : m_name(name)
+    {
+        if (g_profiler) g_profiler->BeginSection(m_name);
+    }
+    ~ProfileSection()
+    {
+        if (g_profiler) g_profiler->EndSection(m_name);
+    }
+    ProfileSection(const ProfileSection &) = delete;
+    ProfileSection &operator=(const ProfileSection &) = delete;
+
+private:
+    const char *m_name;
+};
+
+int ByteFormSize(const Directory *letter)
+{
+    int length = 0;
+    char *bytes = letter->WriteToBuffer(&length);
+    delete[] bytes;
+    return length;
+}
+
+bool IsCommandCode(const char *command, const char *code)
+{
+    return strcmp(command, code) == 0;
+}
+
+}  // namespace
+
+// --- receiving ----------------------------------------------------------------------
+
+void Server::ReceivePacket(NetPacket *packet)
+{
+    char ip[16];
+    AddressText(packet->m_clientAddress, ip);
+    ReceiveDatagram(packet->m_data, packet->m_length, packet->m_truncated, ip,
+                    (int)ntohs(packet->m_clientAddress.sin_port));
+}
+
+void Server::CountReceived(int bytes)
+{
+    m_receiveWindowBytes += bytes;
+    const double now = Now();
+    if (now - m_receiveWindowStart > 5.0) {
+        m_receiveRate = (float)m_receiveWindowBytes / 5.0f;
+        m_receiveWindowBytes = 0;
+        m_receiveWindowStart = now;
+    }
+}
+
+void Server::ReceiveDatagram(const char *data, int length, bool truncated, const char *ip, int port)
+{
+    CountReceived(length + 32);
+    if (truncated) {
+        LogWrite("Server received bogus letter, discarded (10)\n");
+        return;
+    }
+    Directory *letter = new Directory();
+    if (!letter->ReadFromBuffer(data, length)) {
+        LogWrite("Server received bogus letter, discarded (10)\n");
+        delete letter;
+        return;
+    }
+    ReceiveLetter(letter, ip, port);
+}
+
+void Server::ReceiveLetter(Directory *letter, const char *ip, int port)
+{
+    if (!letter) return;
+    // The sender's own claims of where it is are replaced, not trusted.
+    letter->CreateData(NET_KORVEX_FROMIP, ip ? ip : "");
+    letter->CreateData(NET_KORVEX_FROMPORT, port);
+    if (letter->m_name && strcmp(letter->m_name, NET_KORVEX_MATCHMAKER) == 0) {
+        // No matchmaker serves this server.
+        delete letter;
+        return;
+    }
+    m_inboxMutex.Lock();
+    if (m_inbox.Size() >= MAX_INBOX_LETTERS) {
+        m_inboxMutex.Unlock();
+        ++m_droppedLetters;
+        delete letter;
+        return;
+    }
+    m_inbox.PutDataAtEnd(letter);
+    m_inboxMutex.Unlock();
+}
+
+Directory *Server::GetNextLetter()
+{
+    m_inboxMutex.Lock();
+    Directory *letter = nullptr;
+    if (m_inbox.Size() > 0) {
+        letter = m_inbox.GetData(0);
+        m_inbox.RemoveData(0);
+    }
+    m_inboxMutex.Unlock();
+    return letter;
+}
+
+// --- the tick -----------------------------------------------------------------------
+
+bool Server::IsUnreachableFleetMove(Directory *letter)
+{
+    if (!IsCommand(letter, NET_KORVEX_FLEET_MOVE)) return false;
+    World *world = GetAppSeam().GetWorld();
+    if (!world) return false;
+    Fixed longitude, latitude;
+    if (!letter->HasData("dj", DIRECTORY_TYPE_FIXED) || !letter->HasData("dk", DIRECTORY_TYPE_FIXED) ||
+        !letter->GetDataFixed("dj", &longitude) || !letter->GetDataFixed("dk", &latitude)) {
+        return true;
+    }
+    return world->GetClosestNode(longitude, latitude) == -1;
+}
+
+bool Server::AddToUpdate(Directory *copy)
+{
+    const int size = ByteFormSize(copy) - 1;
+    if (size + UPDATE_OVERHEAD_BYTES > NET_MAX_DATAGRAM_SIZE) {
+        LogWrite("Server discarded a command of %d bytes: no update can carry it\n", size);
+        delete copy;
+        return true;
+    }
+    // Commands keep their arrival order: once one waits, all after it wait.
+    if (m_deferred.Size() == 0 && m_updateBytes + size <= NET_MAX_DATAGRAM_SIZE) {
+        m_update->AddDirectory(copy);
+        m_updateBytes += size;
+        return true;
+    }
+    if (m_deferred.Size() >= MAX_DEFERRED_COMMANDS) {
+        delete copy;
+        return false;
+    }
+    m_deferred.PutDataAtEnd(copy);
+    return true;
+}
+
+void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const char *command)
+{
+    const int clientId = client->m_clientId;
+    if (client->m_authState != AUTH_ADMITTED) {
+        LogWrite("Server discarded '%s' from client %d, not admitted\n", command, clientId);
+        return;
+    }
+
+    // Repeats of a command the server has taken or refused already are
+    // dropped by the sender's own id for it.
+    int commandId = -1;
+    const bool hasCommandId = LetterInt(letter, NET_KORVEX_COMMANDID, &commandId);
+    if (hasCommandId) {
+        const SeenIdWindow::Result seen = client->m_commandIds.Check(commandId);
+        if (seen == SeenIdWindow::Repeat) return;
+        if (seen == SeenIdWindow::OutOfWindow) {
+            LogWrite("Server discarded command id %d from client %d, out of its window\n", commandId, clientId);
+            return;
+        }
+    }
+    auto refuse = [&](const char *why) {
+        LogWrite("Server discarded '%s' from client %d: %s\n", command, clientId, why);
+        if (hasCommandId) client->m_commandIds.Mark(commandId);
+    };
+
+    const bool isChat = IsCommandCode(command, NET_KORVEX_CHAT);
+    const bool hostOnly = IsCommandCode(command, NET_KORVEX_OPTION_CHANGE) ||
+                          IsCommandCode(command, NET_KORVEX_REMOVE_AI);
+    if (hostOnly && !client->m_host) {
+        refuse("only the host may send it");
+        return;
+    }
+    if (client->m_spectator && !hostOnly) {
+        int spectatorFlag = 0;
+        const bool speaksAsSpectator = LetterInt(letter, "du", &spectatorFlag) && spectatorFlag == 1;
+        const bool allowed = speaksAsSpectator &&
+                             (isChat || IsCommandCode(command, NET_KORVEX_TEAM_NAME));
+        if (!allowed) {
+            refuse("spectators send no game commands");
+            return;
+        }
+    }
+
+    int chatId = -1;
+    if (isChat) {
+        if (!LetterInt(letter, "dv", &chatId) || chatId < 0) {
+            LogWrite("Server discarded chat message with id %d\n", chatId);
+            return;
+        }
+        const SeenIdWindow::Result seen = client->m_chatMessageIds.Check(chatId);
+        if (seen == SeenIdWindow::Repeat) {
+            LogWrite("Server discarded duplicate chat message\n");
+            return;
+        }
+        if (seen == SeenIdWindow::OutOfWindow) {
+            LogWrite("Server discarded chat message %d from client %d, out of its window\n", chatId, clientId);
+            return;
+        }
+    }
+
+    if (IsCommandCode(command, NET_KORVEX_REMOVE_AI)) {
+        // Only a computer team's slot is the host's to free.
+        const int slot = letter->HasData("db", DIRECTORY_TYPE_CHAR) ? (unsigned char)letter->GetDataChar("db") : -1;
+        if (!m_teams.ValidIndex(slot) || m_teams.GetData(slot)->m_teamType != 3) {
+            refuse("not a computer team's slot");
+            return;
+        }
+        delete m_teams.GetData(slot);
+        m_teams.RemoveData(slot);
+    }
+
+    if (IsUnreachableFleetMove(letter)) {
+        refuse("no sea route reaches the target");
+        return;
+    }
+
+    Directory *copy = new Directory(*letter);
+    copy->RemoveData(NET_KORVEX_FROMIP);
+    copy->RemoveData(NET_KORVEX_FROMPORT);
+    copy->RemoveData(NET_KORVEX_LASTSEQID);
+    // No command carries sub-letters: whatever a sender nested goes.
+    for (int i = 0; i < copy->m_subDirectories.Size(); ++i) {
+        if (!copy->m_subDirectories.ValidIndex(i)) continue;
+        delete copy->m_subDirectories.GetData(i);
+        copy->m_subDirectories.RemoveData(i);
+    }
+    copy->SetName(NET_KORVEX_MESSAGE);
+    // Every client checks a command against the sender the server names.
+    copy->CreateData(NET_KORVEX_SENDERID, clientId);
+
+    if (!AddToUpdate(copy)) {
+        LogWrite("Server has no room for '%s' from client %d now\n", command, clientId);
+        return;
+    }
+    if (hasCommandId) client->m_commandIds.Mark(commandId);
+    if (isChat) client->m_chatMessageIds.Mark(chatId);
+}
+
+void Server::Advance()
+{
+    ProfileSection profile("Server Main Loop");
+    const double now = Now();
+
+    if (m_sequenceId == 0) SendModPath();
+
+    m_update = new Directory();
+    m_update->SetName(NET_KORVEX_MESSAGE);
+    m_update->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_UPDATE);
+    m_updateBytes = UPDATE_OVERHEAD_BYTES;
+
+    // What waited for room goes first, in its order.
+    while (m_deferred.Size() > 0) {
+        Directory *waiting = m_deferred.GetData(0);
+        const int size = ByteFormSize(waiting) - 1;
+        if (m_updateBytes + size > NET_MAX_DATAGRAM_SIZE) break;
+        m_deferred.RemoveData(0);
+        m_update->AddDirectory(waiting);
+        m_updateBytes += size;
+    }
+
+    while (Directory *letter = GetNextLetter()) {
+        const char *command = LetterCommand(letter);
+        if (!command) {
+            LogWrite("Server received bogus message, discarded (12)\n");
+            delete letter;
+            continue;
+        }
+        const char *ip = "";
+        int port = -1;
+        LetterString(letter, NET_KORVEX_FROMIP, &ip);
+        LetterInt(letter, NET_KORVEX_FROMPORT, &port);
+        int clientId = GetClientId(ip, port);
+        ServerToClient *client = clientId == -1 ? nullptr : GetClient(clientId);
+        const bool admitted = client && client->m_authState == AUTH_ADMITTED;
+        int ack = -1;
+        LetterInt(letter, NET_KORVEX_LASTSEQID, &ack);
+
+        if (!client && IsDisconnectedClient(ip, port)) {
+            ResendDisconnect(letter);
+        } else if (IsCommandCode(command, NET_KORVEX_CLIENT_JOIN)) {
+            if (client) {
+                SendClientId(clientId);
+            } else {
+                HandleJoinRequest(letter, ip, port);
+                clientId = GetClientId(ip, port);
+            }
+        } else if (IsCommandCode(command, NET_KORVEX_CLIENT_LEAVE)) {
+            if (client) RemoveClient(clientId, DISCONNECT_CLIENT_LEFT);
+        } else if (IsCommandCode(command, NET_KORVEX_CLIENT_RESYNC)) {
+            if (admitted) {
+                LogWrite("Server received request to resynchronise client %d\n", clientId);
+                client->m_lastAckedSequenceId = -1;
+                client->m_lastSentSequenceId = -1;
+            }
+        } else if (IsCommandCode(command, NET_KORVEX_REQUEST_SPECTATE)) {
+            if (admitted) RegisterSpectator(clientId);
+        } else if (IsCommandCode(command, NET_KORVEX_REQUEST_TEAM)) {
+            int teamType = -1;
+            LetterInt(letter, "dg", &teamType);
+            if (admitted && !GameRunning()) {
+                // Every player asks for its own team; computer teams are the
+                // host's to add.
+                if (teamType == 1 || (teamType == 3 && client->m_host)) {
+                    RegisterNewTeam(clientId, teamType);
+                } else {
+                    LogWrite("SERVER: Refused a team of type %d for client %d\n", teamType, clientId);
+                }
+            }
+        } else if (IsCommandCode(command, NET_KORVEX_SYNC)) {
+            ReceiveSyncValue(letter);
+        } else if (client) {
+            HandleGameCommand(letter, client, command);
+        }
+
+        client = clientId == -1 ? nullptr : GetClient(clientId);
+        if (client) {
+            client->m_lastMessageReceived = now;
+            // An acknowledgement past the history would push the window
+            // past it.
+            if (ack >= m_sequenceId) ack = m_sequenceId - 1;
+            if (ack > client->m_lastAckedSequenceId) client->m_lastAckedSequenceId = ack;
+        }
+        delete letter;
+    }
+
+    const int dropped = m_droppedLetters.exchange(0);
+    if (dropped > 0) LogWrite("Server inbox was full, %d letters discarded\n", dropped);
+
+    if (m_recordingLoaded) {
+        delete m_update;
+    } else {
+        AddToHistory(m_update);
+    }
+    m_update = nullptr;
+
+    {
+        ProfileSection section("UpdateClients");
+        UpdateClients();
+    }
+    {
+        ProfileSection section("Authentication");
+        AuthenticateClients();
+    }
+    {
+        ProfileSection section("Send");
+        AdvanceSender();
+    }
+    {
+        ProfileSection section("Advertise");
+        Advertise();
+    }
+}
+
+int Server::CountEmptyUpdates(int fromId)
+{
+    int count = 0;
+    for (int id = fromId < 0 ? 0 : fromId; id < m_history.Size(); ++id) {
+        const Directory *letter = m_history.GetData(id)->m_data;
+        if (!IsCommand(letter, NET_KORVEX_UPDATE) || CountSubLetters(letter) > 0) break;
+        ++count;
+    }
+    return count;
+}
+
+void Server::UpdateClients()
+{
+    const double now = Now();
+    const int count = m_history.Size();
+    const bool game = GameRunning();
+    const int behind = game ? 10 : 4;
+    const int catchUpStep = game ? 10 : 50;
+
+    for (int slot = 0; slot < m_clients.Size(); ++slot) {
+        if (!m_clients.ValidIndex(slot)) continue;
+        ServerToClient *client = m_clients.GetData(slot);
+        const double silence = now - client->m_lastMessageReceived;
+        if (!m_recordingLoaded && silence > SILENCE_DROP_SECONDS) {
+            RemoveClient(client->m_clientId, DISCONNECT_CLIENT_DROPPED);
+            continue;
+        }
+
+        const int ack = client->m_lastAckedSequenceId;
+        const int last = client->m_lastSentSequenceId > ack ? client->m_lastSentSequenceId : ack;
+        client->m_lastSentSequenceId = last;
+
+        int first = last + 1;
+        int end = count - first > 3 ? last + 4 : count;
+
+        if (m_recordingLoaded) {
+            const int limit = count - first >= 11 ? 10 : count - first;
+            client->m_caughtUp = ack >= last - limit;
+            if (!client->m_caughtUp) {
+                first = ack + 1;
+                end = ack + 11;
+            }
+        } else {
+            bool catchUp = false;
+            if (ack < count - behind) {
+                client->m_caughtUp = false;
+                catchUp = true;
+            } else if (ack > count - behind / 2 - 1) {
+                client->m_caughtUp = true;
+            } else if (!client->m_caughtUp) {
+                catchUp = true;
+            }
+            if (catchUp) {
+                if (ack < last - behind) first = ack + 1;
+                end = first + catchUpStep;
+            }
+        }
+
+        const int empty = CountEmptyUpdates(first);
+        if (silence < EMPTY_RUN_SILENCE_SECONDS && empty > 5) {
+            Directory *run = new Directory();
+            run->SetName(NET_KORVEX_MESSAGE);
+            run->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_UPDATE);
+            run->CreateData(NET_KORVEX_NUMEMPTYUPDATES, empty);
+            run->CreateData(NET_KORVEX_SEQID, first);
+            ServerToClientLetter *entry = new ServerToClientLetter(run, client->m_clientId, false);
+            m_outboxMutex.Lock();
+            m_outbox.PutDataAtEnd(entry);
+            m_outboxMutex.Unlock();
+            client->m_lastSentSequenceId = first + empty - 1;
+            continue;
+        }
+
+        for (int j = first < 0 ? 0 : first; j < end && j < count; ++j) {
+            const ServerToClientLetter *history = m_history.GetData(j);
+            int older = client->m_caughtUp ? j - first + ack + 1 : j - first + ack - 8;
+            if (older >= 0 && older < j) {
+                // The older copy rides along only where the datagram has
+                // room for it.
+                const ServerToClientLetter *nested = m_history.GetData(older);
+                if (history->m_byteSize + nested->m_byteSize + NESTING_OVERHEAD_BYTES > NET_MAX_DATAGRAM_SIZE) {
+                    older = -1;
+                }
+            } else {
+                older = -1;
+            }
+            ServerToClientLetter *entry = new ServerToClientLetter(j, older, client->m_clientId);
+            m_outboxMutex.Lock();
+            m_outbox.PutDataAtEnd(entry);
+            m_outboxMutex.Unlock();
+            client->m_lastSentSequenceId = j;
+        }
+    }
+
+    ExpireDisconnectedClients(now);
+}
+
+void Server::ExpireDisconnectedClients(double now)
+{
+    const bool game = GameRunning();
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        ServerToClient *record = m_disconnectedClients.GetData(i);
+        if (record->m_disconnectReason == DISCONNECT_KICKED || record->m_disconnectReason == DISCONNECT_EXPIRED) {
+            continue;
+        }
+        if ((float)(now - record->m_lastMessageReceived) <= DISCONNECTED_EXPIRY_SECONDS) continue;
+        // During a game a player's record stays so that the player can come
+        // back; a refused joiner's never stood for a player.
+        if (game && record->m_everAdmitted) {
+            record->m_disconnectReason = DISCONNECT_EXPIRED;
+        } else {
+            delete record;
+            m_disconnectedClients.RemoveData(i);
+        }
+    }
+}
+
+void Server::CountSent(int bytes)
+{
+    m_sendWindowBytes += bytes;
+    if (bytes > m_largestLetterSent) {
+        m_largestLetterSent = bytes;
+        LogWrite("Largest server letter sent : %d bytes\n", bytes);
+    }
+}
+
+// What a receiver's version lets it read, as bits: letters for receivers
+// with the same bits are written alike.
+static int Capabilities(const char *version)
+{
+    return (VersionSupportsMods(version) ? 1 : 0) | (VersionSupportsWhiteBoard(version) ? 2 : 0) |
+           (VersionSupportsTeamScores(version) ? 4 : 0);
+}
+
+static const int ALL_CAPABILITIES = 7;
+
+char *Server::WriteHistoryLetter(int historyId, int nestedId, const char *version, int *length)
+{
+    Directory *letter = m_history.GetData(historyId)->m_data;
+    Directory *nested = nestedId >= 0 ? m_history.GetData(nestedId)->m_data : nullptr;
+
+    if (Capabilities(version) != ALL_CAPABILITIES) {
+        // An older peer gets a filtered copy.
+        Directory copy(*letter);
+        if (nested) {
+            Directory *previous = new Directory(*nested);
+            previous->SetName(NET_KORVEX_PREVUPDATE);
+            copy.AddDirectory(previous);
+        }
+        copy.CreateData(NET_KORVEX_LASTSEQID, m_sequenceId);
+        RemoveUnsupportedCommands(version, &copy);
+        return copy.WriteToBuffer(length);
+    }
+
+    // Every current client gets the history letter as it stands, plus the
+    // acknowledgement item and the nested older letter. Copying both for
+    // each receiver would cost more than the whole tick otherwise does, so
+    // the writer is lent them for the moment: the item and the nested
+    // letter are put in, written, and taken out again, and the nested
+    // letter's name is restored. Only the main thread reads the history.
+    DirectoryData acknowledgement;
+    acknowledgement.SetName(NET_KORVEX_LASTSEQID);
+    acknowledgement.SetData(m_sequenceId);
+    const int itemSlot = letter->m_dataItems.PutData(&acknowledgement);
+    int nestedSlot = -1;
+    char *nestedName = nullptr;
+    char nestingName[] = NET_KORVEX_PREVUPDATE;
+    if (nested) {
+        nestedName = nested->m_name;
+        nested->m_name = nestingName;
+        nestedSlot = letter->m_subDirectories.PutData(nested);
+    }
+    char *bytes = letter->WriteToBuffer(length);
+    if (nested) {
+        letter->m_subDirectories.RemoveData(nestedSlot);
+        nested->m_name = nestedName;
+    }
+    letter->m_dataItems.RemoveData(itemSlot);
+    return bytes;
+}
+
+void Server::AdvanceSender()
+{
+    ProfileSection profile("AdvanceSender");
+
+    // Receivers in step get the same letters: each is written once per
+    // send for every such group.
+    struct Written
+    {
+        int historyId, nestedId, capabilities, length;
+        char *bytes;
+    };
+    std::vector<Written> written;
+
+    m_outboxMutex.Lock();
+    while (m_outbox.Size() > 0) {
+        ServerToClientLetter *entry = m_outbox.GetData(0);
+        m_outbox.RemoveData(0);
+
+        ServerToClient *receiver = nullptr;
+        if (entry->m_clientDisconnected) {
+            receiver = GetDisconnectedClient(entry->m_receiverId, nullptr);
+        } else {
+            receiver = GetClient(entry->m_receiverId);
+        }
+        if (!receiver) {
+            delete entry;
+            continue;
+        }
+
+        const char *bytes = nullptr;
+        int length = 0;
+        char *ownBytes = nullptr;
+        if (entry->m_data) {
+            Directory *letter = entry->m_data;
+            letter->CreateData(NET_KORVEX_LASTSEQID, m_sequenceId);
+            RemoveUnsupportedCommands(receiver->m_version, letter);
+            ownBytes = letter->WriteToBuffer(&length);
+            bytes = ownBytes;
+        } else {
+            const int capabilities = Capabilities(receiver->m_version);
+            for (const Written &done : written) {
+                if (done.historyId == entry->m_historyId && done.nestedId == entry->m_nestedId &&
+                    done.capabilities == capabilities) {
+                    bytes = done.bytes;
+                    length = done.length;
+                    break;
+                }
+            }
+            if (!bytes) {
+                Written done = { entry->m_historyId, entry->m_nestedId, capabilities, 0, nullptr };
+                done.bytes = WriteHistoryLetter(entry->m_historyId, entry->m_nestedId, receiver->m_version, &done.length);
+                if (done.length > NET_MAX_DATAGRAM_SIZE && entry->m_nestedId >= 0) {
+                    // The nested copy is only redundancy: the letter goes
+                    // without it.
+                    delete[] done.bytes;
+                    done.bytes = WriteHistoryLetter(entry->m_historyId, -1, receiver->m_version, &done.length);
+                }
+                written.push_back(done);
+                bytes = done.bytes;
+                length = done.length;
+            }
+        }
+
+        if (length > NET_MAX_DATAGRAM_SIZE) {
+            LogWrite("SERVER letter of %d bytes is too large to send, discarded\n", length);
+        } else if (m_sendHook) {
+            m_sendHook(receiver->m_clientId, bytes, length);
+            CountSent(length + 32);
+        } else if (receiver->m_sendSocket) {
+            int sent = 0;
+            int result = receiver->m_sendSocket->WriteData(bytes, length, &sent);
+            if (result != 0) LogWrite("SERVER write data result %d", result);
+            CountSent(length + 32);
+        }
+        delete[] ownBytes;
+        delete entry;
+    }
+    m_outboxMutex.Unlock();
+    for (Written &done : written) delete[] done.bytes;
+
+    const double now = Now();
+    if (now - m_sendWindowStart > 5.0) {
+        m_sendRate = (float)m_sendWindowBytes / 5.0f;
+        m_sendWindowBytes = 0;
+        m_sendWindowStart = now;
+    }
+}
+
+// --- the sync check --------------------------------------------------------------------
+
+void Server::ReceiveSyncValue(Directory *letter)
+{
+    const char *ip = "";
+    int port = -1;
+    LetterString(letter, NET_KORVEX_FROMIP, &ip);
+    LetterInt(letter, NET_KORVEX_FROMPORT, &port);
+    ServerToClient *sender = GetClient(GetClientId(ip, port));
+    // Only the players in the game take part: a stranger's report could
+    // otherwise name a lone client out of sync.
+    if (!sender || sender->m_authState != AUTH_ADMITTED) return;
+
+    int sequenceId = -1;
+    if (!LetterInt(letter, "z", &sequenceId) || !letter->HasData("v", DIRECTORY_TYPE_CHAR) ||
+        sequenceId < 0 || sequenceId >= m_history.Size()) {
+        LogWrite("Server discarded a sync report for sequence id %d\n", sequenceId);
+        return;
+    }
+    const char value = letter->GetDataChar("v");
+    sender->m_syncValues.PutData(value, sequenceId);
+
+    int connected = 0, reported = 0;
+    bool agree = true;
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (!m_clients.ValidIndex(i)) continue;
+        ServerToClient *client = m_clients.GetData(i);
+        ++connected;
+        if (!client->m_syncValues.ValidIndex(sequenceId)) continue;
+        ++reported;
+        if (client->m_syncValues.GetData(sequenceId) != value) agree = false;
+    }
+    if (connected == 0 || reported != connected) return;
+
+    if (!agree) {
+        for (int i = 0; i < m_clients.Size(); ++i) {
+            if (!m_clients.ValidIndex(i)) continue;
+            ServerToClient *client = m_clients.GetData(i);
+            if (client->m_syncErrorSequenceId != -1) continue;
+            const char mine = client->m_syncValues.GetData(sequenceId);
+            int matches = 0;
+            for (int k = 0; k < m_clients.Size(); ++k) {
+                if (k == i || !m_clients.ValidIndex(k)) continue;
+                ServerToClient *other = m_clients.GetData(k);
+                if (other->m_syncErrorSequenceId != -1 && other->m_syncErrorSequenceId <= sequenceId) continue;
+                if (other->m_syncValues.GetData(sequenceId) == mine) ++matches;
+            }
+            if (matches == 0) {
+                client->m_syncErrorSequenceId = sequenceId;
+                NotifyOutOfSync(client->m_clientId);
+            }
+        }
+    } else {
+        for (int i = 0; i < m_clients.Size(); ++i) {
+            if (!m_clients.ValidIndex(i)) continue;
+            ServerToClient *client = m_clients.GetData(i);
+            if (client->m_syncErrorSequenceId != -1 && client->m_syncErrorSequenceId <= sequenceId) {
+                client->m_syncErrorSequenceId = -1;
+                NotifyBackInSync(client->m_clientId);
+            }
+        }
+    }
+}
+
+bool Server::SyncReportsCurrent()
+{
+    if (m_sequenceId < 2) return true;
+    int lacking = 0;
+    for (int id = m_sequenceId - 7; id <= m_sequenceId - 4; ++id) {
+        bool missing = id < 0;
+        for (int i = 0; i < m_clients.Size() && !missing; ++i) {
+            if (m_clients.ValidIndex(i) && !m_clients.GetData(i)->m_syncValues.ValidIndex(id)) missing = true;
+        }
+        if (missing) ++lacking;
+    }
+    return lacking < 3;
+}

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "misc/app_version.h"
+#include "network/client_to_server.h"
+#include "network/letters.h"
+#include "source/network/net_harness.h"
+#include "test_support.h"
+
+namespace {
+
+// A client joined to 10.0.0.1:5010 without sockets: what it sends is
+// collected, what the server sends is handed in by the test.
+class ClientInbox : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FakeNow() = 100.0;
+        m_client.SetClock(&FakeClock);
+        m_client.SetSendHook([this](const char *data, int length) { m_sent.emplace_back(data, (size_t)length); });
+        ASSERT_TRUE(m_client.ClientJoin("10.0.0.1", 5010));
+        // As after the client id arrived: update 0 runs next.
+        m_client.SetLastProcessedSeqId(-1);
+    }
+
+    void Deliver(Directory *letter, const char *from = "10.0.0.1", int port = 5010)
+    {
+        m_client.ReceiveLetter(letter, Address(from), htons((uint16_t)port));
+    }
+
+    void DeliverRange(int first, int last)
+    {
+        for (int id = first; id <= last; ++id) Deliver(Update(id));
+    }
+
+    // Takes letters as the main loop does, moving the executed id on.
+    std::vector<int> Drain()
+    {
+        std::vector<int> ids;
+        while (Directory *letter = m_client.GetNextLetter()) {
+            const int id = IntOf(letter, NET_KORVEX_SEQID);
+            ids.push_back(id);
+            if (id != -1) m_client.SetLastProcessedSeqId(id);
+            delete letter;
+        }
+        return ids;
+    }
+
+    // What left since the last call, as letters.
+    std::vector<std::unique_ptr<Directory>> TakeSent()
+    {
+        m_client.AdvanceSender();
+        std::vector<std::unique_ptr<Directory>> letters;
+        for (const std::string &bytes : m_sent) letters.push_back(Parse(bytes));
+        m_sent.clear();
+        return letters;
+    }
+
+    std::vector<std::string> SentCodes()
+    {
+        std::vector<std::string> codes;
+        for (auto &letter : TakeSent()) codes.push_back(Command(letter.get()));
+        return codes;
+    }
+
+    void BeConnected(int clientId)
+    {
+        m_client.m_connectionState = 3;
+        m_client.m_clientId = clientId;
+        m_client.SetLastProcessedSeqId(-1);
+    }
+
+    LogCapture m_log;
+    ClientToServer m_client;
+    std::vector<std::string> m_sent;
+};
+
+}  // namespace
+
+TEST_F(ClientInbox, ArrivalsOutOfOrderAreFiledInOrderAndTheAcknowledgementWaitsForTheGap)
+{
+    DeliverRange(0, 2);
+    EXPECT_EQ(Drain(), (std::vector<int>{ 0, 1, 2 }));
+    ASSERT_EQ(m_client.GetLastValidSequenceId(), 2);
+
+    struct Step { int arrives; int acknowledged; };
+    const Step steps[] = { { 3, 3 }, { 5, 3 }, { 4, 5 } };
+    for (const Step &step : steps) {
+        Deliver(Update(step.arrives));
+        EXPECT_EQ(m_client.GetLastValidSequenceId(), step.acknowledged) << step.arrives;
+    }
+    EXPECT_EQ(Drain(), (std::vector<int>{ 3, 4, 5 }));
+}
+
+TEST_F(ClientInbox, DuplicatesAreDropped)
+{
+    Deliver(Update(0));
+    Deliver(Update(2));
+    Deliver(Update(2));
+    EXPECT_EQ(m_client.CountInbox(), 2) << "a second copy waiting behind a gap";
+    Deliver(Update(1));
+    Deliver(Update(1));
+    EXPECT_EQ(m_client.GetLastValidSequenceId(), 2);
+    EXPECT_EQ(m_client.CountInbox(), 3) << "a copy at or below the acknowledgement";
+    EXPECT_EQ(Drain(), (std::vector<int>{ 0, 1, 2 }));
+}
+
+TEST_F(ClientInbox, EmptyRunsRaiseTheAcknowledgementOnlyWithinTheServersHistory)
+{
+    struct Case { int run; int serverNext; bool hasNext; int acknowledged; };
+    const Case cases[] = {
+        { 6, 1000, true, 15 },
+        { 6, 16, true, 15 },              // ends at the server's last id
+        { 7, 16, true, 9 },               // past it
+        { 6, 0, false, 15 },
+        { INT_MAX, 0, false, 9 },         // huge, with nothing to bound it but the limit
+        { INT_MAX, INT_MAX, true, 9 },
+        { -1, 1000, true, 9 },
+        { 0, 1000, true, 9 },
+        { -500, 1000, true, 9 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.run);
+        ClientToServer client;
+        client.SetSendHook([](const char *, int) {});
+        ASSERT_TRUE(client.ClientJoin("10.0.0.1", 5010));
+        for (int id = 0; id <= 9; ++id) client.ReceiveLetter(Update(id), Address("10.0.0.1"), htons(5010));
+        ASSERT_EQ(client.GetLastValidSequenceId(), 9);
+        Directory *run = Update(10);
+        if (c.hasNext) run->CreateData(NET_KORVEX_LASTSEQID, c.serverNext);
+        else run->RemoveData(NET_KORVEX_LASTSEQID);
+        run->CreateData(NET_KORVEX_NUMEMPTYUPDATES, c.run);
+        client.ReceiveLetter(run, Address("10.0.0.1"), htons(5010));
+        EXPECT_EQ(client.GetLastValidSequenceId(), c.acknowledged);
+        EXPECT_EQ(client.CountInbox(), c.acknowledged == 9 ? 10 : 11);
+    }
+}
+
+TEST_F(ClientInbox, OutOfBandLettersGoFirstEvenBeforeAGap)
+{
+    m_client.SetLastProcessedSeqId(4);
+    Deliver(Update(7));
+    Directory *answer = Letter(NET_KORVEX_CLIENT_ID);
+    answer->CreateData(NET_KORVEX_SEQID, -1);
+    answer->CreateData(NET_KORVEX_SENDERID, 3);
+    Deliver(answer);
+    Directory *first = m_client.GetNextLetter();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Command(first), NET_KORVEX_CLIENT_ID);
+    delete first;
+    EXPECT_EQ(m_client.GetNextLetter(), nullptr) << "update 7 waits for 5 and 6";
+    EXPECT_EQ(m_client.CountSequenceGaps(), 1);
+}
+
+TEST_F(ClientInbox, StaleHeadsAreDroppedAndLaterOnesWait)
+{
+    Deliver(Update(5));
+    Deliver(Update(9));
+    m_client.SetLastProcessedSeqId(7);
+    EXPECT_EQ(m_client.GetNextLetter(), nullptr);
+    EXPECT_EQ(m_client.CountInbox(), 1) << "update 5 was dropped";
+    EXPECT_EQ(m_client.GetNextLetter(), nullptr);
+    EXPECT_EQ(m_client.PeekNextSequenceId(), 9);
+}
+
+TEST_F(ClientInbox, OneLevelOfOlderUpdatesIsFiled)
+{
+    Directory *first = Update(1);
+    first->RemoveData(NET_KORVEX_LASTSEQID);
+    first->SetName(NET_KORVEX_PREVUPDATE);
+    Directory *second = Update(2);
+    second->RemoveData(NET_KORVEX_LASTSEQID);
+    second->SetName(NET_KORVEX_PREVUPDATE);
+    second->AddDirectory(first);
+    Directory *third = Update(3);
+    third->AddDirectory(second);
+    Deliver(third);
+    EXPECT_TRUE(m_client.IsSequenceIdInQueue(3));
+    EXPECT_TRUE(m_client.IsSequenceIdInQueue(2));
+    EXPECT_FALSE(m_client.IsSequenceIdInQueue(1));
+}
+
+TEST_F(ClientInbox, LettersFromAnywhereButTheJoinedServerAreRefused)
+{
+    struct Case { const char *address; int port; };
+    const Case cases[] = { { "10.0.0.1", 5011 }, { "10.0.0.2", 5010 }, { "127.0.0.1", 5010 } };
+    for (const Case &c : cases) Deliver(Update(0), c.address, c.port);
+    EXPECT_EQ(m_client.CountInbox(), 0);
+    EXPECT_EQ(m_client.GetServerSequenceId(), -1) << "nothing of theirs was believed";
+
+    // Not as datagrams either.
+    std::unique_ptr<Directory> letter(Update(0));
+    int length = 0;
+    char *bytes = letter->WriteToBuffer(&length);
+    m_client.ReceiveDatagram(bytes, length, false, Address("10.0.0.1"), htons(5011));
+    EXPECT_EQ(m_client.CountInbox(), 0);
+    m_client.ReceiveDatagram(bytes, length, true, Address("10.0.0.1"), htons(5010));
+    EXPECT_EQ(m_client.CountInbox(), 0) << "a cut datagram";
+    m_client.ReceiveDatagram(bytes, length, false, Address("10.0.0.1"), htons(5010));
+    EXPECT_EQ(m_client.CountInbox(), 1);
+    delete[] bytes;
+}
+
+TEST_F(ClientInbox, JoinRequestGoesEverySecond)
+{
+    snprintf(m_client.m_password, sizeof(m_client.m_password), "letmein");
+    struct Step { double at; int requests; };
+    const Step steps[] = { { 100.0, 1 }, { 100.5, 0 }, { 100.99, 0 }, { 101.0, 1 }, { 101.4, 0 }, { 102.05, 1 } };
+    for (const Step &step : steps) {
+        FakeNow() = step.at;
+        m_client.Advance();
+        std::vector<std::unique_ptr<Directory>> sent = TakeSent();
+        ASSERT_EQ((int)sent.size(), step.requests) << step.at;
+        for (auto &letter : sent) {
+            EXPECT_EQ(Command(letter.get()), NET_KORVEX_CLIENT_JOIN);
+            EXPECT_STREQ(letter->GetDataString("di"), APP_VERSION);
+            EXPECT_STREQ(letter->GetDataString("sp"), APP_PLATFORM);
+            EXPECT_STREQ(letter->GetDataString("dt"), "letmein");
+        }
+    }
+}
+
+TEST_F(ClientInbox, ChatIsResentEveryHalfSecondUntilItComesBack)
+{
+    BeConnected(4);
+    m_client.SendChatMessageReliably(2, 100, "first", false);
+    m_client.SendChatMessageReliably(2, 100, "second", false);
+    EXPECT_EQ(SentCodes(), (std::vector<std::string>{ "cs", "cs" }));
+
+    struct Step { double at; int resentId; };
+    const Step steps[] = { { 100.3, -1 }, { 100.51, 0 }, { 100.8, -1 }, { 101.02, 0 } };
+    for (const Step &step : steps) {
+        FakeNow() = step.at;
+        m_client.Advance();
+        std::vector<std::unique_ptr<Directory>> sent = TakeSent();
+        if (step.resentId == -1) {
+            EXPECT_TRUE(sent.empty()) << step.at;
+        } else {
+            ASSERT_EQ(sent.size(), 1u) << step.at;
+            EXPECT_EQ(IntOf(sent[0].get(), "dv"), step.resentId) << "only the oldest goes again";
+            EXPECT_STREQ(sent[0]->GetDataString("dr"), "first");
+        }
+    }
+
+    m_client.ReceiveChatMessage(2, 0);
+    FakeNow() = 101.6;
+    m_client.Advance();
+    std::vector<std::unique_ptr<Directory>> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(IntOf(sent[0].get(), "dv"), 1);
+
+    m_client.ClientLeave(false);
+    EXPECT_EQ(m_client.CountPendingChatMessages(), 0);
+    ASSERT_TRUE(m_client.ClientJoin("10.0.0.1", 5010));
+    m_client.SendChatMessageReliably(2, 100, "again", false);
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(IntOf(sent[0].get(), "dv"), 0) << "ids start again after leaving";
+}
+
+TEST_F(ClientInbox, GameCommandsAreResentUntilAnUpdateBringsThemBackStampedWithThisClient)
+{
+    BeConnected(4);
+    m_client.RequestGameSpeed(1, 5);
+    m_client.RequestCeaseFire(1, 3);
+    std::vector<std::unique_ptr<Directory>> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(IntOf(sent[0].get(), NET_KORVEX_COMMANDID), 0);
+    EXPECT_EQ(IntOf(sent[1].get(), NET_KORVEX_COMMANDID), 1);
+
+    FakeNow() = 100.6;
+    m_client.Advance();
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Command(sent[0].get()), "cp");
+    EXPECT_EQ(IntOf(sent[0].get(), NET_KORVEX_COMMANDID), 0) << "a resend keeps its id";
+
+    // Update 0 brings back command 0 of this client and command 1 of
+    // another: only the first stops.
+    Directory *update = Update(0);
+    Directory *mine = Letter("cp");
+    mine->CreateData(NET_KORVEX_SENDERID, 4);
+    mine->CreateData(NET_KORVEX_COMMANDID, 0);
+    Directory *theirs = Letter("cv");
+    theirs->CreateData(NET_KORVEX_SENDERID, 5);
+    theirs->CreateData(NET_KORVEX_COMMANDID, 1);
+    update->AddDirectory(mine);
+    update->AddDirectory(theirs);
+    Deliver(update);
+    EXPECT_EQ(Drain(), (std::vector<int>{ 0 }));
+    EXPECT_EQ(m_client.CountPendingCommands(), 1);
+
+    FakeNow() = 101.2;
+    m_client.Advance();
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Command(sent[0].get()), "cv");
+
+    // A command the server never takes is given up in the end.
+    FakeNow() = 140.0;
+    m_client.Advance();
+    EXPECT_EQ(m_client.CountPendingCommands(), 0);
+}
+
+TEST_F(ClientInbox, TheIssuedTokenGoesBackOnlyToItsServerAndTheHostIsLearnt)
+{
+    Directory *answer = Letter(NET_KORVEX_CLIENT_ID);
+    answer->CreateData(NET_KORVEX_SEQID, -1);
+    answer->CreateData(NET_KORVEX_SENDERID, 3);
+    answer->CreateData(NET_KORVEX_REJOINTOKEN, "0123abcd");
+    Deliver(answer);
+    delete m_client.GetNextLetter();
+
+    m_client.SetLastProcessedSeqId(-1);
+    Directory *hello = Update(0);
+    hello->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_CLIENT_HELLO);
+    hello->CreateData(NET_KORVEX_SENDERID, 1);
+    hello->CreateData(NET_KORVEX_HOSTING, 1);
+    Deliver(hello);
+    delete m_client.GetNextLetter();
+    EXPECT_EQ(m_client.GetHostClientId(), 1);
+
+    struct Case { const char *server; int port; bool token; };
+    const Case cases[] = { { "10.0.0.1", 5010, true }, { "10.0.0.1", 5011, false }, { "10.0.0.9", 5010, false } };
+    for (const Case &c : cases) {
+        m_client.ClientLeave(false);
+        ASSERT_TRUE(m_client.ClientJoin(c.server, c.port));
+        m_client.Advance();
+        std::vector<std::unique_ptr<Directory>> sent = TakeSent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0]->HasData(NET_KORVEX_REJOINTOKEN), c.token) << c.server << ":" << c.port;
+    }
+}
