@@ -7,16 +7,11 @@
 #include "math/fixed.h"
 #include "world/team.h"
 #include "world/world.h"
+#include "world/explosion.h"
 #include "world/world_object.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/map_seam.h"
 
-// The explosion record joins the world library apart from the sound engine;
-// until it is there the world makes no explosions, and none are counted.
-#if __has_include("world/explosion.h")
-#include "world/explosion.h"
-#define KORVEX_SOUND_READS_EXPLOSIONS 1
-#endif
 
 namespace {
 
@@ -232,12 +227,10 @@ int KorvexSoundInterface::CountStrongExplosions()
     World *world = GameWorld();
     if (!world) return 0;
     int count = 0;
-#ifdef KORVEX_SOUND_READS_EXPLOSIONS
     for (int i = 0; i < world->m_explosions.Size() && count < MAX_EXPLOSIONS; ++i) {
         if (!world->m_explosions.ValidIndex(i)) continue;
         const Explosion *explosion = static_cast<const Explosion *>(world->m_explosions.GetData(i));
         if (explosion->m_intensity > Fixed(50)) ++count;
     }
-#endif
     return count;
 }

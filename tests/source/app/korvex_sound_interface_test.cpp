@@ -12,10 +12,7 @@
 #include "world/world_object.h"
 #include "source/world/world_harness.h"
 
-#if __has_include("world/explosion.h")
 #include "world/explosion.h"
-#define TEST_HAS_EXPLOSIONS 1
-#endif
 
 // The game's answers to the sound engine, on a test world.
 
@@ -204,7 +201,6 @@ TEST_F(SoundInterfaceTest, ComputerTeamsOnlyKeepTheSurvivorsAtAHundred)
 // Strong explosions are counted up to 30; weak ones not at all.
 TEST_F(SoundInterfaceTest, FortyStrongExplosionsCountAsThirty)
 {
-#ifdef TEST_HAS_EXPLOSIONS
     for (int i = 0; i < 40; ++i) {
         Explosion *explosion = new Explosion();
         explosion->m_intensity = Fixed(i < 5 ? 50 : 100);
@@ -213,9 +209,6 @@ TEST_F(SoundInterfaceTest, FortyStrongExplosionsCountAsThirty)
     EXPECT_EQ(Value("World_NumExplosions"), 30.0f);
     m_h->m_app.m_gameRunning = false;
     EXPECT_EQ(Value("World_NumExplosions"), 0.0f);
-#else
-    GTEST_SKIP() << "the world has no explosion record to count";
-#endif
 }
 
 // The rules' sound events go through the seam to the sound system, whose
