@@ -16,6 +16,7 @@
 #include "netlib/net_socket_listener.h"
 #include "netlib/net_socket_session.h"
 #include "network/letters.h"
+#include "world/profile_section.h"
 #include "world/world.h"
 #include "world_seams/app_seam.h"
 #include "zorbin/directory.h"
@@ -39,24 +40,6 @@ static const double EMPTY_RUN_SILENCE_SECONDS = 5.0;
 static const float DISCONNECTED_EXPIRY_SECONDS = 3.0f;
 
 namespace {
-
-class ProfileSection
-{
-public:
-    explicit ProfileSection(const char *name) : m_name(name)
-    {
-        if (g_profiler) g_profiler->BeginSection(m_name);
-    }
-    ~ProfileSection()
-    {
-        if (g_profiler) g_profiler->EndSection(m_name);
-    }
-    ProfileSection(const ProfileSection &) = delete;
-    ProfileSection &operator=(const ProfileSection &) = delete;
-
-private:
-    const char *m_name;
-};
 
 int ByteFormSize(const Directory *letter)
 {

@@ -4,6 +4,7 @@
 // order every peer shares.
 
 #include "world/sub.h"
+#include "world/profile_section.h"
 
 #include <cstring>
 
@@ -41,26 +42,6 @@ const int STATE_NUKE = 2;
 // The nukes' reach is the launch state's action range; the computer player
 // weighs enemy structures and territories within this many degrees.
 const int AI_SIGHT_SQUARED = 1600;
-
-// Profiler sections cost nothing unless the profiler window made one.
-class ProfileSection
-{
-public:
-    explicit ProfileSection(const char *name) : m_name(name)
-    {
-        if (g_profiler) g_profiler->BeginSection(m_name);
-    }
-    ~ProfileSection()
-    {
-        if (g_profiler) g_profiler->EndSection(m_name);
-    }
-
-    ProfileSection(const ProfileSection &) = delete;
-    ProfileSection &operator=(const ProfileSection &) = delete;
-
-private:
-    const char *m_name;
-};
 
 bool IsStructureTarget(int type)
 {

@@ -4,6 +4,7 @@
 // an order shared by every peer, which must not change.
 
 #include "world/world.h"
+#include "world/profile_section.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,25 +30,6 @@ const int MARKER_SCAN_HEIGHT = 285;
 // steps cross the map many times over, so a vessel that circles without
 // arriving gives up instead of hanging the caller.
 const int SIMULATED_SAILING_MAX_STEPS = 100000;
-
-class ProfileSection
-{
-public:
-    explicit ProfileSection(const char *name) : m_name(name)
-    {
-        if (g_profiler) g_profiler->BeginSection(m_name);
-    }
-    ~ProfileSection()
-    {
-        if (g_profiler) g_profiler->EndSection(m_name);
-    }
-
-    ProfileSection(const ProfileSection &) = delete;
-    ProfileSection &operator=(const ProfileSection &) = delete;
-
-private:
-    const char *m_name;
-};
 
 // The route tables while they are built. Each node's table is a list of
 // routes in the order they were last replaced, linked through target ids,

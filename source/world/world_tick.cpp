@@ -4,6 +4,7 @@
 // change. Only the colour fade (presentation) uses floats.
 
 #include "world/world.h"
+#include "world/profile_section.h"
 
 #include "app/game.h"
 #include "jorrel/key_ids.h"
@@ -26,26 +27,6 @@
 #include "world_seams/map_seam.h"
 
 namespace {
-
-// Profiler sections cost nothing unless the profiler window made one.
-class ProfileSection
-{
-public:
-    explicit ProfileSection(const char *name) : m_name(name)
-    {
-        if (g_profiler) g_profiler->BeginSection(m_name);
-    }
-    ~ProfileSection()
-    {
-        if (g_profiler) g_profiler->EndSection(m_name);
-    }
-
-    ProfileSection(const ProfileSection &) = delete;
-    ProfileSection &operator=(const ProfileSection &) = delete;
-
-private:
-    const char *m_name;
-};
 
 bool TrackingSynchronisation()
 {
