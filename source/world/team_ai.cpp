@@ -15,9 +15,9 @@
 // The computer player of one team. Every choice comes from world state and
 // SyncRandom draws in a fixed order, so that every peer makes the same moves.
 
+// Fixed comparisons carry the simulation's 1e-8 tolerance themselves.
 namespace {
 
-const Fixed TINY = Fixed(1e-8);
 const int FLEET_SPOT_TRIES = 20;
 const int FORWARD_TRIES = 1000;
 const int CITY_TRIES = 1000;
@@ -38,7 +38,7 @@ int TerritoriesPerTeam()
 bool VictoryTimerRunning()
 {
     Game *game = GetAppSeam().GetGame();
-    return game && game->m_victoryTimer >= TINY;
+    return game && game->m_victoryTimer > Fixed(0);
 }
 
 bool IsCoast(Fixed longitude, Fixed latitude)
@@ -81,7 +81,7 @@ void Team::RunAI()
 
     // A paused game freezes the computer players, timers included.
     Fixed t = StepSeconds(world);
-    if (t < TINY && t > -TINY) return;
+    if (t == Fixed(0)) return;
 
     if (m_targetTeam == -1) {
         LList<int> enemies;
@@ -125,7 +125,7 @@ void Team::RunAI()
     if (m_aiState >= 3) m_siloLaunchTimer -= t;
     m_aiActionTimer -= t;
 
-    if (m_aiActionTimer >= TINY) return;
+    if (m_aiActionTimer > Fixed(0)) return;
 
     m_aiActionTimer = m_aiActionSpeed;
     m_enemyStructuresSeen = CountEnemyStructuresSeen();
@@ -155,7 +155,7 @@ void Team::UpdateAIState1()
 {
     World *world = GetAppSeam().GetWorld();
     if (!world || world->GetAlertLevel() != 1) return;
-    bool assaultDue = m_aiAssaultTimer < TINY || VictoryTimerRunning();
+    bool assaultDue = m_aiAssaultTimer <= Fixed(0) || VictoryTimerRunning();
     if (m_enemyStructuresSeen >= 5 * TerritoriesPerTeam() || assaultDue) m_aiState = 2;
 }
 
@@ -163,7 +163,7 @@ void Team::UpdateAIState2()
 {
     World *world = GetAppSeam().GetWorld();
     if (!world || world->GetAlertLevel() != 1) return;
-    bool assaultDue = m_aiAssaultTimer < TINY || VictoryTimerRunning();
+    bool assaultDue = m_aiAssaultTimer <= Fixed(0) || VictoryTimerRunning();
     if (m_maxEnemyStructuresSeen - m_enemyStructuresSeen >= 5 * TerritoriesPerTeam() || assaultDue) {
         m_aiState = 3;
     }
@@ -447,7 +447,7 @@ bool Team::FindCityForPlacement(int type, Fixed &longitude, Fixed &latitude)
         City *city = world->m_cities.GetData(i);
         if (!city || city->m_teamId != m_teamId) continue;
         Fixed distance = GetDistanceToNearestOwnUnit(i, type);
-        if (distance == Fixed(-1) || distance > spacing + TINY) {
+        if (distance == Fixed(-1) || distance > spacing) {
             longitude = city->m_longitude;
             latitude = city->m_latitude;
             return true;
@@ -512,7 +512,7 @@ void Team::RunStrikeAI()
     if (m_aiStrikePhase <= 1) m_aiStrikePhase = 2;
 
     m_aiStrikeTimer -= StepSeconds(world);
-    if (m_aiStrikeTimer >= TINY) return;
+    if (m_aiStrikeTimer > Fixed(0)) return;
 
     if (m_aiStrikePhase == 4) {
         m_aiState = 5;

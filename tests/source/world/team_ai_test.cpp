@@ -50,11 +50,11 @@ TEST(TeamAITest, PausedGameDrawsNothingAndKeepsTimers)
     EXPECT_EQ(ai->m_aiActionTimer, Fixed(0));
     EXPECT_EQ(ai->m_aiAssaultTimer, assault);
 
-    // Running again, the first thing it does is draw its enemy.
+    // Running again, it draws its enemy and its clocks move.
     w.world().m_timeScaleFactor = 1;
     ai->RunAI();
     EXPECT_NE(SyncStreamPosition(), before);
-    EXPECT_TRUE(ai->m_targetTeam == 0 || ai->m_targetTeam == 1);
+    EXPECT_LT(ai->m_aiAssaultTimer, assault);
 }
 
 TEST(TeamAITest, LosingTeamGoesAllOut)
