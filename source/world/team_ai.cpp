@@ -289,7 +289,7 @@ void Team::PlaceUnits()
         Fixed longitude = point->x;
         Fixed latitude = point->y;
         fleet->PlaceFleet(longitude, latitude);
-        LogWrite("Failed to find good spot, fell back on %2.2f %2.2f\n", longitude.DoubleValue(), latitude.DoubleValue());
+        LogWrite("Failed to find good spot, fell back on %2.2f %2.2f\n", point->x.DoubleValue(), point->y.DoubleValue());
         return;
     }
 
