@@ -212,3 +212,19 @@ TEST(TeamAITest, StrikePhasesFollowTimer)
     ai->RunStrikeAI();
     EXPECT_EQ(ai->m_aiState, 5);
 }
+
+TEST(TeamAITest, TickRunsComputerTeamsOnly)
+{
+    StrikeWorld w;
+    for (int id = 0; id < 3; ++id) {
+        Team *team = w.team(id);
+        ClearBudget(team);
+        team->m_aiActionTimer = Fixed(0);
+        team->m_aiState = 0;
+    }
+    w.Tick();
+    EXPECT_EQ(w.team(0)->m_aiState, 0);
+    EXPECT_EQ(w.team(1)->m_aiState, 0);
+    EXPECT_EQ(w.team(2)->m_aiState, 1);
+    EXPECT_GT(w.team(2)->m_aiActionTimer, Fixed(4));
+}
