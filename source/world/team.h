@@ -74,6 +74,27 @@ public:
     Fleet *GetFleet(int fleetId);
 
     void SetAIState(int state);
+    // Keeps the computer player's aggression within 1 to 10 (0: not set),
+    // so that the placement arithmetic never divides by zero.
+    void SetAggression(int aggression);
+
+    // --- computer player (team_ai.cpp) ------------------------------------
+    void RunAI();
+    int CountEnemyStructuresSeen();
+    void CheckAIState();
+    int GetNextUnitTypeToPlace();
+    void PlaceUnits();
+    bool CanAffordFleet(int fleetType);
+    bool CanAffordAnyFleet();
+    bool ComposeFleet(int fleetType);
+    bool FindCityForPlacement(int type, Fixed &longitude, Fixed &latitude);
+    Fixed GetDistanceToNearestOwnUnit(int cityIndex, int type);
+    bool FindRemoteSpot(bool radar, Fixed &longitude, Fixed &latitude);
+    bool IsClearOfOwnCities(Fixed &longitude, Fixed &latitude);
+    void RunStrikeAI();
+    void UpdateAIState1();
+    void UpdateAIState2();
+    void RunFleetAI();
 
     int m_type;
     int m_clientId;

@@ -123,7 +123,7 @@ void World::AssignCities()
             team->AssignRandomTerritory();
         }
         if (team->m_aggression == 0 && team->m_type == TypeAI) {
-            team->m_aggression = static_cast<int>(SyncRandom() % 5u) + 6;
+            team->SetAggression(static_cast<int>(SyncRandom() % 5u) + 6);
             SyncLogWrite("Team %d aggression set to %d", i, team->m_aggression);
         }
     }

@@ -321,8 +321,11 @@ void World::Update()
         ProfileSection section("Messages");
         UpdateMessages();
     }
-    // The computer players run here, before the colours fade, once they
-    // exist.
+    // The computer players, in team-list order.
+    for (int i = 0; i < m_teams.Size(); ++i) {
+        Team *team = m_teams.GetData(i);
+        if (team->m_type == TypeAI) team->RunAI();
+    }
     {
         ProfileSection section("WorldColour");
         FadeTeamColours();

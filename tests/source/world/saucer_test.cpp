@@ -195,6 +195,8 @@ TEST(Saucer, ATickDrivenInvasionEmptiesTheOnlyCityAndLeaves)
     City *city = w.AddCity("OSLO", 50000, 1, 10, 5);
     w.ReachKorvexOne();
     w.h.m_game->SetOptionValue("EnableWorldEvents", 1);
+    // Only the invasion draws here: the computer team sits this one out.
+    w.team(2)->m_type = TypeRemotePlayer;
     // The invasion's chance, the saucer's longitude and latitude (about 0,
     // 0), and its pick of the city.
     ForceSyncDraws({ 0, DrawForRoll(50), DrawForRoll(50), 0 });

@@ -1,0 +1,17 @@
+#include "world/fleet.h"
+#include "world/team.h"
+
+// Stand-ins until the fleets' own computer routines arrive.
+
+bool Fleet::IsEngaged()
+{
+    return false;
+}
+
+void Fleet::RunAI()
+{
+}
+
+void Team::RunFleetAI()
+{
+}
