@@ -105,9 +105,11 @@ TEST(FleetAI, NukeRangeBeforeTheVictoryTimerIsFortyDegreesOfAnEnemyCentre)
         FleetAIWorld w;
         Fleet *fleet = w.AddFleet(0, 0, 0, { TypeBattleShip });
         w.Territory(3, c.owner, c.centreLongitude, 0);
-        uint64_t before = SyncStreamPosition();
+        SyncRandomSeed(3);
         EXPECT_EQ(fleet->IsInNukeRange(), c.inRange) << c.centreLongitude;
-        EXPECT_EQ(SyncStreamPosition(), before);
+        uint32_t next = SyncRandom();
+        SyncRandomSeed(3);
+        EXPECT_EQ(SyncRandom(), next);   // no draw
     }
     {
         // An ally's territory is no target.
@@ -129,19 +131,23 @@ TEST(FleetAI, NukeRangeWhileTheVictoryTimerRunsNeedsATargetNearTheFirstExistingM
     EXPECT_FALSE(fleet->IsInNukeRange());
 
     // A big city 45 degrees east of the fleet's centre: beyond 40 of it.
-    w.AddCity(2000000, 1, 45, 0);
+    w.AddCity(2000000, 1, 45, 1);
     EXPECT_FALSE(fleet->IsInNukeRange());
 
-    // The first member gone, the second (1.5 degrees east) asks and reaches
-    // the city only when the city lies within 40 degrees of it.
-    w.cities.back()->SetPosition(Fixed(41), Fixed(0));
+    // (A target on latitude 0 would read as none.)
+    w.cities.back()->SetPosition(Fixed(30), Fixed(1));
     EXPECT_TRUE(fleet->IsInNukeRange());
+
+    // 41 degrees east: beyond the first member (1.5 west of the centre),
+    // within reach of the second (1.5 east) once the first is gone.
+    w.cities.back()->SetPosition(Fixed(41), Fixed(1));
+    EXPECT_FALSE(fleet->IsInNukeRange());
     w.Remove(fleet->m_fleetMembers.GetData(0));
     EXPECT_TRUE(fleet->IsInNukeRange());
 
     // Once the timer stops, the territory alone decides again.
     w.h.m_game->m_victoryTimer = Fixed(0);
-    w.cities.back()->SetPosition(Fixed(100), Fixed(0));
+    w.cities.back()->SetPosition(Fixed(100), Fixed(1));
     EXPECT_TRUE(fleet->IsInNukeRange());
 }
 
@@ -154,7 +160,7 @@ TEST(FleetAI, AttackSpotChoosesAmongTheNearestFifthWithThreeDrawsPerTry)
         int candidates;
         int choices;
     };
-    const Case cases[] = { { 1, 1 }, { 9, 1 }, { 10, 1 }, { 11, 2 }, { 15, 3 } };
+    const Case cases[] = { { 1, 1 }, { 9, 1 }, { 10, 1 }, { 11, 2 }, { 15, 2 }, { 16, 3 } };
     for (const Case &c : cases) {
         std::vector<int> seen(static_cast<size_t>(c.candidates), 0);
         for (uint64_t seed = 1; seed <= 40; ++seed) {
@@ -163,10 +169,9 @@ TEST(FleetAI, AttackSpotChoosesAmongTheNearestFifthWithThreeDrawsPerTry)
             w.Territory(2, 1, 30, 0);
             for (int i = 0; i < c.candidates; ++i) w.TargetPoint(10 + i, 0);
             SyncRandomSeed(seed);
-            uint64_t before = SyncStreamPosition();
             Fixed longitude, latitude;
             ASSERT_TRUE(fleet->FindAttackSpot(longitude, latitude));
-            EXPECT_EQ(SyncStreamPosition() - before, 3u);
+            uint32_t next = SyncRandom();
             // The scatter (up to 5 degrees) hides which point was taken, so
             // the result is rebuilt from the same stream.
             SyncRandomSeed(seed);
@@ -175,6 +180,7 @@ TEST(FleetAI, AttackSpotChoosesAmongTheNearestFifthWithThreeDrawsPerTry)
             Fixed dy = SyncRandomSignedFloat(Fixed(10));
             EXPECT_EQ(longitude, Fixed(10 + expected) + dx);
             EXPECT_EQ(latitude, Fixed(0) + dy);
+            EXPECT_EQ(SyncRandom(), next);   // three draws, no more
             seen[static_cast<size_t>(expected)]++;
         }
         for (int i = 0; i < c.choices; ++i) EXPECT_GT(seen[static_cast<size_t>(i)], 0) << c.candidates;
@@ -209,10 +215,13 @@ TEST(FleetAI, AttackSpotRangeAndVisitedPoints)
     w.TargetPoint(3, 0);
     w.TargetPoint(-20, 0);    // 50 degrees from the centre: within 60
     w.TargetPoint(-40, 0);    // 70: beyond
-    uint64_t before = SyncStreamPosition();
+    SyncRandomSeed(7);
     Fixed longitude, latitude;
     ASSERT_TRUE(fleet->FindAttackSpot(longitude, latitude));
-    EXPECT_EQ(SyncStreamPosition() - before, 3u);
+    uint32_t next = SyncRandom();
+    SyncRandomSeed(7);
+    for (int i = 0; i < 3; ++i) SyncRandom();
+    EXPECT_EQ(SyncRandom(), next);
     EXPECT_NEAR(longitude.DoubleValue(), -20, 5.0001);
     ASSERT_EQ(fleet->m_visitedMarkers.Size(), 1);
     EXPECT_EQ(fleet->m_visitedMarkers.GetData(0), 0);
@@ -263,7 +272,7 @@ TEST(FleetAI, ShipSightingSendsTheNearestFreeFleetAtMostTwice)
     Fleet *far = w.AddFleet(0, -60, 0, { TypeBattleShip });
     Fleet *near = w.AddFleet(0, 20, 0, { TypeBattleShip });
     TestShip *enemy = new TestShip(1);
-    enemy->SetPosition(Fixed(30), Fixed(0));
+    enemy->SetPosition(Fixed(30), Fixed(1));
     int enemyId = w.h.m_world->AddWorldObject(enemy);
     enemy->m_lastKnownPosition[0] = Vector3<Fixed>(Fixed(30), Fixed(0), Fixed(0));
     team->AddEvent(3, enemyId, 1, -1, Fixed(30), Fixed(0));
