@@ -5,6 +5,8 @@
 
 #include "world/fleet.h"
 
+#include <vector>
+
 #include "app/game.h"
 #include "math/random_number.h"
 #include "world/nuke.h"
@@ -282,7 +284,7 @@ bool Fleet::FindAttackSpot(Fixed &longitude, Fixed &latitude)
     if (HasMemberOfType(TypeSub) && CountNukes() > 0) range = Fixed(45);
     Fixed rangeSqd = range * range;
 
-    LList<AttackCandidate> candidates;
+    std::vector<AttackCandidate> candidates;
     for (int k = 0; k < world->m_aiTargetPoints.Size(); ++k) {
         if (HasVisitedMarker(k)) continue;
         const Vector3<Fixed> *point = world->m_aiTargetPoints.GetData(k);
@@ -297,22 +299,22 @@ bool Fleet::FindAttackSpot(Fixed &longitude, Fixed &latitude)
                 m_visitedMarkers.PutDataAtEnd(k);
             } else {
                 AttackCandidate candidate = {point->x, point->y, distance};
-                int at = 0;
-                while (at < candidates.Size() && !(candidates.GetData(at).distance > distance)) ++at;
-                candidates.PutDataAtIndex(candidate, at);
+                size_t at = 0;
+                while (at < candidates.size() && !(candidates[at].distance > distance)) ++at;
+                candidates.insert(candidates.begin() + static_cast<std::ptrdiff_t>(at), candidate);
             }
             break;
         }
     }
 
     // Each pass removes a candidate, so the search ends.
-    while (candidates.Size() > 0) {
-        int n = candidates.Size();
+    while (!candidates.empty()) {
+        int n = static_cast<int>(candidates.size());
         int m = (Fixed(n) * Fixed::Hundredths(20)).IntValue();
         if (m < 1) m = 1;
-        int i = static_cast<int>(SyncRandom() % static_cast<uint32_t>(m));
-        AttackCandidate candidate = candidates.GetData(i);
-        candidates.RemoveData(i);
+        size_t i = SyncRandom() % static_cast<uint32_t>(m);
+        AttackCandidate candidate = candidates[i];
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
         Fixed x = candidate.longitude + SyncRandomSignedFloat(Fixed(10));
         Fixed y = candidate.latitude + SyncRandomSignedFloat(Fixed(10));
         if (!WithinLongitudes(x) || m_fleetMembers.Size() == 0 || IsValidFleetPosition(x, y)) {
