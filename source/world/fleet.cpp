@@ -660,42 +660,6 @@ const char *Fleet::LogState()
     return s_text;
 }
 
-bool Fleet::IsInNukeRange()
-{
-    World *world = GetAppSeam().GetWorld();
-    if (!world) return false;
-    int firstMemberId = -1;
-    for (int i = 0; i < m_fleetMembers.Size() && firstMemberId == -1; ++i) {
-        if (world->GetWorldObject(m_fleetMembers.GetData(i))) firstMemberId = m_fleetMembers.GetData(i);
-    }
-    if (firstMemberId == -1) return false;
-    Fixed longitude = m_longitude;
-    Fixed latitude = m_latitude;
-
-    Game *game = GetAppSeam().GetGame();
-    bool victoryTimerRunning = game && game->m_victoryTimer > Fixed(0);
-    Fixed best(1600);
-    Team *team = world->GetTeam(m_teamId);
-    int owner = team ? team->m_targetTeam : -1;
-    for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
-        int territoryOwner = world->GetTerritoryOwner(j);
-        if (territoryOwner == -1 || world->IsFriend(territoryOwner, m_teamId)) continue;
-        const Vector3<Fixed> &centre = world->m_territoryCentres[j];
-        Fixed distanceSqd = world->GetDistanceSqd(longitude, latitude, centre.x, centre.y);
-        if (!(distanceSqd < best)) continue;
-        if (!victoryTimerRunning) return true;
-        best = distanceSqd;
-        owner = territoryOwner;
-    }
-    if (!victoryTimerRunning) return false;
-
-    Fixed targetLongitude(0), targetLatitude(0);
-    int targetId = -1;
-    Nuke::FindTarget(m_teamId, owner, firstMemberId, Fixed(40), targetLongitude, targetLatitude,
-                     targetId);
-    return targetLongitude != Fixed(0) && targetLatitude != Fixed(0);
-}
-
 // Placing a whole planned fleet at once: the computer player's way, with no
 // command on the wire, so every peer makes the same objects in the same
 // order.

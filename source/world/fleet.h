@@ -82,6 +82,21 @@ public:
     // An enemy territory lies within nuclear reach of the fleet (40 degrees
     // of its centre; while the victory timer runs, a target must be found).
     bool IsInNukeRange();
+
+    // --- computer player -----------------------------------------------------------
+    // One step of the computer player for this fleet.
+    void RunAI();
+    void RunAttackAI();
+    void RunNukeAI();
+    void RunSubHuntAI();
+    // Nukes left on board: carriers' bomber launches and subs' launches.
+    int CountNukes();
+    // Some member has a target or is retaliating.
+    bool IsEngaged();
+    // A random spot near one of the nearest unvisited target points close
+    // to an enemy territory; one SyncRandom draw and two scatter draws per try.
+    bool FindAttackSpot(Fixed &longitude, Fixed &latitude);
+    bool HasVisitedMarker(int index);
     // One tick: position, regrouping, speed and pursuit, route checks.
     void Update();
     bool IsAtTarget();

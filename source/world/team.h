@@ -68,6 +68,9 @@ public:
 
     void AddEvent(int type, int objectId, int teamId, int fleetId, Fixed longitude, Fixed latitude);
     void DeleteEvent(int index);
+    // The computer player's answer to sightings: fleets sent at ships and
+    // subs (at most two per ship sighting), launch sightings dropped.
+    void RunFleetAI();
     AIEvent *GetEvent(int index);
 
     void CreateFleet();
