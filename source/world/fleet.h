@@ -76,9 +76,6 @@ public:
     // only when the formation fits in the sea and the way there is sailable.
     void SetFormationWaypoints(Fixed longitude, Fixed latitude, bool check);
     void StopFleet();
-    // The computer player's fleet routines.
-    bool IsEngaged();
-    void RunAI();
     // An enemy territory lies within nuclear reach of the fleet (40 degrees
     // of its centre; while the victory timer runs, a target must be found).
     bool IsInNukeRange();

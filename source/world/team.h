@@ -97,7 +97,6 @@ public:
     void RunStrikeAI();
     void UpdateAIState1();
     void UpdateAIState2();
-    void RunFleetAI();
 
     int m_type;
     int m_clientId;
