@@ -199,6 +199,11 @@ public:
     void AssignCities();
     // The last step of a game start; nothing to do yet.
     void OnGameStart();
+    // The whole game start in the order every peer runs it: the seed sum of
+    // the teams, the travel nodes, the cities, the real-time limit, the
+    // alliances' cease fire and radar sharing, the players' speeds, and
+    // OnGameStart. False when the travel nodes could not be loaded.
+    bool StartGame();
 
     // --- attack odds ------------------------------------------------------------
     static int GetAttackOdds(int attackerType, int defenderType);

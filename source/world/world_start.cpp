@@ -12,6 +12,7 @@
 #include "math/random_number.h"
 #include "math/sync_log.h"
 #include "misc/debug_utils.h"
+#include "app/game.h"
 #include "world/city.h"
 #include "world/earth_data.h"
 #include "world/team.h"
@@ -271,4 +272,55 @@ void World::AssignCities()
 
 void World::OnGameStart()
 {
+}
+
+namespace {
+
+// The slowest speed a player may hold, by the option "SlowestSpeed".
+int SlowestPermittedSpeed(int slowestSpeedOption)
+{
+    static const int speeds[] = { 0, 1, 5, 10 };
+    if (slowestSpeedOption < 0 || slowestSpeedOption > 3) return 20;
+    return speeds[slowestSpeedOption];
+}
+
+} // namespace
+
+bool World::StartGame()
+{
+    // Every peer seeds from the same bytes in the same team order.
+    int seed = 0;
+    for (int i = 0; i < m_teams.Size(); ++i) seed += m_teams.GetData(i)->m_randSeed;
+    SyncRandomSeed(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
+    LogWrite("App RandSeed = %d\n", seed);
+
+    const bool nodesLoaded = LoadNodes();
+    AssignCities();
+
+    Game *game = GetAppSeam().GetGame();
+    if (game) {
+        const int maxRealTime = game->GetOptionValue("MaxGameRealTime");
+        if (maxRealTime > 0) game->m_remainingTime = Fixed(maxRealTime) * Fixed(60);
+    }
+
+    for (int a = 0; a < m_teams.Size(); ++a) {
+        Team *teamA = m_teams.GetData(a);
+        for (int b = 0; b < m_teams.Size(); ++b) {
+            Team *teamB = m_teams.GetData(b);
+            if (teamA == teamB || !IsFriend(teamA->m_teamId, teamB->m_teamId)) continue;
+            teamA->m_ceaseFire[teamB->m_teamId] = true;
+            teamA->m_sharingRadar[teamB->m_teamId] = true;
+        }
+    }
+
+    const int slowest = SlowestPermittedSpeed(game ? game->GetOptionValue("SlowestSpeed") : 0);
+    for (int i = 0; i < m_teams.Size(); ++i) {
+        Team *team = m_teams.GetData(i);
+        if (team->m_type != TypeAI && team->m_desiredGameSpeed < slowest) {
+            team->m_desiredGameSpeed = slowest;
+        }
+    }
+
+    OnGameStart();
+    return nodesLoaded;
 }
