@@ -98,6 +98,9 @@ public:
     // The next letter to apply (owned by the caller), or null.
     Directory *GetNextLetter();
     void AdvanceSender();
+    // Executes one update ("sh") on the world, command by command. The
+    // caller keeps the letter.
+    void ProcessServerUpdates(Directory *update);
 
     // The rest of a run of empty updates goes back to the head of the inbox,
     // to be taken as the next update.

@@ -11,6 +11,8 @@ class World;
 class Game;
 class EarthData;
 class TerritoryMap;
+class ClientToServer;
+class Server;
 
 class AppSeam
 {
@@ -39,6 +41,23 @@ public:
     // and the frame's absolute time, an animation clock.
     virtual float GetPredictionTime() { return 0.0f; }
     virtual double GetLastFrameTime() { return 0.0; }
+
+    // --- what the client's handling of server letters needs of the App ----
+    // The local client and, while this instance hosts, the server; null
+    // without.
+    virtual ClientToServer *GetClientToServer() { return nullptr; }
+    virtual Server *GetServer() { return nullptr; }
+    // Seconds left of the lobby's start countdown, -1 when none.
+    virtual float GetGameStartCountdown() { return -1.0f; }
+    virtual void SetGameStartCountdown(float seconds) { (void)seconds; }
+    virtual bool IsTutorialRunning() { return false; }
+    // Turns the lobby into a running game.
+    virtual void StartGame() {}
+    // Ends the current game or lobby and leaves the server.
+    virtual void ShutdownCurrentGame() {}
+    // Remembers the joined server's name among the recent ones.
+    virtual void StoreServerName() {}
+    virtual void RestartAmbience() {}
 
     virtual void SetStatusSubIcon(const char *iconName) { (void)iconName; }
     virtual void SetStatusCaption(const char *caption) { (void)caption; }

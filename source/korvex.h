@@ -1,0 +1,41 @@
+#ifndef _included_korvex_h
+#define _included_korvex_h
+
+// The main loop and the client's handling of server letters: what the one
+// loop of the program does with each letter the client takes from its
+// inbox, and the frame times it measures.
+
+class Directory;
+
+// --- main loop (korvex.cpp) ---------------------------------------------------
+void AppMain();
+void AppMainLoop();
+// Shuts the App down when it is initialised; otherwise ends the process
+// with status 0.
+void AppShutdown();
+
+// The per-pass time step: g_advanceTime, g_lastFrameTime, g_predictionTime.
+void UpdateFrameTimes();
+// The loop runs further letter passes while this is false.
+bool IsCatchUpTimeUp(double frameStartTime);
+
+extern double g_lastFrameTime;
+extern float g_advanceTime;
+extern double g_lastServerUpdateTime;
+extern float g_predictionTime;
+
+// --- server letters (korvex_letters.cpp) --------------------------------------
+// True when the letter was a server letter and has been handled (or was
+// malformed and dropped); false for an update. The caller keeps the letter.
+bool ProcessServerLetters(Directory *letter);
+// The sync value of the tick just executed; draws one SyncRandom value.
+unsigned char GenerateSyncValue();
+// Writes the sync log once per time stamp, at most once per 10 s.
+void DumpSyncLog(const char *timeStamp);
+// One lobby tick of the start countdown.
+void UpdateLobbyCountdown();
+// The test bed: plays game after game without a player.
+void RestartTestBed(int result, const char *text);
+void ActivateRandomMod();
+
+#endif
