@@ -140,6 +140,20 @@ void Game::ResetOptions()
     }
 }
 
+bool Game::ReloadOptions()
+{
+    TextReader *in = g_fileSystem ? g_fileSystem->OpenTextReader(GAME_OPTIONS_FILE) : nullptr;
+    if (!in || !in->IsOpen()) {
+        delete in;
+        LogWrite("Game options not reloaded: %s not found\n", GAME_OPTIONS_FILE);
+        return false;
+    }
+    m_options.EmptyAndDelete();
+    LoadOptions(in);
+    delete in;
+    return true;
+}
+
 GameOption *Game::GetOption(const char *name)
 {
     int index = GetOptionIndex(name);

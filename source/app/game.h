@@ -35,6 +35,10 @@ public:
 
     // --- options ------------------------------------------------------------------
     void ResetOptions();
+    // Reads GAME_OPTIONS_FILE again, through the mods active now, in place
+    // of the options held: every option takes its default. A missing file
+    // keeps the options as they are and answers false.
+    bool ReloadOptions();
     GameOption *GetOption(const char *name);
     int GetOptionIndex(const char *name);
     int GetOptionValue(const char *name);

@@ -1,7 +1,12 @@
 #ifndef _included_mod_system_h
 #define _included_mod_system_h
 
+#include <functional>
+
 #include "zorbin/llist.h"
+
+// Longest MOD path, without its terminating NUL.
+#define MOD_PATH_MAX 4095
 
 // A mod is a folder of replacement data files in the user's mods folder.
 // The active mods become the file system's search prefixes at a commit, so
@@ -59,6 +64,18 @@ public:
     LList<InstalledMod *> m_mods;
     LList<char *> m_criticalFiles;
     char *m_modsDirectory;
+
+    // Parts of a commit's reload that belong to the application and its
+    // renderers: drawing one frame so that the loading dialog shows, the
+    // renderer's fonts, and the map renderer's own pictures. The App fills
+    // them in once it has them; an empty one is skipped.
+    std::function<void()> m_renderFrame;
+    std::function<void()> m_initFonts;
+    std::function<void()> m_reinitMapRenderer;
+
+private:
+    int IndexOf(const char *name, const char *version);
+    void ReloadData();
 };
 
 extern ModSystem *g_modSystem;

@@ -43,6 +43,9 @@ public:
 
     void ClearSearchPrefixes();
     void AddSearchPrefix(const char *path);   // a folder ending with '/'
+    // The search prefixes in the order they are tried; null out of range.
+    int NumSearchPrefixes() const { return m_searchPath.Size(); }
+    const char *GetSearchPrefix(int index) const { return m_searchPath.GetData(index); }
 
     FileSystem(const FileSystem &) = delete;
     FileSystem &operator=(const FileSystem &) = delete;
