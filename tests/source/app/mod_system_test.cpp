@@ -8,7 +8,11 @@
 #include "app/game.h"
 #include "app/mod_system.h"
 #include "filesys/file_system.h"
+#include "misc/language_table.h"
 #include "misc/preferences.h"
+#include "render/style_table.h"
+#include "resource/resource.h"
+#include "sound/sound_system.h"
 #include "misc/user_paths.h"
 #include "test_support.h"
 #include "world/earth_data.h"
@@ -126,6 +130,7 @@ TEST_F(ModSystemTest, ScanReadsEachFolderAndItsModFile)
     AddMod("critical-deep", nullptr, { "earth/cities.dat" });
     AddMod("semicolons", "Name a;b\nVersion 1;2\n");
     AddMod(".hidden", nullptr);
+    AddMod("escape", "Name ../../outside\nVersion /etc/\n");
     Start();
 
     struct Expected { const char *name, *version, *author, *website, *comment, *folder; bool critical; };
@@ -136,6 +141,8 @@ TEST_F(ModSystemTest, ScanReadsEachFolderAndItsModFile)
         { "plain", "v1.0", "unknown", "unknown", "unknown", "plain", false },
         // ';' would split the MOD path the server announces.
         { "a_b", "1_2", "unknown", "unknown", "unknown", "semicolons", false },
+        // A name is no path: the folder stays the one listed.
+        { "../../outside", "/etc/", "unknown", "unknown", "unknown", "escape", false },
     };
     ASSERT_EQ(m_mods->m_mods.Size(), (int)(sizeof(expected) / sizeof(expected[0])));
     for (const Expected &e : expected) {
@@ -374,6 +381,79 @@ TEST_F(ModSystemTest, CommitRereadsGameOptionsOnlyOutsideAGame)
     m_mods->DeActivateMod("rules");
     m_mods->Commit();
     EXPECT_EQ(game.GetOptionValue("BaseOption"), 2);
+}
+
+TEST_F(ModSystemTest, CommitAfterStartUpReloadsPhrasesAndStylesThroughTheMods)
+{
+    const char *const style = "STYLE Probe\n\tPRIMARYCOL        %s\n\tSECONDARYCOL      000000ff\nEND\n";
+    auto styleText = [&](const char *colour) {
+        char text[256];
+        snprintf(text, sizeof(text), style, colour);
+        return std::string(text);
+    };
+    ASSERT_TRUE(CreateDirectoryPath(m_dir.File("work/data/language")));
+    ASSERT_TRUE(CreateDirectoryPath(m_dir.File("work/data/styles")));
+    WriteWholeFile(m_dir.File("work/data/language/english.txt"), "lang English\nprobe_phrase Shipped\n");
+    WriteWholeFile(m_dir.File("work/data/styles/default.txt"), styleText("ff0000ff"));
+    AddMod("look", nullptr);
+    ASSERT_TRUE(CreateDirectoryPath(ModsFolder() + "/look/data/language"));
+    ASSERT_TRUE(CreateDirectoryPath(ModsFolder() + "/look/data/styles"));
+    WriteWholeFile(ModsFolder() + "/look/data/language/english.txt", "lang English\nprobe_phrase Modded\n");
+    WriteWholeFile(ModsFolder() + "/look/data/styles/default.txt", styleText("00ff00ff"));
+    const char *const sounds = "OBJECT Probe\n\tEVENT %s\n\t\tSOUNDNAME ping\n\tEND\nEND\n";
+    auto soundText = [&](const char *event) {
+        char text[256];
+        snprintf(text, sizeof(text), sounds, event);
+        return std::string(text);
+    };
+    WriteWholeFile(m_dir.File("work/data/effects.txt"), "EFFECT Wobble\n\trate 0 10 1 0\nEND\n");
+    WriteWholeFile(m_dir.File("work/data/sounds.txt"), soundText("Shipped"));
+    WriteWholeFile(ModsFolder() + "/look/data/sounds.txt", soundText("Modded"));
+    Start("InterfaceStyle = default.txt\n");
+
+    SoundSystem sound;
+    SoundSystem *savedSound = g_soundSystem;
+    g_soundSystem = &sound;
+    sound.m_blueprints.LoadEffects();
+    sound.m_blueprints.LoadBlueprints();
+    LanguageTable *savedLanguage = g_languageTable;
+    Resource *savedResource = g_resource;
+    StyleTable *savedStyles = g_styleTable;
+    g_languageTable = new LanguageTable();
+    g_languageTable->ListLanguages();
+    g_languageTable->LoadLanguage("english");
+    g_resource = new Resource();
+    g_styleTable = new StyleTable();
+    g_styleTable->Load("default.txt");
+    int fonts = 0, mapRenderer = 0, frames = 0;
+    m_mods->m_initFonts = [&] { ++fonts; };
+    m_mods->m_reinitMapRenderer = [&] { ++mapRenderer; };
+    m_mods->m_renderFrame = [&] { ++frames; };
+
+    auto probe = [&] {
+        LList<SoundEventBlueprint *> *events = sound.m_blueprints.FindEvents("Probe");
+        return std::string(g_languageTable->LookupPhraseNoReport("probe_phrase")) + " " +
+               std::to_string(g_styleTable->GetStyle("Probe")->m_primaryColour.m_g) + " " +
+               (events && events->Size() == 1 ? events->GetData(0)->m_eventName : "?");
+    };
+    EXPECT_EQ(probe(), "Shipped 0 Shipped");
+    m_mods->ActivateModPath("look;v1.0;");
+    EXPECT_EQ(probe(), "Modded 255 Modded");
+    m_mods->DeActivateAllMods();
+    m_mods->Commit();
+    EXPECT_EQ(probe(), "Shipped 0 Shipped");
+    EXPECT_EQ(fonts, 2);
+    EXPECT_EQ(mapRenderer, 2);
+    // No window manager: no dialog, so no frame is drawn for it.
+    EXPECT_EQ(frames, 0);
+
+    delete g_languageTable;
+    delete g_resource;
+    delete g_styleTable;
+    g_languageTable = savedLanguage;
+    g_resource = savedResource;
+    g_styleTable = savedStyles;
+    g_soundSystem = savedSound;
 }
 
 TEST(ShippedCriticalFiles, ListEveryFileThatDecidesTheSimulationAndNothingMissing)
