@@ -1,6 +1,7 @@
 #!/bin/bash
-# Checks that need a build of their own (thread sanitizer, fuzzing). Each
-# script under tools/checks/ is one check; all of them run, in name order.
+# Checks that need a build of their own (thread sanitizer, fuzzing, the
+# headless game built by clang against the g++ builds). Each script under
+# tools/checks/ is one check; all of them run, in name order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for check in tools/checks/*.sh; do

@@ -1,9 +1,11 @@
 // A headless game between computer teams on the shipped earth, for
 // determinism checks and timing. It prints one line per tick, the tick, the
 // tick's synchronised random draw and a digest of the whole world state, so
-// the output of two builds or two runs compares with cmp; the last line
-// names the winner, the scores and the number of ticks. Timing goes to
-// standard error, which is allowed to differ between runs.
+// the output of two builds or two runs compares with cmp; the last line,
+// "end <winner> <score of each team> <ticks>", tells how the game ended: the
+// winner's team id, 999 (GAME_STALEMATE) when nobody won, or -1 when
+// --max-ticks cut the game short. Timing goes to standard error, which is
+// allowed to differ between runs.
 
 #include <cerrno>
 #include <cinttypes>
@@ -117,7 +119,7 @@ bool ParseArguments(int argc, char **argv, Options &options)
 {
     bool haveSeed = false;
     bool haveTeams = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {
         const char *name = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
         long long number = 0;
@@ -138,7 +140,6 @@ bool ParseArguments(int argc, char **argv, Options &options)
         } else {
             return false;
         }
-        ++i;
     }
     return haveSeed && haveTeams;
 }

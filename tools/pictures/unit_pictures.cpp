@@ -15,8 +15,6 @@
 
 namespace {
 
-const double PI = 3.14159265358979323846;
-
 struct Rgb
 {
     uint8_t r, g, b;
