@@ -194,6 +194,7 @@ void App::InitialisePart2()
     // The recording tester is created here once it exists.
 
     m_initialised = true;
+    LogWrite("App : start-up complete\n");
 }
 
 void App::InitialiseWindow()
