@@ -113,10 +113,7 @@ void App::Initialise()
     m_netLib = new NetLib();
     m_netLib->Initialise();
 
-    // The program's own name is never an option.
-    for (int i = 1; i < g_argc; ++i) {
-        if (g_argv[i] && strcmp(g_argv[i], "-print-client-letters") == 0) m_printClientLetters = true;
-    }
+    ScanCommandLine(g_argc, g_argv);
 
     InitialiseHighResTime();
 
@@ -240,7 +237,22 @@ void App::InitialiseWindow()
     m_mouseCursorVisible = true;
 }
 
+void App::ScanCommandLine(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && strcmp(argv[i], "-print-client-letters") == 0) m_printClientLetters = true;
+    }
+}
+
 void App::OpenScreenErrorDialog(int width, int height, int colourDepth, bool windowed)
+{
+    char message[1024];
+    BuildScreenErrorMessage(message, sizeof(message), width, height, colourDepth, windowed);
+    OpenMessage("Screen Error", message, "dialog_screen_error_title", 100, 100);
+}
+
+void App::BuildScreenErrorMessage(char *message, size_t size, int width, int height, int colourDepth,
+                                  bool windowed)
 {
     char depth[256];
     switch (colourDepth) {
@@ -253,20 +265,19 @@ void App::OpenScreenErrorDialog(int width, int height, int colourDepth, bool win
         break;
     }
 
-    char message[1024];
-    snprintf(message, sizeof(message), "%s", Phrase("dialog_screen_error_caption"));
-    if (g_languageTable) {
-        g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'W', width, message);
-        g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'H', height, message);
-        g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 'C', depth, message);
-        g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 'S',
-                                           Phrase(windowed ? "dialog_windowed" : "dialog_fullscreen"), message);
-        g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'w', 800, message);
-        g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'h', 600, message);
-        g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 'c', Phrase("dialog_colourdepth_16"), message);
-        g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 's', Phrase("dialog_windowed"), message);
-    }
-    OpenMessage("Screen Error", message, "dialog_screen_error_title", 100, 100);
+    snprintf(message, size, "%s", Phrase("dialog_screen_error_caption"));
+    if (!g_languageTable) return;
+    // The replacements are phrases, never read as flags again: the numbers
+    // and the requested mode go in first.
+    g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'W', width, message, size);
+    g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'H', height, message, size);
+    g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 'C', depth, message, size);
+    g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 'S',
+                                       Phrase(windowed ? "dialog_windowed" : "dialog_fullscreen"), message, size);
+    g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'w', 800, message, size);
+    g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'h', 600, message, size);
+    g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 'c', Phrase("dialog_colourdepth_16"), message, size);
+    g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 's', Phrase("dialog_windowed"), message, size);
 }
 
 void App::InitFonts()

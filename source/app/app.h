@@ -11,6 +11,8 @@
 // The simulation reaches it through the application seam, which the App
 // installs as soon as it exists.
 
+#include <cstddef>
+
 #include "app/sound_system_seam.h"
 #include "world_seams/app_seam.h"
 
@@ -50,6 +52,13 @@ public:
     // 600 window (with a "Screen Error" message) when that mode fails.
     void InitialiseWindow();
     void InitFonts();
+    // Sets the options the command line asks for; the program's own name
+    // (argv[0]) is never one.
+    void ScanCommandLine(int argc, char **argv);
+    // The "Screen Error" text for a requested mode that failed, naming the
+    // 800 by 600 windowed mode used instead.
+    static void BuildScreenErrorMessage(char *out, size_t size, int width, int height, int colourDepth,
+                                        bool windowed);
     void ShowStartupErrors();
     // Ends the current game, saves the preferences, closes the audio device
     // and ends the process with status 0.
