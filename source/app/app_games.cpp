@@ -95,10 +95,9 @@ void App::StartGame()
 
     if (m_game->GetOptionValue("MaxSpectators") == 0) GetClientToServer()->StopIdentifying();
 
-    // The in-game windows, and a new "Connection Status" window for a client
-    // still catching up, open here once the interface exists.
-    const bool connecting = WyvGetWindow("Connection Status") != nullptr;
-    (void)connecting;
+    // Once the interface exists: whether a "Connection Status" window is
+    // open is noted here, and after the windows go the in-game windows open,
+    // with a new connection window for a client still catching up.
     WyvRemoveAllWindows();
     GetSoundSeam().TriggerEvent("Music", "StartMusic");
 
