@@ -14,6 +14,26 @@ void AppMainLoop();
 // with status 0.
 void AppShutdown();
 
+// What the loop keeps between passes: the hosted server's next tick time,
+// whether that tick clock has started (it starts once in the run and keeps
+// going across servers), and when the previous frame's update began.
+struct MainLoopState
+{
+    double m_nextServerTickTime = 0.0;
+    bool m_serverClockStarted = false;
+    double m_frameUpdateStart = 0.0;
+};
+
+// One letter pass: the hosted server's tick when due, the client's step and
+// at most one letter from its inbox, then the frame times.
+void AppMainLoopPass(MainLoopState &state);
+// One frame: letter passes (several while a joining client catches up),
+// then the update, the drawing and the sound.
+void AppMainLoopFrame(MainLoopState &state);
+// The loop's clock (HighResTime unless a test sets its own); null restores
+// HighResTime.
+void SetMainLoopClock(double (*clock)());
+
 // The per-pass time step: g_advanceTime, g_lastFrameTime, g_predictionTime.
 void UpdateFrameTimes();
 // The loop runs further letter passes while this is false.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app_main.h"
 #include "jorrel/desktop_opener.h"
 #include "misc/app_version.h"
 #include "misc/debug_utils.h"
@@ -15,6 +14,8 @@ int g_argc = 0;
 char **g_argv = nullptr;
 
 namespace {
+
+ApplicationMain s_applicationMain = nullptr;
 
 std::string ExecutableDirectory()
 {
@@ -35,6 +36,11 @@ bool IsReadableFile(const std::string &path)
 }
 
 } // namespace
+
+void SetApplicationMain(ApplicationMain appMain)
+{
+    s_applicationMain = appMain;
+}
 
 bool IsVersionRequest(int argc, char **argv)
 {
@@ -78,7 +84,11 @@ int RunApplication(int argc, char **argv)
 
     g_argc = argc;
     g_argv = argv;
-    AppMain();
+    if (!s_applicationMain) {
+        LogWrite("No application to run\n");
+        return 1;
+    }
+    s_applicationMain();
     return 0;
 }
 

@@ -10,6 +10,12 @@
 extern int g_argc;
 extern char **g_argv;
 
+// The application's main routine, which normally ends the process itself.
+// The shell sits below the application, so the executable hands it in
+// before ProgramMain.
+typedef void (*ApplicationMain)();
+void SetApplicationMain(ApplicationMain appMain);
+
 // The whole process: answers "-v" without touching the display, otherwise
 // changes into the resource directory and runs RunApplication.
 int ProgramMain(int argc, char **argv);

@@ -1,10 +1,17 @@
 #include "interface/options/korvex_screen_options_window.h"
 
-#include "app_main.h"
+namespace {
+
+WindowRestarter s_restarter = nullptr;
+
+} // namespace
+
+void SetWindowRestarter(WindowRestarter restarter)
+{
+    s_restarter = restarter;
+}
 
 void KorvexScreenOptionsWindow::RestartWindowManager()
 {
-    // The shell's stand-in re-creates the display until the application
-    // object exists.
-    AppReinitialiseWindow();
+    if (s_restarter) s_restarter();
 }

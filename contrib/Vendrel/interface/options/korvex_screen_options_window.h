@@ -9,8 +9,15 @@
 class KorvexScreenOptionsWindow : public ScreenOptionsWindow
 {
 public:
-    // Re-creates the window from the saved screen preferences.
+    // Re-creates the window from the saved screen preferences, through the
+    // application's restarter.
     void RestartWindowManager() override;
 };
+
+// The application's re-creation of its window (the window library sits
+// below the application, so the application hands it in). Null: Apply only
+// saves the preferences.
+typedef void (*WindowRestarter)();
+void SetWindowRestarter(WindowRestarter restarter);
 
 #endif

@@ -103,7 +103,11 @@ public:
 
     bool MakeContextCurrent() override
     {
-        return m_window && m_context && SDL_GL_MakeCurrent(m_window, m_context) == 0;
+        if (!m_window || !m_context || SDL_GL_MakeCurrent(m_window, m_context) != 0) return false;
+        // The main loop never sleeps: waiting for the vertical blank in the
+        // buffer swap is what paces it. A driver without vsync just runs free.
+        SDL_GL_SetSwapInterval(1);
+        return true;
     }
 
     void DestroyContext() override

@@ -74,6 +74,19 @@ bool OpenDisplay()
     return g_windowManager->m_screenW == SCREEN_W && g_windowManager->m_screenH == SCREEN_H;
 }
 
+// What the application does on Apply: the display again from the saved
+// screen preferences, with the textures of the old context forgotten.
+void RecreateDisplay()
+{
+    g_resource->Flush();
+    g_windowManager->CreateWin(g_preferences->GetInt("ScreenWidth", SCREEN_W),
+                               g_preferences->GetInt("ScreenHeight", SCREEN_H),
+                               g_preferences->GetInt("ScreenWindowed", 1) != 0, 32, 60, 24, false,
+                               "interface test");
+    g_renderer->SetDefaultFont("zerothre");
+    g_renderer->SetFontSpacing("zerothre", 0.1f);
+}
+
 // Lit pixels of the back buffer in a rectangle given from the top left, and
 // those of them that are nearly white (text).
 struct Lit
@@ -141,12 +154,14 @@ protected:
         g_styleTable = new StyleTable();
         ASSERT_TRUE(g_styleTable->Load("default.txt"));
         WyvInitialise(g_windowManager->m_screenW, g_windowManager->m_screenH);
+        SetWindowRestarter(&RecreateDisplay);
         // Settle the event queue of the new window before synthetic input.
         g_windowManager->PollForMessages();
     }
 
     void TearDown() override
     {
+        SetWindowRestarter(nullptr);
         WyvShutdown();
         g_dropDownWindow = nullptr;
         delete g_styleTable;

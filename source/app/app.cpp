@@ -1,0 +1,420 @@
+#include "app/app.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/game.h"
+#include "app/korvex_sound_interface.h"
+#include "app/mod_system.h"
+#include "app_shell.h"
+#include "filesys/file_system.h"
+#include "interface/components/message_dialog.h"
+#include "interface/options/korvex_screen_options_window.h"
+#include "jorrel/input_manager.h"
+#include "jorrel/window_manager.h"
+#include "korvex.h"
+#include "misc/app_version.h"
+#include "misc/debug_utils.h"
+#include "misc/hi_res_time.h"
+#include "misc/language_table.h"
+#include "misc/preferences.h"
+#include "misc/user_paths.h"
+#include "netlib/net_lib.h"
+#include "network/client_to_server.h"
+#include "network/server.h"
+#include "render/renderer.h"
+#include "render/style_table.h"
+#include "resource/resource.h"
+#include "sound/sound_system.h"
+#include "world/earth_data.h"
+#include "world/profile_section.h"
+#include "world/territory_map.h"
+#include "world/world.h"
+#include "world_seams/client_seam.h"
+#include "world_seams/sound_seam.h"
+#include "world_seams/tutorial_seam.h"
+#include "wyvarn/wyvarn.h"
+
+App *g_app = nullptr;
+
+namespace {
+
+// Start-up messages hold a phrase followed by the support address.
+const size_t STARTUP_MESSAGE_SIZE = 1032;
+
+const char *Phrase(const char *id)
+{
+    return g_languageTable ? g_languageTable->LookupPhrase(__FILE__, __LINE__, id) : id;
+}
+
+// Registers a message box. Without a window (the program before its window
+// opens, or a headless test) the text goes to the log only.
+void OpenMessage(const char *name, const char *text, const char *titlePhrase, int x = -1, int y = -1)
+{
+    LogWrite("%s : %s\n", name, text);
+    if (!g_windowManager || !g_styleTable) return;
+    MessageDialog *dialog = new MessageDialog(name, text, false, titlePhrase, true);
+    WyvRegisterWindow(dialog);
+    if (x >= 0 && y >= 0) WyvSetWindowPosition(name, x, y);
+}
+
+void PhrasePair(char *out, size_t size, const char *first, const char *second)
+{
+    snprintf(out, size, "%s", Phrase(first));
+    const size_t used = strlen(out);
+    snprintf(out + used, size - used, "%s", Phrase(second));
+}
+
+void RestartWindowFromOptions()
+{
+    if (g_app) g_app->ReinitialiseWindow();
+}
+
+} // namespace
+
+App::App()
+    : m_gameRunning(false), m_gameStartCountdown(-1.0f), m_dockAttention(false),
+      m_initialised(false), m_world(nullptr), m_printClientLetters(false), m_renderWorld(true),
+      m_game(nullptr), m_earthData(nullptr), m_territoryMap(nullptr), m_server(nullptr),
+      m_clientToServer(nullptr), m_netLib(nullptr), m_mouseCursorVisible(false),
+      m_soundInterface(nullptr)
+{
+}
+
+App::~App()
+{
+    if (&GetSoundSeam() == &m_soundSeam) SetSoundSeam(nullptr);
+    if (&GetAppSeam() == this) SetAppSeam(nullptr);
+    if (m_clientToServer && &GetClientSeam() == m_clientToServer) SetClientSeam(nullptr);
+    delete m_clientToServer;
+    delete m_game;
+    delete m_earthData;
+    delete m_territoryMap;
+    delete m_server;
+    delete m_world;
+    delete m_netLib;
+    delete m_soundInterface;
+}
+
+// --- start-up ---------------------------------------------------------------------
+
+void App::Initialise()
+{
+    SetAppSeam(this);
+
+    std::string dataDir = UserDataDirectory();
+    CreateDirectoryPath(dataDir);
+    SetLogFile((dataDir + "/debug.txt").c_str());
+    LogWrite("Korvex %s built %s\n", APP_VERSION, APP_BUILD_DATE);
+
+    m_netLib = new NetLib();
+    m_netLib->Initialise();
+
+    ScanCommandLine(g_argc, g_argv);
+
+    InitialiseHighResTime();
+
+    g_fileSystem = new FileSystem();
+    g_fileSystem->LoadArchive("main.dat");
+    g_fileSystem->LoadArchiveDir("localisation/", "*.dat");
+
+    // Each file overrides the one before; the user's own is the one saves
+    // write.
+    g_preferences = new PreferenceStore();
+    g_preferences->Load("data/prefs_default.txt");
+    g_preferences->Load("data/prefs_default_linux.txt");
+    g_preferences->Load("KorvexLang.ini");
+    g_preferences->Load(UserPreferencesPath().c_str());
+
+    // Before the language table, the window and the resources exist: the
+    // stored mods change only the search paths here.
+    g_modSystem = new ModSystem();
+    g_modSystem->Initialise();
+
+    g_languageTable = new LanguageTable();
+    g_languageTable->SetCitiesPathFormat("data/earth/cities_%s.txt");
+    g_languageTable->ListLanguages();
+    g_languageTable->LoadLanguage();
+
+    g_resource = new Resource();
+
+    g_styleTable = new StyleTable();
+    g_styleTable->Load("default.txt");
+    const char *style = g_preferences->GetString("InterfaceStyle", "default.txt");
+    if (style && style[0] && strcmp(style, "default.txt") != 0) g_styleTable->Load(style);
+
+    m_clientToServer = new ClientToServer();
+    m_clientToServer->OpenConnections();
+    SetClientSeam(m_clientToServer);
+
+    m_game = new Game();
+
+    m_earthData = new EarthData();
+    m_earthData->LoadAll();
+
+    g_windowManager = CreateWindowManager();
+    InitialiseWindow();
+
+    g_renderer = new Renderer();
+    InitFonts();
+
+    // The territory, sea and coastline pictures decide where units may go:
+    // the game cannot run on a stand-in.
+    m_territoryMap = new TerritoryMap();
+    if (!m_territoryMap->Load("data/earth/")) FatalError("Failed to load the territory pictures");
+    // The map renderer and the lobby renderer are created here once they
+    // exist.
+
+    g_inputManager = CreateInputManager();
+
+    SetWindowRestarter(&RestartWindowFromOptions);
+}
+
+void App::InitialisePart2()
+{
+    g_fileSystem->LoadArchive("sounds.dat");
+
+    m_soundInterface = new KorvexSoundInterface();
+    g_soundSystem = new SoundSystem();
+    g_soundSystem->Initialise(m_soundInterface);
+    SetSoundSeam(&m_soundSeam);
+    g_soundSystem->TriggerEvent("Bunker", "StartAmbience");
+
+    // The interface, the metaserver connection, the main menu and the dock
+    // icon follow here once they exist.
+
+    ShowStartupErrors();
+
+    // The recording tester is created here once it exists.
+
+    m_initialised = true;
+    LogWrite("App : start-up complete\n");
+}
+
+void App::InitialiseWindow()
+{
+    int width = g_preferences->GetInt("ScreenWidth", -1);
+    int height = g_preferences->GetInt("ScreenHeight", -1);
+    int colourDepth = g_preferences->GetInt("ScreenColourDepth", -1);
+    int refresh = g_preferences->GetInt("ScreenRefresh", -1);
+    const int zDepth = g_preferences->GetInt("ScreenZDepth", -1);
+    const int windowedPreference = g_preferences->GetInt("ScreenWindowed", -1);
+    const bool antiAlias = g_preferences->GetInt("ScreenAntiAliasing", 0) != 0;
+
+    if (width == 0 || height == 0) {
+        g_windowManager->GetDesktopMode(&width, &height, &refresh, &colourDepth);
+        g_preferences->SetInt("ScreenWidth", width);
+        g_preferences->SetInt("ScreenHeight", height);
+        g_preferences->SetInt("ScreenRefresh", refresh);
+        g_preferences->SetInt("ScreenColourDepth", colourDepth);
+    }
+
+    bool windowed = windowedPreference != 0;
+    if (m_gameRunning && m_game && m_game->GetOptionValue("GameMode") == 1) windowed = true;
+
+    if (!g_windowManager->CreateWin(width, height, windowed, colourDepth, refresh, zDepth, antiAlias,
+                                    "KORVEX")) {
+        OpenScreenErrorDialog(width, height, colourDepth, windowed);
+        if (!g_windowManager->CreateWin(800, 600, true, 16, 60, 16, false, "KORVEX")) {
+            FatalError("Failed to set screen mode");
+        }
+        g_preferences->SetInt("ScreenWidth", 800);
+        g_preferences->SetInt("ScreenHeight", 600);
+        g_preferences->SetInt("ScreenWindowed", 1);
+        g_preferences->SetInt("ScreenColourDepth", 16);
+        g_preferences->SetInt("ScreenZDepth", 16);
+        g_preferences->SetInt("ScreenRefresh", 60);
+        g_preferences->Save();
+    }
+
+    WyvInitialise(g_windowManager->m_screenW, g_windowManager->m_screenH);
+
+    // From here on the interface draws the pointer.
+    g_windowManager->HideMousePointer();
+    m_mouseCursorVisible = true;
+}
+
+void App::ScanCommandLine(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && strcmp(argv[i], "-print-client-letters") == 0) m_printClientLetters = true;
+    }
+}
+
+void App::OpenScreenErrorDialog(int width, int height, int colourDepth, bool windowed)
+{
+    char message[1024];
+    BuildScreenErrorMessage(message, sizeof(message), width, height, colourDepth, windowed);
+    OpenMessage("Screen Error", message, "dialog_screen_error_title", 100, 100);
+}
+
+void App::BuildScreenErrorMessage(char *message, size_t size, int width, int height, int colourDepth,
+                                  bool windowed)
+{
+    char depth[256];
+    switch (colourDepth) {
+    case 16: snprintf(depth, sizeof(depth), "%s", Phrase("dialog_colourdepth_16")); break;
+    case 24: snprintf(depth, sizeof(depth), "%s", Phrase("dialog_colourdepth_24")); break;
+    case 32: snprintf(depth, sizeof(depth), "%s", Phrase("dialog_colourdepth_32")); break;
+    default:
+        snprintf(depth, sizeof(depth), "%s", Phrase("dialog_colourdepth_X"));
+        if (g_languageTable) g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'C', colourDepth, depth);
+        break;
+    }
+
+    snprintf(message, size, "%s", Phrase("dialog_screen_error_caption"));
+    if (!g_languageTable) return;
+    // The replacements are phrases, never read as flags again: the numbers
+    // and the requested mode go in first.
+    g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'W', width, message, size);
+    g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'H', height, message, size);
+    g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 'C', depth, message, size);
+    g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 'S',
+                                       Phrase(windowed ? "dialog_windowed" : "dialog_fullscreen"), message, size);
+    g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'w', 800, message, size);
+    g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'h', 600, message, size);
+    g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 'c', Phrase("dialog_colourdepth_16"), message, size);
+    g_languageTable->ReplaceFlagString(__FILE__, __LINE__, 's', Phrase("dialog_windowed"), message, size);
+}
+
+void App::InitFonts()
+{
+    g_renderer->SetDefaultFont("zerothre");
+    g_renderer->SetFontSpacing("zerothre", 0.1f);
+    g_renderer->SetFontSpacing("bitlow", 0.0f);
+    g_renderer->SetFontSpacing("lucon", 0.12f);
+}
+
+void App::ShowStartupErrors()
+{
+    char message[STARTUP_MESSAGE_SIZE];
+    // The metaserver's failure message joins these once the metaserver
+    // client exists; without a metaserver host the game plays on the LAN.
+    if (m_clientToServer && m_clientToServer->GetLocalPort() == -1) {
+        PhrasePair(message, sizeof(message), "dialog_client_failedconnect", "website_support_linux");
+        OpenMessage("NETWORK ERROR", message, "dialog_client_failedtitle");
+    }
+}
+
+// --- shutdown -----------------------------------------------------------------------
+
+void App::Shutdown()
+{
+    ShutdownCurrentGame();
+
+    // The metaserver is disconnected here once it exists. The interface's
+    // shutdown removes and deletes every window.
+    WyvShutdown();
+
+    if (g_renderer) {
+        g_renderer->Shutdown();
+        delete g_renderer;
+        g_renderer = nullptr;
+    }
+
+    if (g_preferences) g_preferences->Save();
+
+    delete m_netLib;
+    m_netLib = nullptr;
+
+    // Closes the mixer and the audio device before the process goes, so the
+    // audio thread never runs into freed instances.
+    SetSoundSeam(nullptr);
+    delete g_soundSystem;
+    g_soundSystem = nullptr;
+
+    LogWrite("App : shut down\n");
+    m_initialised = false;
+    exit(0);
+}
+
+// --- accessors ------------------------------------------------------------------------
+
+ClientToServer *App::GetClientToServer()
+{
+    EngineAssert(m_clientToServer);
+    return m_clientToServer;
+}
+
+// The simulation and the sound system ask for these outside games too and
+// take null as "none": they are the seam's answers, not assertions.
+World *App::GetWorld()
+{
+    return m_world;
+}
+
+EarthData *App::GetEarthData()
+{
+    return m_earthData;
+}
+
+Game *App::GetGame()
+{
+    return m_game;
+}
+
+float App::GetPredictionTime()
+{
+    return g_predictionTime;
+}
+
+double App::GetLastFrameTime()
+{
+    return g_lastFrameTime;
+}
+
+bool App::IsTutorialRunning()
+{
+    return GetTutorialSeam().IsRunning();
+}
+
+// --- the frame ----------------------------------------------------------------------
+
+void App::Update()
+{
+    {
+        ProfileSection profile("Interface");
+        g_inputManager->Advance();
+        // The window's close event and the system's quit end the program at
+        // once.
+        if (g_inputManager->m_quitRequested) {
+            g_inputManager->m_quitRequested = false;
+            AppShutdown();
+        }
+        // The interface's global keys join the windows' update here once the
+        // interface exists.
+        WyvUpdate();
+    }
+    // The tutorial's update and the dock icon's cross-fade follow here once
+    // they exist.
+}
+
+void App::Render()
+{
+    ProfileSection profile("Render");
+    g_renderer->ClearScreen(true, false);
+    g_renderer->SetNormalBlend();
+
+    // With a game running (and no "Connection Status" window) the map
+    // renderer updates and draws here while m_renderWorld is set; without a
+    // game, the lobby renderer draws. Neither exists yet.
+
+    g_renderer->SetupFor2D();
+    g_renderer->SetNormalBlend();
+    // The interface's overlay is drawn here once the interface exists.
+    {
+        ProfileSection windows("Wyvarn GUI");
+        g_renderer->SetNormalBlend();
+        WyvRender();
+    }
+    // The interface draws the mouse cursor here.
+    {
+        ProfileSection flip("GL Flip");
+        // The swap waits for the vertical blank (the loop's only pacing) and
+        // collects the events of the next frame.
+        g_windowManager->Flip();
+    }
+}

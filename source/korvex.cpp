@@ -1,0 +1,181 @@
+#include "korvex.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app.h"
+#include "misc/debug_utils.h"
+#include "misc/hi_res_time.h"
+#include "misc/profiler.h"
+#include "network/client_to_server.h"
+#include "network/letters.h"
+#include "network/server.h"
+#include "sound/sound_system.h"
+#include "world/profile_section.h"
+#include "world/world.h"
+#include "zorbin/directory.h"
+
+double g_lastFrameTime = 0.0;
+float g_advanceTime = 0.0f;
+double g_lastServerUpdateTime = 0.0;
+float g_predictionTime = 0.0f;
+
+namespace {
+
+double (*s_clock)() = &HighResTime;
+
+// The server's tick length. The game's 0.1 s is a single-precision value,
+// as every peer's clock takes it.
+double ServerTickLength(bool gameRunning)
+{
+    return gameRunning ? (double)0.1f : 0.5;
+}
+
+void AdvanceServer(MainLoopState &state, Server *server, bool gameRunning, double now)
+{
+    if (!state.m_serverClockStarted) {
+        state.m_serverClockStarted = true;
+        state.m_nextServerTickTime = now;
+    }
+    if (server->m_fastReplay) {
+        server->Advance();
+        return;
+    }
+    if (now <= state.m_nextServerTickTime) return;
+
+    // One tick per pass at most; a late frame does not bring a burst of
+    // ticks, it moves the clock on.
+    server->Advance();
+    const double tick = ServerTickLength(gameRunning);
+    if (state.m_nextServerTickTime + tick < now) state.m_nextServerTickTime = now + tick;
+    else state.m_nextServerTickTime += tick;
+}
+
+// Takes at most one letter from the client's inbox and applies it.
+void ProcessClientLetter(App *app)
+{
+    ProfileSection profile("Client Main Loop");
+    ClientToServer *client = app->GetClientToServer();
+    client->Advance();
+
+    Directory *letter = client->GetNextLetter();
+    if (!letter) return;
+    if (app->m_printClientLetters) letter->DebugPrint(0);
+
+    int sequenceId = -1;
+    if (!letter->m_name || strcmp(letter->m_name, NET_KORVEX_MESSAGE) != 0 ||
+        !LetterInt(letter, NET_KORVEX_SEQID, &sequenceId)) {
+        LogWrite("Client received bogus message, discarded (5)\n");
+        delete letter;
+        return;
+    }
+
+    if (sequenceId == -1) {
+        ProcessServerLetters(letter);
+        delete letter;
+        return;
+    }
+
+    if ((long long)sequenceId != (long long)client->GetLastProcessedSeqId() + 1) {
+        LogWrite("Networking broken!\n");
+        delete letter;
+        return;
+    }
+
+    // Every peer executes the same letters in the same order: one world
+    // tick (or one lobby step) per sequenced letter.
+    if (!ProcessServerLetters(letter)) client->ProcessServerUpdates(letter);
+    if (app->m_gameRunning) {
+        if (app->m_world) app->m_world->Update();
+    } else {
+        UpdateLobbyCountdown();
+    }
+    g_lastServerUpdateTime = (double)(float)sequenceId * 0.09999999999999987 + client->GetGameStartTime();
+    client->SetLastProcessedSeqId(sequenceId);
+    delete letter;
+
+    if (sequenceId == 0 && client->m_resyncTime > 0.0f) {
+        LogWrite("Client successfully began Resynchronising\n");
+        client->m_resyncTime = -1.0f;
+    }
+
+    const unsigned char syncValue = GenerateSyncValue();
+    if (app->m_printClientLetters) LogWrite("Sync %d = %d\n", sequenceId, (int)(signed char)syncValue);
+    client->SendSyncValue(sequenceId, syncValue);
+}
+
+} // namespace
+
+void SetMainLoopClock(double (*clock)())
+{
+    s_clock = clock ? clock : &HighResTime;
+}
+
+void AppMain()
+{
+    AppMainLoop();
+}
+
+void AppMainLoop()
+{
+    g_app = new App();
+    g_app->Initialise();
+    g_app->InitialisePart2();
+
+    MainLoopState state;
+    state.m_nextServerTickTime = s_clock();
+    state.m_frameUpdateStart = s_clock();
+    for (;;) AppMainLoopFrame(state);
+}
+
+void AppMainLoopPass(MainLoopState &state)
+{
+    App *app = g_app;
+    const double now = s_clock();
+
+    Server *server = app->m_server;
+    if (server && server->IsRunning()) AdvanceServer(state, server, app->m_gameRunning, now);
+
+    // The recording tester advances here once it exists.
+
+    ProcessClientLetter(app);
+    UpdateFrameTimes();
+}
+
+void AppMainLoopFrame(MainLoopState &state)
+{
+    // A joining client with its "Connection Status" window open applies
+    // many updates per drawn frame, yet drawing goes on.
+    do {
+        AppMainLoopPass(state);
+    } while (!IsCatchUpTimeUp(state.m_frameUpdateStart));
+
+    state.m_frameUpdateStart = s_clock();
+    g_app->Update();
+    g_app->Render();
+    if (g_soundSystem) g_soundSystem->Advance();
+    if (g_profiler) g_profiler->Advance();
+}
+
+void AppShutdown()
+{
+    if (g_app && g_app->m_initialised) g_app->Shutdown();
+    exit(0);
+}
+
+void UpdateFrameTimes()
+{
+    const double now = s_clock();
+    const float elapsed = (float)(now - g_lastFrameTime);
+    g_advanceTime = elapsed < 0.25f ? elapsed : 0.25f;
+    g_lastFrameTime = now;
+    const float prediction = (float)(now - g_lastServerUpdateTime) - 0.1f;
+    g_predictionTime = prediction < 1.0f ? prediction : 1.0f;
+}
+
+bool IsCatchUpTimeUp(double frameStartTime)
+{
+    ClientToServer *client = g_app ? g_app->m_clientToServer : nullptr;
+    if (!client || !client->m_connectingWindowOpen) return true;
+    return s_clock() - frameStartTime > 0.05;
+}
