@@ -6,6 +6,7 @@
 // inbox, and the frame times it measures.
 
 class Directory;
+class Fixed;
 
 // --- main loop (korvex.cpp) ---------------------------------------------------
 void AppMain();
@@ -30,6 +31,9 @@ extern float g_predictionTime;
 bool ProcessServerLetters(Directory *letter);
 // The sync value of the tick just executed; draws one SyncRandom value.
 unsigned char GenerateSyncValue();
+// The sync value of one drawn value: the low byte of the first word of the
+// SHA-1 digest of its double's bytes, least significant first.
+unsigned char SyncValueOf(const Fixed &value);
 // Writes the sync log once per time stamp, at most once per 10 s.
 void DumpSyncLog(const char *timeStamp);
 // One lobby tick of the start countdown.

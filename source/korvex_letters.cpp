@@ -283,8 +283,11 @@ bool ProcessServerLetters(Directory *letter)
 unsigned char GenerateSyncValue()
 {
     ProfileSection profile("GenerateSyncValue");
-    const Fixed value = SyncRandomFloat(Fixed(255));
+    return SyncValueOf(SyncRandomFloat(Fixed(255)));
+}
 
+unsigned char SyncValueOf(const Fixed &value)
+{
     // The double's eight bytes, least significant first, whatever the host.
     const double number = value.DoubleValue();
     uint64_t bits = 0;
