@@ -6,6 +6,7 @@
 // inbox, and the frame times it measures.
 
 class Directory;
+class Fixed;
 
 // --- main loop (korvex.cpp) ---------------------------------------------------
 void AppMain();
@@ -50,10 +51,23 @@ extern float g_predictionTime;
 bool ProcessServerLetters(Directory *letter);
 // The sync value of the tick just executed; draws one SyncRandom value.
 unsigned char GenerateSyncValue();
+// The sync value of one drawn value: the low byte of the first word of the
+// SHA-1 digest of its double's bytes, least significant first.
+unsigned char SyncValueOf(const Fixed &value);
 // Writes the sync log once per time stamp, at most once per 10 s.
 void DumpSyncLog(const char *timeStamp);
 // One lobby tick of the start countdown.
 void UpdateLobbyCountdown();
+// The main loop's client step after ClientToServer::Advance: takes at most
+// one letter from the client's inbox and applies it; a sequenced letter is
+// followed by the world tick (the lobby countdown before a game), the
+// client clock (written to *lastServerUpdateTime), the last processed id
+// and the sync report. printLetters logs each letter and sync value. False
+// when no letter was taken.
+bool ProcessNextLetter(double *lastServerUpdateTime, bool printLetters);
+// The clock of the sync log's 10 s rule (HighResTime by default); setting
+// it forgets the last dump, as at start-up.
+void SetSyncLogClock(double (*clock)());
 // The test bed: plays game after game without a player.
 void RestartTestBed(int result, const char *text);
 void ActivateRandomMod();

@@ -58,6 +58,8 @@ public:
     // Remembers the joined server's name among the recent ones.
     virtual void StoreServerName() {}
     virtual void RestartAmbience() {}
+    // Joins a server at that address with a fresh world (the test bed).
+    virtual bool JoinServer(const char *ip, int port) { (void)ip; (void)port; return false; }
 
     virtual void SetStatusSubIcon(const char *iconName) { (void)iconName; }
     virtual void SetStatusCaption(const char *caption) { (void)caption; }

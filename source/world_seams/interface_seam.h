@@ -28,6 +28,21 @@ public:
 
     // The chat window takes typed text: keys are not meant for the game.
     virtual bool UsingChatWindow() { return false; }
+
+    // --- what the client's handling of server letters opens ---------------
+    virtual void OpenMainMenu() {}
+    // A message dialog with a unique window name and a title phrase; text
+    // is a phrase id when textIsPhrase, else shown as it is.
+    virtual void ShowMessageDialog(const char *name, const char *titlePhrase, const char *text,
+                                   bool textIsPhrase)
+    {
+        (void)name; (void)titlePhrase; (void)text; (void)textIsPhrase;
+    }
+    virtual void RemoveAllWindows() {}
+    // The test bed: a new hosted game with its lobby window; a "Connection
+    // Status" window that opens the lobby and chat windows once connected.
+    virtual bool StartLocalServerAndJoin() { return false; }
+    virtual void OpenConnectionStatus() {}
 };
 
 InterfaceSeam &GetInterfaceSeam();

@@ -438,4 +438,90 @@ PY
 run_target server_letters "$SECONDS_EACH" 20000 || FAILED=1
 run_target client_letters "$SECONDS_EACH" 20000 || FAILED=1
 
+# --- one letter applied to a small world ---------------------------------------
+# Seeds: a selector byte (low bit: out of band) and one letter; the updates
+# carry every game command, stamped with the senders of the target's world
+# (0 hosts and owns team 2, 1 owns team 0, 2 owns team 1).
+cmake --build "$BUILD" --target client_apply_fuzz -j2
+rm -rf "$FUZZ/client_apply_seeds"
+mkdir -p "$FUZZ/client_apply_seeds" "$FUZZ/client_apply_corpus"
+python3 - "$FUZZ/client_apply_seeds" <<'PY'
+import os
+import struct
+import sys
+
+out = sys.argv[1]
+
+def count(value):
+    if 0 <= value < 255:
+        return bytes([value])
+    return b'\xff' + struct.pack('<i', value)
+
+def text(value):
+    return count(len(value)) + value
+
+def i32(name, value): return text(name) + b'\x01' + struct.pack('<i', value)
+def ch(name, value): return text(name) + b'\x03' + struct.pack('<B', value)
+def st(name, value): return text(name) + b'\x04' + text(value)
+def fx(name, value): return text(name) + b'\x07' + struct.pack('<d', value)
+
+def letter(items, subs=(), name=b'd'):
+    return (b'<' + text(name) + count(len(items)) + b''.join(items)
+            + count(len(subs)) + b''.join(subs) + b'>')
+
+def command(code, sender, items):
+    return letter([st(b'c', code), i32(b'sd', sender)] + items)
+
+lon, lat = fx(b'dj', 12.5), fx(b'dk', -7.25)
+commands = [
+    command(b'cc', 1, [ch(b'db', 0), ch(b'dw', 200)]),
+    command(b'ce', 1, [ch(b'db', 0), ch(b'dc', 1)]),
+    command(b'cf', 1, [ch(b'db', 0), ch(b'df', 3), i32(b'do', 0)]),
+    command(b'cg', 1, [ch(b'db', 0)]),
+    command(b'ch', 1, [i32(b'dd', 1), ch(b'dh', 1)]),
+    command(b'ci', 1, [i32(b'dd', 1), i32(b'di', 2), lon, lat]),
+    command(b'cj', 1, [ch(b'db', 0), ch(b'dl', 9), lon, lat, ch(b'de', 255)]),
+    command(b'ck', 1, [i32(b'dd', 1), i32(b'di', 3), ch(b'dm', 0)]),
+    command(b'cl', 1, [i32(b'dd', 1), lon, lat]),
+    command(b'cm', 1, [i32(b'dd', 1)]),
+    command(b'cn', 1, [ch(b'db', 0), i32(b'de', 0), lon, lat]),
+    command(b'co', 0, [ch(b'dn', 3), i32(b'do', 1)]),
+    command(b'co', 0, [ch(b'dn', 0), st(b'do', b'Big Game')]),
+    command(b'cp', 1, [ch(b'db', 0), ch(b'do', 10)]),
+    command(b'cq', 1, [ch(b'db', 0), st(b'do', b'Ann\x1b[1m')]),
+    command(b'cq', 2, [ch(b'db', 1), st(b'do', b'   ')]),
+    command(b'cr', 0, [ch(b'db', 2), ch(b'do', 5)]),
+    command(b'cs', 1, [ch(b'db', 0), ch(b'dq', 100), st(b'dr', b'hello'), i32(b'dv', 0)]),
+    command(b'ct', 1, [ch(b'db', 0), ch(b'ds', 2), ch(b'dt', 1)]),
+    command(b'cu', 2, [ch(b'db', 1), ch(b'ds', 0), ch(b'dt', 1)]),
+    command(b'cv', 1, [ch(b'db', 0), ch(b'dp', 1)]),
+    command(b'cw', 1, [ch(b'db', 0), ch(b'dp', 1)]),
+    command(b'cx', 0, [ch(b'db', 2)]),
+    command(b'cy', 1, [i32(b'dd', 1)]),
+    command(b'c1', 1, [ch(b'db', 0), ch(b'dm', 0), i32(b'dd', 4), lon, lat, fx(b'dx', 13.0), fx(b'dy', -8.0)]),
+    command(b'c2', 1, [ch(b'db', 0), i32(b'da', 345)]),
+    command(b'zz', 1, []),
+]
+seeds = {
+    'sh_every_command': (0, letter([st(b'c', b'sh')], commands)),
+    'sh_forged': (0, letter([st(b'c', b'sh')], [command(b'cc', 1, [ch(b'db', 1), ch(b'dw', 9)]),
+                                                command(b'co', 2, [ch(b'dn', 3), i32(b'do', 2)])])),
+    'sh_run': (0, letter([st(b'c', b'sh'), i32(b'sj', 5)])),
+    'sb': (0, letter([st(b'c', b'sb'), i32(b'sd', 1)])),
+    'sc': (0, letter([st(b'c', b'sc'), i32(b'sd', 2), i32(b'sa', 1)])),
+    'se': (0, letter([st(b'c', b'se'), i32(b'db', 4), i32(b'dg', 3), i32(b'sd', 2)])),
+    'sk': (0, letter([st(b'c', b'sk'), i32(b'sd', 2)])),
+    'sf': (0, letter([st(b'c', b'sf'), i32(b'sd', 2), st(b'sl', b'2026-03-05 14.07.9')])),
+    'sf_path': (0, letter([st(b'c', b'sf'), i32(b'sd', 2), st(b'sl', b'../../x/y')])),
+    'sg': (0, letter([st(b'c', b'sg'), i32(b'sd', 2)])),
+    'sn': (0, letter([st(b'c', b'sn'), st(b'sn', b'mod;1.0;other;2;')])),
+    'sd': (1, letter([st(b'c', b'sd'), i32(b'sd', 1), st(b'so', b'1.1')])),
+    'sa': (1, letter([st(b'c', b'sa'), i32(b'sa', 8)])),
+}
+for name, (selector, body) in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(bytes([selector]) + body + b'\x00')
+PY
+run_target client_apply "$SECONDS_EACH" 12000 || FAILED=1
+
 exit "$FAILED"
