@@ -57,51 +57,7 @@ void ProcessClientLetter(App *app)
     ProfileSection profile("Client Main Loop");
     ClientToServer *client = app->GetClientToServer();
     client->Advance();
-
-    Directory *letter = client->GetNextLetter();
-    if (!letter) return;
-    if (app->m_printClientLetters) letter->DebugPrint(0);
-
-    int sequenceId = -1;
-    if (!letter->m_name || strcmp(letter->m_name, NET_KORVEX_MESSAGE) != 0 ||
-        !LetterInt(letter, NET_KORVEX_SEQID, &sequenceId)) {
-        LogWrite("Client received bogus message, discarded (5)\n");
-        delete letter;
-        return;
-    }
-
-    if (sequenceId == -1) {
-        ProcessServerLetters(letter);
-        delete letter;
-        return;
-    }
-
-    if ((long long)sequenceId != (long long)client->GetLastProcessedSeqId() + 1) {
-        LogWrite("Networking broken!\n");
-        delete letter;
-        return;
-    }
-
-    // Every peer executes the same letters in the same order: one world
-    // tick (or one lobby step) per sequenced letter.
-    if (!ProcessServerLetters(letter)) client->ProcessServerUpdates(letter);
-    if (app->m_gameRunning) {
-        if (app->m_world) app->m_world->Update();
-    } else {
-        UpdateLobbyCountdown();
-    }
-    g_lastServerUpdateTime = (double)(float)sequenceId * 0.09999999999999987 + client->GetGameStartTime();
-    client->SetLastProcessedSeqId(sequenceId);
-    delete letter;
-
-    if (sequenceId == 0 && client->m_resyncTime > 0.0f) {
-        LogWrite("Client successfully began Resynchronising\n");
-        client->m_resyncTime = -1.0f;
-    }
-
-    const unsigned char syncValue = GenerateSyncValue();
-    if (app->m_printClientLetters) LogWrite("Sync %d = %d\n", sequenceId, (int)(signed char)syncValue);
-    client->SendSyncValue(sequenceId, syncValue);
+    ProcessNextLetter(&g_lastServerUpdateTime, app->m_printClientLetters);
 }
 
 } // namespace
