@@ -102,20 +102,31 @@ void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
 
     Fixed radiusSqd = radius * radius;
 
+    // A cell's squared distance is its column's part plus its row's part,
+    // each squared and rounded on its own, so both parts are worked out once
+    // per column and once per row instead of once per cell; the sums and the
+    // test are the same as cell by cell.
+    int64_t lastRow = firstRow + height;
+    m_rowDistanceSqd.clear();
+    for (int64_t r = firstRow; r <= lastRow; ++r) {
+        Fixed dy = CellCentreLatitude(static_cast<int>(r)) - centreLatitude;
+        m_rowDistanceSqd.push_back(dy * dy);
+    }
+
+    if (m_rowDistanceSqd.empty()) return;
+
+    const unsigned int numRows = static_cast<unsigned int>(m_rowDistanceSqd.size());
     for (int64_t c = firstColumn; c <= firstColumn + width; ++c) {
         int column = static_cast<int>(c);
         int wrapped = WrapColumn(column);
-        for (int64_t r = firstRow; r <= firstRow + height; ++r) {
-            int row = static_cast<int>(r);
-            Fixed cellLongitude, cellLatitude;
-            GetCellCentre(column, row, cellLongitude, cellLatitude);
-            Fixed dx = cellLongitude - centreLongitude;
-            Fixed dy = cellLatitude - centreLatitude;
-            Fixed distanceSqd = dx * dx + dy * dy;
+        Fixed dx = CellCentreLongitude(column) - centreLongitude;
+        Fixed columnDistanceSqd = dx * dx;
+        for (unsigned int i = 0; i < numRows; ++i) {
+            Fixed distanceSqd = columnDistanceSqd + m_rowDistanceSqd[i];
             // Strictly inside only: a cell centre on the rim is not covered.
             if (!(radiusSqd - distanceSqd > Fixed(0))) continue;
 
-            unsigned short &count = Count(wrapped, row, teamId);
+            unsigned short &count = Count(wrapped, static_cast<int>(firstRow) + static_cast<int>(i), teamId);
             if (add) {
                 if (count < MAX_COVERAGE) ++count;
             } else {
@@ -168,9 +179,18 @@ int RadarGrid::WrapColumn(int column) const
 
 void RadarGrid::GetCellCentre(int column, int row, Fixed &longitude, Fixed &latitude) const
 {
-    Fixed columns(GetNumColumns());
-    Fixed rows(GetNumRows());
+    longitude = CellCentreLongitude(column);
+    latitude = CellCentreLatitude(row);
+}
 
-    longitude = Fixed(column) * Fixed(360) / columns + Fixed(360) / columns * Fixed(0.5) - Fixed(180);
-    latitude = Fixed(row) * Fixed(200) / rows + Fixed(200) / rows * Fixed(0.5) - Fixed(100);
+Fixed RadarGrid::CellCentreLongitude(int column) const
+{
+    Fixed columns(GetNumColumns());
+    return Fixed(column) * Fixed(360) / columns + Fixed(360) / columns * Fixed(0.5) - Fixed(180);
+}
+
+Fixed RadarGrid::CellCentreLatitude(int row) const
+{
+    Fixed rows(GetNumRows());
+    return Fixed(row) * Fixed(200) / rows + Fixed(200) / rows * Fixed(0.5) - Fixed(100);
 }

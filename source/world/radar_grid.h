@@ -10,6 +10,8 @@
 // run over latitudes -100..100 and do not wrap. A point outside the map
 // falls into the nearest edge cell.
 
+#include <vector>
+
 #include "math/fixed.h"
 #include "zorbin/bounded_array.h"
 
@@ -52,6 +54,10 @@ public:
     void GetIndices(Fixed longitude, Fixed latitude, int &column, int &row) const;
     int WrapColumn(int column) const;
     void GetCellCentre(int column, int row, Fixed &longitude, Fixed &latitude) const;
+    // The two halves of GetCellCentre; columns and rows past the edges are
+    // measured where they lie.
+    Fixed CellCentreLongitude(int column) const;
+    Fixed CellCentreLatitude(int row) const;
 
 private:
     bool IsGridTeam(int teamId) const;
@@ -59,6 +65,9 @@ private:
 
     // Columns x rows cells in row order, each holding one count per team id.
     BoundedArray<unsigned short> m_cells;
+    // ModifyCoverage's squared row distances, kept so that a tick's many
+    // disc moves do not allocate.
+    std::vector<Fixed> m_rowDistanceSqd;
     int m_resolution;
     int m_numTeams;
 };
