@@ -351,6 +351,8 @@ private:
     void UpdateMessages();
     void FadeTeamColours();
     void ReadLocalKeys();
+    // IsRadarVisible for a point already placed in its radar cell.
+    bool IsRadarCellVisible(int column, int row, int teamId);
 
     int NextObjectId();
     static int SlotIndexOfId(int id);

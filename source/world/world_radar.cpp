@@ -57,12 +57,24 @@ int SightingEventType(const WorldObject *object, int viewerTeamId)
 bool World::IsRadarVisible(Fixed longitude, Fixed latitude, int teamId)
 {
     if (!IsTeamSlot(teamId)) return false;
-    if (m_radarGrid.GetCoverage(longitude, latitude, teamId) > 0) return true;
+    int column, row;
+    m_radarGrid.GetIndices(longitude, latitude, column, row);
+    return IsRadarCellVisible(column, row, teamId);
+}
 
-    for (int i = 0; i < m_teams.Size(); ++i) {
-        Team *other = m_teams.GetData(i);
+// The visibility pass asks this for every team about the same point, so the
+// point's cell is found once by the caller.
+bool World::IsRadarCellVisible(int column, int row, int teamId)
+{
+    if (!IsTeamSlot(teamId)) return false;
+    if (m_radarGrid.GetCellCoverage(column, row, teamId) > 0) return true;
+
+    // Walked by its nodes, so that the callers' own walks over the teams
+    // keep the list's cursor.
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        Team *other = node->m_data;
         if (other->m_teamId == teamId || !other->m_sharingRadar[teamId]) continue;
-        if (m_radarGrid.GetCoverage(longitude, latitude, other->m_teamId) != 0) return true;
+        if (m_radarGrid.GetCellCoverage(column, row, other->m_teamId) != 0) return true;
     }
     return false;
 }
@@ -94,9 +106,11 @@ void World::UpdateRadar()
     for (int i = 0; i < m_gunfire.Size(); ++i) {
         if (!m_gunfire.ValidIndex(i)) continue;
         WorldObject *shot = m_gunfire.GetData(i);
+        int column, row;
+        m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, column, row);
         for (int t = 0; t < m_teams.Size(); ++t) {
             int viewer = m_teams.GetData(t)->m_teamId;
-            shot->m_visible[viewer] = IsRadarVisible(shot->m_longitude, shot->m_latitude, viewer);
+            shot->m_visible[viewer] = IsRadarCellVisible(column, row, viewer);
         }
     }
 
@@ -107,10 +121,12 @@ void World::UpdateRadar()
         int pingTeamId;
         map.GetSonarPing(p, longitude, latitude, pingTeamId);
         if (IsTeamSlot(pingTeamId)) map.SetSonarPingVisible(p, pingTeamId, true);
+        int column, row;
+        m_radarGrid.GetIndices(longitude, latitude, column, row);
         for (int t = 0; t < m_teams.Size(); ++t) {
             int viewer = m_teams.GetData(t)->m_teamId;
             if (viewer == pingTeamId) continue;
-            map.SetSonarPingVisible(p, viewer, IsRadarVisible(longitude, latitude, viewer));
+            map.SetSonarPingVisible(p, viewer, IsRadarCellVisible(column, row, viewer));
         }
     }
 
@@ -121,6 +137,8 @@ void World::UpdateRadar()
         if (!m_explosions.ValidIndex(i)) continue;
         WorldObject *object = m_explosions.GetData(i);
         const Explosion *explosion = dynamic_cast<const Explosion *>(object);
+        int column, row;
+        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
         for (int t = 0; t < m_teams.Size(); ++t) {
             int viewer = m_teams.GetData(t)->m_teamId;
             bool seen = viewer == object->m_teamId;
@@ -128,8 +146,7 @@ void World::UpdateRadar()
                 seen = seen || viewer == explosion->m_targetTeamId ||
                        explosion->m_initialIntensity > Fixed(30);
             }
-            object->m_visible[viewer] =
-                seen || IsRadarVisible(object->m_longitude, object->m_latitude, viewer);
+            object->m_visible[viewer] = seen || IsRadarCellVisible(column, row, viewer);
         }
     }
 
@@ -141,6 +158,8 @@ void World::UpdateRadar()
         WorldObject *object = m_objects.GetData(i);
         int owner = object->m_teamId;
         bool worldEvent = owner == WORLD_EVENT_TEAM_ID;
+        int column, row;
+        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
 
         for (int t = 0; t < m_teams.Size(); ++t) {
             Team *viewerTeam = m_teams.GetData(t);
@@ -150,7 +169,7 @@ void World::UpdateRadar()
             // World events are seen wherever they are.
             if (!worldEvent) {
                 if (IsTeamSlot(owner)) object->m_visible[owner] = true;
-                if (!IsRadarVisible(object->m_longitude, object->m_latitude, viewer)) continue;
+                if (!IsRadarCellVisible(column, row, viewer)) continue;
             }
 
             // A submerged submarine stays off other teams' radar.
