@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <memory>
 
+#include "app/game.h"
 #include "world/world.h"
 
 #include "runner_world.h"
@@ -81,3 +83,46 @@ static void BM_WorldTickMidGame(benchmark::State &state)
     state.counters["objects_at_start"] = objectsAtStart;
 }
 BENCHMARK(BM_WorldTickMidGame)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// A whole six-team game of seed 1, start to end: the mean tick over the
+// game and its ratio to real time (a tick is 0.1 s of real time). One
+// iteration plays the whole game once.
+static void BM_WorldTickWholeGame(benchmark::State &state)
+{
+    const long long MAX_TICKS = 20000;
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto runner = std::make_unique<RunnerWorld>();
+        const char *error = "";
+        if (!runner->Start(KORVEX_BINARY_DIR "/main.dat", 1, 6, -1, &error)) {
+            state.SkipWithError(error);
+            return;
+        }
+        World *world = runner->GetWorld();
+        Game *game = runner->GetGame();
+        state.ResumeTiming();
+
+        double totalCpu = 0.0;
+        double slowest = 0.0;
+        long long ticks = 0;
+        while (game->m_winner == -1 && ticks < MAX_TICKS) {
+            const double start = ThreadCpuSeconds();
+            world->Update();
+            const double spent = ThreadCpuSeconds() - start;
+            totalCpu += spent;
+            if (spent > slowest) slowest = spent;
+            ++ticks;
+        }
+
+        state.PauseTiming();
+        const double mean = ticks > 0 ? totalCpu / static_cast<double>(ticks) : 0.0;
+        state.counters["ticks"] = static_cast<double>(ticks);
+        state.counters["mean_ms"] = mean * 1000.0;
+        state.counters["slowest_ms"] = slowest * 1000.0;
+        state.counters["times_real_time"] = mean > 0.0 ? 0.1 / mean : 0.0;
+        runner.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WorldTickWholeGame)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -266,6 +266,19 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
     // The team's own memory of what it has seen picks the structures.
     bool hasTeamSlot = teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
 
+    // The team's objects that may aim nukes, gathered once: the search
+    // counts the nukes aimed at every candidate, and nothing changes while
+    // it looks (CountTargettedNukes over these only).
+    std::vector<WorldObject *> aimers;
+    for (WorldObject *object : world->ObjectsInSlotOrder()) {
+        if (object->m_teamId == teamId && CanAimNukes(object)) aimers.push_back(object);
+    }
+    auto countAimed = [&aimers](Fixed longitude, Fixed latitude) {
+        int count = 0;
+        for (WorldObject *aimer : aimers) count += NukesAimedBy(aimer, longitude, latitude);
+        return count;
+    };
+
     std::vector<WorldObject *> candidates;
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
         if (object->m_teamId != targetTeamId) continue;
@@ -273,7 +286,7 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
         if (IsMovingObject(object->m_type)) continue;
         if (!WithinRange(world, launcher, object->m_longitude, object->m_latitude, maxRange)) continue;
 
-        int aimed = CountTargettedNukes(teamId, object->m_longitude, object->m_latitude);
+        int aimed = countAimed(object->m_longitude, object->m_latitude);
         int limit = object->m_type == TypeRadarStation ? MAX_AIMED_AT_RADAR : MAX_AIMED_AT_STRUCTURE;
         if (aimed <= limit) candidates.push_back(object);
     }
@@ -295,7 +308,7 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
         if (world->IsFriend(teamId, city->m_teamId)) continue;
         if (!WithinRange(world, launcher, city->m_longitude, city->m_latitude, maxRange)) continue;
 
-        int aimed = CountTargettedNukes(teamId, city->m_longitude, city->m_latitude);
+        int aimed = countAimed(city->m_longitude, city->m_latitude);
         int estimate = City::GetEstimatedPopulation(i, aimed);
         if (estimate > best) {
             longitude = city->m_longitude;
@@ -312,36 +325,46 @@ int Nuke::CountTargettedNukes(int teamId, Fixed longitude, Fixed latitude)
     int count = 0;
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
         if (object->m_teamId != teamId) continue;
-        switch (object->m_type) {
-        case TypeNuke: {
-            MovingObject *nuke = dynamic_cast<MovingObject *>(object);
-            if (nuke && SamePoint(OnTheMap(nuke->m_targetLongitude), nuke->m_targetLatitude, longitude, latitude)) {
-                ++count;
-            }
-            break;
-        }
-        case TypeSilo:
-            if (object->m_currentState == SILO_LAUNCH_STATE) count += QueuedOrdersAt(object, longitude, latitude);
-            break;
-        case TypeSub:
-            if (object->m_currentState == SUB_LAUNCH_STATE) count += QueuedOrdersAt(object, longitude, latitude);
-            break;
-        case TypeBomber: {
-            Bomber *bomber = dynamic_cast<Bomber *>(object);
-            if (bomber && SamePoint(bomber->m_nukeTargetLongitude, bomber->m_nukeTargetLatitude, longitude, latitude)) {
-                ++count;
-            }
-            break;
-        }
-        case TypeAirBase:
-        case TypeCarrier:
-            if (object->m_currentState == AIRCRAFT_BOMBER_LAUNCH_STATE) {
-                count += QueuedOrdersAt(object, longitude, latitude);
-            }
-            break;
-        default:
-            break;
-        }
+        count += NukesAimedBy(object, longitude, latitude);
     }
     return count;
+}
+
+bool Nuke::CanAimNukes(const WorldObject *object)
+{
+    switch (object->m_type) {
+    case TypeNuke:
+    case TypeSilo:
+    case TypeSub:
+    case TypeBomber:
+    case TypeAirBase:
+    case TypeCarrier:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Nuke::NukesAimedBy(WorldObject *object, Fixed longitude, Fixed latitude)
+{
+    switch (object->m_type) {
+    case TypeNuke: {
+        MovingObject *nuke = dynamic_cast<MovingObject *>(object);
+        return nuke && SamePoint(OnTheMap(nuke->m_targetLongitude), nuke->m_targetLatitude, longitude, latitude) ? 1 : 0;
+    }
+    case TypeSilo:
+        return object->m_currentState == SILO_LAUNCH_STATE ? QueuedOrdersAt(object, longitude, latitude) : 0;
+    case TypeSub:
+        return object->m_currentState == SUB_LAUNCH_STATE ? QueuedOrdersAt(object, longitude, latitude) : 0;
+    case TypeBomber: {
+        Bomber *bomber = dynamic_cast<Bomber *>(object);
+        return bomber && SamePoint(bomber->m_nukeTargetLongitude, bomber->m_nukeTargetLatitude, longitude, latitude)
+                   ? 1 : 0;
+    }
+    case TypeAirBase:
+    case TypeCarrier:
+        return object->m_currentState == AIRCRAFT_BOMBER_LAUNCH_STATE ? QueuedOrdersAt(object, longitude, latitude) : 0;
+    default:
+        return 0;
+    }
 }

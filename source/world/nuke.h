@@ -46,6 +46,12 @@ public:
     Fixed m_totalDistance;         // launch point to target, straight
     Fixed m_curveDirection;        // +1 the path bows for a target east (or due north or south), -1 west
     bool m_targetLocked;
+
+private:
+    // The kinds of object CountTargettedNukes looks at, and one object's
+    // share of the count.
+    static bool CanAimNukes(const WorldObject *object);
+    static int NukesAimedBy(WorldObject *object, Fixed longitude, Fixed latitude);
 };
 
 // The nuke's states.

@@ -425,9 +425,9 @@ Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const
     Fixed best = MaxDistance();
     for (int i = 0; i < m_nodes.Size(); ++i) {
         const Node *node = m_nodes.GetData(i);
-        const int routeIndex = node->GetRouteIndex(finalNode);
-        if (routeIndex == -1) continue;
-        Fixed length = node->m_routes.GetData(routeIndex)->totalDistance;
+        const Route *route = node->GetRoute(finalNode);
+        if (!route) continue;
+        Fixed length = route->totalDistance;
         // The route alone must already beat the best before a square root
         // and a sailability test are paid for.
         if (!(length < best)) continue;
