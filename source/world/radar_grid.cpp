@@ -62,6 +62,20 @@ int RadarGrid::GetCellCoverage(int column, int row, int teamId) const
     return m_cells[cell * static_cast<unsigned int>(m_numTeams) + static_cast<unsigned int>(teamId)];
 }
 
+unsigned int RadarGrid::GetCellTeamMask(int column, int row) const
+{
+    if (m_resolution <= 0) return 0;
+    if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
+    unsigned int cell = static_cast<unsigned int>(column + row * GetNumColumns());
+    unsigned int first = cell * static_cast<unsigned int>(m_numTeams);
+    int teams = m_numTeams < 32 ? m_numTeams : 32;
+    unsigned int mask = 0;
+    for (int t = 0; t < teams; ++t) {
+        if (m_cells[first + static_cast<unsigned int>(t)] != 0) mask |= 1u << t;
+    }
+    return mask;
+}
+
 void RadarGrid::AddCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId)
 {
     ModifyCoverage(longitude, latitude, radius, teamId, true);

@@ -41,6 +41,9 @@ public:
     int GetCoverage(Fixed longitude, Fixed latitude, int teamId) const;
     // The count of one cell by its indices, for views of the whole grid.
     int GetCellCoverage(int column, int row, int teamId) const;
+    // Bit t set for every team t whose count in the cell is not 0 (teams 0
+    // to 31); 0 outside the grid.
+    unsigned int GetCellTeamMask(int column, int row) const;
 
     void AddCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId);
     void RemoveCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId);

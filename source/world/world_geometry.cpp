@@ -418,9 +418,48 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
     return -1;
 }
 
-Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
-                              const Fixed &toLat) const
+RouteLegs::RouteLegs(const World *world, const Fixed &fromLong, const Fixed &fromLat)
+    : m_world(world),
+      m_fromLong(fromLong),
+      m_fromLat(fromLat)
 {
+}
+
+Fixed RouteLegs::Distance(int nodeIndex, const Node *node)
+{
+    if (nodeIndex < 0) return m_world->GetDistance(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude);
+    const size_t at = static_cast<size_t>(nodeIndex);
+    if (at >= m_haveDistance.size()) {
+        m_haveDistance.resize(at + 1, false);
+        m_distances.resize(at + 1);
+    }
+    if (!m_haveDistance[at]) {
+        m_distances[at] = m_world->GetDistance(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude);
+        m_haveDistance[at] = true;
+    }
+    return m_distances[at];
+}
+
+bool RouteLegs::Sailable(int nodeIndex, const Node *node)
+{
+    if (nodeIndex < 0) return m_world->IsSailable(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude);
+    const size_t at = static_cast<size_t>(nodeIndex);
+    if (at >= m_sailable.size()) m_sailable.resize(at + 1, -1);
+    if (m_sailable[at] < 0) {
+        m_sailable[at] = m_world->IsSailable(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude) ? 1 : 0;
+    }
+    return m_sailable[at] != 0;
+}
+
+Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
+                              const Fixed &toLat, RouteLegs *legs) const
+{
+    // Legs made for another start point would give another answer.
+    if (legs && (legs->FromLongitude().Bits() != fromLong.Bits() ||
+                 legs->FromLatitude().Bits() != fromLat.Bits())) {
+        legs = nullptr;
+    }
+
     // Far apart on either side of the seam: measure the short way round.
     Fixed target = toLong;
     if (fromLong > Fixed(90) && toLong < Fixed(-90)) target = toLong + Fixed(360);
@@ -446,8 +485,10 @@ Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const
         // The route alone must already beat the best before a square root
         // and a sailability test are paid for.
         if (!(length < best)) continue;
-        length = length + GetDistance(fromLong, fromLat, node->m_longitude, node->m_latitude);
-        if (length < best && IsSailable(fromLong, fromLat, node->m_longitude, node->m_latitude)) {
+        length = length + (legs ? legs->Distance(i, node)
+                                : GetDistance(fromLong, fromLat, node->m_longitude, node->m_latitude));
+        if (length < best && (legs ? legs->Sailable(i, node)
+                                   : IsSailable(fromLong, fromLat, node->m_longitude, node->m_latitude))) {
             best = length;
         }
     }

@@ -52,6 +52,27 @@ int SightingEventType(const WorldObject *object, int viewerTeamId)
     }
 }
 
+// For each viewing team slot, the teams whose radar it sees through: its
+// own and every team that shares its radar with it (IsRadarCellVisible as
+// bits, for RadarGrid::GetCellTeamMask). Read once per visibility pass:
+// nothing in the pass changes the sharing or the grid.
+void RadarViewMasks(World &world, unsigned int masks[WORLD_OBJECT_TEAM_SLOTS])
+{
+    const int gridTeams = world.m_radarGrid.GetNumTeams() < 32 ? world.m_radarGrid.GetNumTeams() : 32;
+    auto bit = [gridTeams](int teamId) {
+        return teamId >= 0 && teamId < gridTeams ? 1u << teamId : 0u;
+    };
+    for (int viewer = 0; viewer < WORLD_OBJECT_TEAM_SLOTS; ++viewer) {
+        unsigned int mask = bit(viewer);
+        for (LListNode<Team *> *node = world.m_teams.m_head; node; node = node->m_next) {
+            Team *other = node->m_data;
+            if (other->m_teamId == viewer || !other->m_sharingRadar[viewer]) continue;
+            mask |= bit(other->m_teamId);
+        }
+        masks[viewer] = mask;
+    }
+}
+
 } // namespace
 
 bool World::IsRadarVisible(Fixed longitude, Fixed latitude, int teamId)
@@ -103,14 +124,22 @@ void World::UpdateRadar()
         return;
     }
 
+    unsigned int viewMasks[WORLD_OBJECT_TEAM_SLOTS];
+    RadarViewMasks(*this, viewMasks);
+    // IsRadarVisible for a point whose cell holds these teams' radar.
+    auto seesCell = [&viewMasks](unsigned int cellTeams, int viewer) {
+        return IsTeamSlot(viewer) && (cellTeams & viewMasks[viewer]) != 0;
+    };
+
     for (int i = 0; i < m_gunfire.Size(); ++i) {
         if (!m_gunfire.ValidIndex(i)) continue;
         WorldObject *shot = m_gunfire.GetData(i);
         int column, row;
         m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
         for (int t = 0; t < m_teams.Size(); ++t) {
             int viewer = m_teams.GetData(t)->m_teamId;
-            shot->m_visible[viewer] = IsRadarCellVisible(column, row, viewer);
+            shot->m_visible[viewer] = seesCell(cellTeams, viewer);
         }
     }
 
@@ -123,10 +152,11 @@ void World::UpdateRadar()
         if (IsTeamSlot(pingTeamId)) map.SetSonarPingVisible(p, pingTeamId, true);
         int column, row;
         m_radarGrid.GetIndices(longitude, latitude, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
         for (int t = 0; t < m_teams.Size(); ++t) {
             int viewer = m_teams.GetData(t)->m_teamId;
             if (viewer == pingTeamId) continue;
-            map.SetSonarPingVisible(p, viewer, IsRadarCellVisible(column, row, viewer));
+            map.SetSonarPingVisible(p, viewer, seesCell(cellTeams, viewer));
         }
     }
 
@@ -139,6 +169,7 @@ void World::UpdateRadar()
         const Explosion *explosion = dynamic_cast<const Explosion *>(object);
         int column, row;
         m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
         for (int t = 0; t < m_teams.Size(); ++t) {
             int viewer = m_teams.GetData(t)->m_teamId;
             bool seen = viewer == object->m_teamId;
@@ -146,7 +177,7 @@ void World::UpdateRadar()
                 seen = seen || viewer == explosion->m_targetTeamId ||
                        explosion->m_initialIntensity > Fixed(30);
             }
-            object->m_visible[viewer] = seen || IsRadarCellVisible(column, row, viewer);
+            object->m_visible[viewer] = seen || seesCell(cellTeams, viewer);
         }
     }
 
@@ -160,6 +191,7 @@ void World::UpdateRadar()
         bool worldEvent = owner == WORLD_EVENT_TEAM_ID;
         int column, row;
         m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
 
         for (int t = 0; t < m_teams.Size(); ++t) {
             Team *viewerTeam = m_teams.GetData(t);
@@ -169,7 +201,7 @@ void World::UpdateRadar()
             // World events are seen wherever they are.
             if (!worldEvent) {
                 if (IsTeamSlot(owner)) object->m_visible[owner] = true;
-                if (!IsRadarCellVisible(column, row, viewer)) continue;
+                if (!seesCell(cellTeams, viewer)) continue;
             }
 
             // A submerged submarine stays off other teams' radar.
