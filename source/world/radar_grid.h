@@ -64,6 +64,9 @@ public:
 
 private:
     bool IsGridTeam(int teamId) const;
+    // CellCentreLongitude and CellCentreLatitude read from the tables.
+    Fixed ColumnCentreLongitude(int column) const;
+    Fixed RowCentreLatitude(int row) const;
     unsigned short &Count(int column, int row, int teamId);
 
     // Columns x rows cells in row order, each holding one count per team id.
@@ -71,6 +74,11 @@ private:
     // ModifyCoverage's squared row distances, kept so that a tick's many
     // disc moves do not allocate.
     std::vector<Fixed> m_rowDistanceSqd;
+    std::vector<Fixed> m_columnDistanceSqd;
+    // The cell centres, worked out once: columns from -columns to twice
+    // columns (a box reaches past both edges), rows over the map.
+    std::vector<Fixed> m_columnCentres;
+    std::vector<Fixed> m_rowCentres;
     int m_resolution;
     int m_numTeams;
 };
