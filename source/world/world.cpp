@@ -176,15 +176,11 @@ Team *World::GetMyTeam()
 
 bool World::IsFriend(int teamA, int teamB)
 {
-    // Both teams (the first of each id, as GetTeam finds them) in one walk.
-    Team *a = nullptr;
-    Team *b = nullptr;
-    for (LListNode<Team *> *node = m_teams.m_head; node && (!a || !b); node = node->m_next) {
-        Team *team = node->m_data;
-        if (!a && team->m_teamId == teamA) a = team;
-        if (!b && team->m_teamId == teamB) b = team;
-    }
-    if (!a || !b) return false;
+    Team *a = GetTeam(teamA);
+    if (!a) return false;
+    // A team asked about itself, as the target searches often do.
+    Team *b = teamB == teamA ? a : GetTeam(teamB);
+    if (!b) return false;
     return a->m_allianceId == b->m_allianceId;
 }
 
