@@ -10,6 +10,8 @@
 // Also the computer players' choice of a nuclear target, shared by every
 // launcher.
 
+#include <vector>
+
 #include "world/moving_object.h"
 
 class Nuke : public MovingObject
@@ -48,10 +50,11 @@ public:
     bool m_targetLocked;
 
 private:
-    // The kinds of object CountTargettedNukes looks at, and one object's
-    // share of the count.
-    static bool CanAimNukes(const WorldObject *object);
-    static int NukesAimedBy(WorldObject *object, Fixed longitude, Fixed latitude);
+    // Every point the team's nukes in flight, bombers and queued launches
+    // are aimed at, once per nuke or launch; and how many of them are at
+    // exactly that point (CountTargettedNukes in two steps).
+    static void GatherAimPoints(int teamId, std::vector<Vector3<Fixed>> &points);
+    static int CountAimPointsAt(const std::vector<Vector3<Fixed>> &points, Fixed longitude, Fixed latitude);
 };
 
 // The nuke's states.
