@@ -129,8 +129,8 @@ bool MovingObject::Update()
         m_positionHistory.RemoveData(m_maxHistorySize);
     }
 
-    for (int i = 0; i < world->m_teams.Size(); ++i) {
-        int t = world->m_teams.GetData(i)->m_teamId;
+    for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
+        int t = node->m_data->m_teamId;
         m_lastSeenTime[t] = m_lastSeenTime[t] - tick;
         if (m_lastSeenTime[t] < Fixed(0)) m_lastSeenTime[t] = Fixed(0);
     }

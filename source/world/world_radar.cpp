@@ -137,8 +137,8 @@ void World::UpdateRadar()
         int column, row;
         m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
-        for (int t = 0; t < m_teams.Size(); ++t) {
-            int viewer = m_teams.GetData(t)->m_teamId;
+        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+            int viewer = node->m_data->m_teamId;
             shot->m_visible[viewer] = seesCell(cellTeams, viewer);
         }
     }
@@ -170,8 +170,8 @@ void World::UpdateRadar()
         int column, row;
         m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
-        for (int t = 0; t < m_teams.Size(); ++t) {
-            int viewer = m_teams.GetData(t)->m_teamId;
+        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+            int viewer = node->m_data->m_teamId;
             bool seen = viewer == object->m_teamId;
             if (explosion) {
                 seen = seen || viewer == explosion->m_targetTeamId ||
@@ -193,8 +193,9 @@ void World::UpdateRadar()
         m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
 
-        for (int t = 0; t < m_teams.Size(); ++t) {
-            Team *viewerTeam = m_teams.GetData(t);
+        // The teams walked by node: the loop below looks teams up itself.
+        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+            Team *viewerTeam = node->m_data;
             int viewer = viewerTeam->m_teamId;
             object->m_visible[viewer] = false;
 
