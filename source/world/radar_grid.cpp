@@ -235,6 +235,8 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
     if (!IsGridTeam(teamId)) return;
 
     if (oldRadius == newRadius) {
+        // A unit standing still is in the same cell without working it out.
+        if (oldLongitude.Bits() == newLongitude.Bits() && oldLatitude.Bits() == newLatitude.Bits()) return;
         int oldColumn, oldRow, newColumn, newRow;
         GetIndices(oldLongitude, oldLatitude, oldColumn, oldRow);
         GetIndices(newLongitude, newLatitude, newColumn, newRow);
