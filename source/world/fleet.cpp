@@ -583,9 +583,9 @@ void Fleet::CheckRoute()
         Node *chosen = nullptr;
         for (int i = 0; i < world->m_nodes.Size(); ++i) {
             Node *node = world->m_nodes.GetData(i);
-            int route = node->GetRouteIndex(m_targetNodeId);
-            if (route == -1) continue;
-            Fixed remaining = node->m_routes.GetData(route)->totalDistance;
+            const Route *route = node->GetRoute(m_targetNodeId);
+            if (!route) continue;
+            Fixed remaining = route->totalDistance;
             if (!(remaining < best)) continue;
             Fixed total = remaining + world->GetDistance(m_longitude, m_latitude, node->m_longitude, node->m_latitude);
             if (total < best && world->IsSailable(m_longitude, m_latitude, node->m_longitude, node->m_latitude)) {

@@ -284,6 +284,8 @@ bool Fleet::FindAttackSpot(Fixed &longitude, Fixed &latitude)
     if (HasMemberOfType(TypeSub) && CountNukes() > 0) range = Fixed(45);
     Fixed rangeSqd = range * range;
 
+    // Every route below starts here, and nothing moves during the search.
+    RouteLegs legs(world, m_longitude, m_latitude);
     std::vector<AttackCandidate> candidates;
     for (int k = 0; k < world->m_aiTargetPoints.Size(); ++k) {
         if (HasVisitedMarker(k)) continue;
@@ -294,7 +296,7 @@ bool Fleet::FindAttackSpot(Fixed &longitude, Fixed &latitude)
             if (owner == -1 || !world->GetTeam(owner) || world->IsFriend(owner, m_teamId)) continue;
             const Vector3<Fixed> &centre = world->m_territoryCentres[j];
             if (!(world->GetDistanceSqd(point->x, point->y, centre.x, centre.y) < rangeSqd)) continue;
-            Fixed distance = world->GetRouteDistance(m_longitude, m_latitude, point->x, point->y);
+            Fixed distance = world->GetRouteDistance(m_longitude, m_latitude, point->x, point->y, &legs);
             if (distance < Fixed(5)) {
                 m_visitedMarkers.PutDataAtEnd(k);
             } else {

@@ -129,8 +129,8 @@ bool MovingObject::Update()
         m_positionHistory.RemoveData(m_maxHistorySize);
     }
 
-    for (int i = 0; i < world->m_teams.Size(); ++i) {
-        int t = world->m_teams.GetData(i)->m_teamId;
+    for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
+        int t = node->m_data->m_teamId;
         m_lastSeenTime[t] = m_lastSeenTime[t] - tick;
         if (m_lastSeenTime[t] < Fixed(0)) m_lastSeenTime[t] = Fixed(0);
     }
@@ -431,11 +431,12 @@ int MovingObject::GetTarget(Fixed range)
     std::vector<int> inActionRange;
     std::vector<int> inReach;
     for (WorldObject *candidate : world->ObjectsInSlotOrder()) {
+        // The cheap tests first; none of them changes anything.
         if (candidate->m_teamId == WORLD_EVENT_TEAM_ID) continue;
-        if (world->IsFriend(candidate->m_teamId, m_teamId)) continue;
         if (World::GetAttackOdds(m_type, candidate->m_type) <= 0) continue;
         if (!hasTeamSlot || !candidate->m_visible[m_teamId]) continue;
         if (HasCeasefire(team, candidate->m_teamId)) continue;
+        if (world->IsFriend(candidate->m_teamId, m_teamId)) continue;
 
         Fixed distance = world->GetDistanceSqd(m_longitude, m_latitude, candidate->m_longitude,
                                                candidate->m_latitude);

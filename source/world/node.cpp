@@ -15,6 +15,7 @@ void Node::AddRoute(int targetNodeId, int nextNodeId, const Fixed &totalDistance
     if (targetNodeId < 0) return;
     if (targetNodeId >= static_cast<int>(m_routePositions.size())) {
         m_routePositions.resize(static_cast<size_t>(targetNodeId) + 1, -1);
+        m_routesByTarget.resize(static_cast<size_t>(targetNodeId) + 1, nullptr);
     }
 
     const int position = m_routePositions[targetNodeId];
@@ -28,12 +29,20 @@ void Node::AddRoute(int targetNodeId, int nextNodeId, const Fixed &totalDistance
             m_routePositions[m_routes.GetData(i)->targetNodeId] = i;
         }
     }
-    m_routes.PutDataAtEnd(new Route(targetNodeId, nextNodeId, totalDistance));
+    Route *route = new Route(targetNodeId, nextNodeId, totalDistance);
+    m_routes.PutDataAtEnd(route);
     m_routePositions[targetNodeId] = m_routes.Size() - 1;
+    m_routesByTarget[targetNodeId] = route;
 }
 
 int Node::GetRouteIndex(int targetNodeId) const
 {
     if (targetNodeId < 0 || targetNodeId >= static_cast<int>(m_routePositions.size())) return -1;
     return m_routePositions[targetNodeId];
+}
+
+const Route *Node::GetRoute(int targetNodeId) const
+{
+    if (targetNodeId < 0 || targetNodeId >= static_cast<int>(m_routesByTarget.size())) return nullptr;
+    return m_routesByTarget[targetNodeId];
 }

@@ -38,6 +38,9 @@ public:
 
     // The position in m_routes of the route to targetNodeId, -1 when none.
     int GetRouteIndex(int targetNodeId) const;
+    // The route to targetNodeId, null when none: the one at GetRouteIndex,
+    // without walking the list to it.
+    const Route *GetRoute(int targetNodeId) const;
 
     // Owned; at most one per target, in the order they were last replaced.
     // Fleets read the route at the position GetRouteIndex gives.
@@ -47,6 +50,8 @@ private:
     // Target node id -> position in m_routes (-1 none), so that neither an
     // offer nor a lookup walks the table.
     std::vector<int> m_routePositions;
+    // Target node id -> the route itself (null none), kept with the above.
+    std::vector<Route *> m_routesByTarget;
 };
 
 #endif

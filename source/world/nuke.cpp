@@ -98,16 +98,6 @@ bool WithinRange(World *world, WorldObject *launcher, const Fixed &longitude, co
     return distanceSqd <= range * range;
 }
 
-int QueuedOrdersAt(WorldObject *object, const Fixed &longitude, const Fixed &latitude)
-{
-    int count = 0;
-    for (int i = 0; i < object->m_actionQueue.Size(); ++i) {
-        ActionOrder *order = object->m_actionQueue.GetData(i);
-        if (SamePoint(order->m_longitude, order->m_latitude, longitude, latitude)) ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 Nuke::Nuke()
@@ -266,6 +256,15 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
     // The team's own memory of what it has seen picks the structures.
     bool hasTeamSlot = teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
 
+    // Where the team's nukes are aimed, gathered once: the search counts
+    // the nukes aimed at every candidate, and nothing changes while it
+    // looks (CountTargettedNukes).
+    std::vector<Vector3<Fixed>> aimPoints;
+    GatherAimPoints(teamId, aimPoints);
+    auto countAimed = [&aimPoints](Fixed longitude, Fixed latitude) {
+        return CountAimPointsAt(aimPoints, longitude, latitude);
+    };
+
     std::vector<WorldObject *> candidates;
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
         if (object->m_teamId != targetTeamId) continue;
@@ -273,7 +272,7 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
         if (IsMovingObject(object->m_type)) continue;
         if (!WithinRange(world, launcher, object->m_longitude, object->m_latitude, maxRange)) continue;
 
-        int aimed = CountTargettedNukes(teamId, object->m_longitude, object->m_latitude);
+        int aimed = countAimed(object->m_longitude, object->m_latitude);
         int limit = object->m_type == TypeRadarStation ? MAX_AIMED_AT_RADAR : MAX_AIMED_AT_STRUCTURE;
         if (aimed <= limit) candidates.push_back(object);
     }
@@ -295,7 +294,7 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
         if (world->IsFriend(teamId, city->m_teamId)) continue;
         if (!WithinRange(world, launcher, city->m_longitude, city->m_latitude, maxRange)) continue;
 
-        int aimed = CountTargettedNukes(teamId, city->m_longitude, city->m_latitude);
+        int aimed = countAimed(city->m_longitude, city->m_latitude);
         int estimate = City::GetEstimatedPopulation(i, aimed);
         if (estimate > best) {
             longitude = city->m_longitude;
@@ -308,40 +307,54 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
 
 int Nuke::CountTargettedNukes(int teamId, Fixed longitude, Fixed latitude)
 {
+    std::vector<Vector3<Fixed>> aimPoints;
+    GatherAimPoints(teamId, aimPoints);
+    return CountAimPointsAt(aimPoints, longitude, latitude);
+}
+
+void Nuke::GatherAimPoints(int teamId, std::vector<Vector3<Fixed>> &points)
+{
     World *world = TheWorld();
-    int count = 0;
+    auto queuedOrders = [&points](WorldObject *object) {
+        for (int i = 0; i < object->m_actionQueue.Size(); ++i) {
+            ActionOrder *order = object->m_actionQueue.GetData(i);
+            points.push_back(Vector3<Fixed>(order->m_longitude, order->m_latitude, Fixed(0)));
+        }
+    };
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
         if (object->m_teamId != teamId) continue;
         switch (object->m_type) {
         case TypeNuke: {
             MovingObject *nuke = dynamic_cast<MovingObject *>(object);
-            if (nuke && SamePoint(OnTheMap(nuke->m_targetLongitude), nuke->m_targetLatitude, longitude, latitude)) {
-                ++count;
-            }
+            if (nuke) points.push_back(Vector3<Fixed>(OnTheMap(nuke->m_targetLongitude), nuke->m_targetLatitude, Fixed(0)));
             break;
         }
         case TypeSilo:
-            if (object->m_currentState == SILO_LAUNCH_STATE) count += QueuedOrdersAt(object, longitude, latitude);
+            if (object->m_currentState == SILO_LAUNCH_STATE) queuedOrders(object);
             break;
         case TypeSub:
-            if (object->m_currentState == SUB_LAUNCH_STATE) count += QueuedOrdersAt(object, longitude, latitude);
+            if (object->m_currentState == SUB_LAUNCH_STATE) queuedOrders(object);
             break;
         case TypeBomber: {
             Bomber *bomber = dynamic_cast<Bomber *>(object);
-            if (bomber && SamePoint(bomber->m_nukeTargetLongitude, bomber->m_nukeTargetLatitude, longitude, latitude)) {
-                ++count;
-            }
+            if (bomber) points.push_back(Vector3<Fixed>(bomber->m_nukeTargetLongitude, bomber->m_nukeTargetLatitude, Fixed(0)));
             break;
         }
         case TypeAirBase:
         case TypeCarrier:
-            if (object->m_currentState == AIRCRAFT_BOMBER_LAUNCH_STATE) {
-                count += QueuedOrdersAt(object, longitude, latitude);
-            }
+            if (object->m_currentState == AIRCRAFT_BOMBER_LAUNCH_STATE) queuedOrders(object);
             break;
         default:
             break;
         }
+    }
+}
+
+int Nuke::CountAimPointsAt(const std::vector<Vector3<Fixed>> &points, Fixed longitude, Fixed latitude)
+{
+    int count = 0;
+    for (const Vector3<Fixed> &point : points) {
+        if (SamePoint(point.x, point.y, longitude, latitude)) ++count;
     }
     return count;
 }

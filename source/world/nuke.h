@@ -10,6 +10,8 @@
 // Also the computer players' choice of a nuclear target, shared by every
 // launcher.
 
+#include <vector>
+
 #include "world/moving_object.h"
 
 class Nuke : public MovingObject
@@ -46,6 +48,13 @@ public:
     Fixed m_totalDistance;         // launch point to target, straight
     Fixed m_curveDirection;        // +1 the path bows for a target east (or due north or south), -1 west
     bool m_targetLocked;
+
+private:
+    // Every point the team's nukes in flight, bombers and queued launches
+    // are aimed at, once per nuke or launch; and how many of them are at
+    // exactly that point (CountTargettedNukes in two steps).
+    static void GatherAimPoints(int teamId, std::vector<Vector3<Fixed>> &points);
+    static int CountAimPointsAt(const std::vector<Vector3<Fixed>> &points, Fixed longitude, Fixed latitude);
 };
 
 // The nuke's states.

@@ -33,6 +33,12 @@ void RadarGrid::Initialise(int resolution, int numTeams)
                         static_cast<unsigned int>(numTeams);
     m_cells.Initialise(size);
     for (unsigned int i = 0; i < size; ++i) m_cells[i] = 0;
+
+    const int columns = GetNumColumns();
+    m_columnCentres.clear();
+    for (int column = -columns; column < 2 * columns; ++column) m_columnCentres.push_back(CellCentreLongitude(column));
+    m_rowCentres.clear();
+    for (int row = 0; row < GetNumRows(); ++row) m_rowCentres.push_back(CellCentreLatitude(row));
 }
 
 bool RadarGrid::IsGridTeam(int teamId) const
@@ -60,6 +66,20 @@ int RadarGrid::GetCellCoverage(int column, int row, int teamId) const
     if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
     unsigned int cell = static_cast<unsigned int>(column + row * GetNumColumns());
     return m_cells[cell * static_cast<unsigned int>(m_numTeams) + static_cast<unsigned int>(teamId)];
+}
+
+unsigned int RadarGrid::GetCellTeamMask(int column, int row) const
+{
+    if (m_resolution <= 0) return 0;
+    if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
+    unsigned int cell = static_cast<unsigned int>(column + row * GetNumColumns());
+    unsigned int first = cell * static_cast<unsigned int>(m_numTeams);
+    int teams = m_numTeams < 32 ? m_numTeams : 32;
+    unsigned int mask = 0;
+    for (int t = 0; t < teams; ++t) {
+        if (m_cells[first + static_cast<unsigned int>(t)] != 0) mask |= 1u << t;
+    }
+    return mask;
 }
 
 void RadarGrid::AddCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId)
@@ -101,27 +121,111 @@ void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
     if (firstRow + height >= rows) height = rows - 1 - firstRow;
 
     Fixed radiusSqd = radius * radius;
+    int64_t lastRow = firstRow + height;
+    int64_t lastColumn = firstColumn + width;
+    if (lastRow < firstRow || lastColumn < firstColumn) return;
 
-    for (int64_t c = firstColumn; c <= firstColumn + width; ++c) {
-        int column = static_cast<int>(c);
-        int wrapped = WrapColumn(column);
-        for (int64_t r = firstRow; r <= firstRow + height; ++r) {
-            int row = static_cast<int>(r);
-            Fixed cellLongitude, cellLatitude;
-            GetCellCentre(column, row, cellLongitude, cellLatitude);
-            Fixed dx = cellLongitude - centreLongitude;
-            Fixed dy = cellLatitude - centreLatitude;
-            Fixed distanceSqd = dx * dx + dy * dy;
-            // Strictly inside only: a cell centre on the rim is not covered.
-            if (!(radiusSqd - distanceSqd > Fixed(0))) continue;
+    // A cell's squared distance is its column's part plus its row's part,
+    // each squared and rounded on its own, so both parts are worked out once
+    // per column and once per row; the sum and the test are the same as
+    // cell by cell.
+    m_rowDistanceSqd.clear();
+    for (int64_t r = firstRow; r <= lastRow; ++r) {
+        Fixed dy = RowCentreLatitude(static_cast<int>(r)) - centreLatitude;
+        m_rowDistanceSqd.push_back(dy * dy);
+    }
+    auto inside = [&radiusSqd](const Fixed &columnDistanceSqd, const Fixed &rowDistanceSqd) {
+        Fixed distanceSqd = columnDistanceSqd + rowDistanceSqd;
+        // Strictly inside only: a cell centre on the rim is not covered.
+        return radiusSqd - distanceSqd > Fixed(0);
+    };
 
-            unsigned short &count = Count(wrapped, row, teamId);
+    // Every rounded step of the test only ever grows or only ever shrinks
+    // with its inputs, and a part's square falls towards the centre's row
+    // (column) and rises beyond it. So the covered rows of a column are one
+    // run around the row nearest the centre, and a column farther out in
+    // either direction covers a run inside its neighbour's. Each column's
+    // run is found by trimming the previous one instead of testing the box.
+    const int numRows = static_cast<int>(m_rowDistanceSqd.size());
+    int nearestRow = 0;
+    for (int i = 1; i < numRows; ++i) {
+        if (m_rowDistanceSqd[i].DoubleValue() < m_rowDistanceSqd[nearestRow].DoubleValue()) nearestRow = i;
+    }
+
+    // A box wider than the map (a radius of more than half a turn) visits
+    // columns twice; those are simply walked one by one.
+    const bool nested = lastColumn - firstColumn < static_cast<int64_t>(columns);
+    m_columnDistanceSqd.clear();
+    int nearestColumn = 0;
+    if (nested) {
+        for (int64_t c = firstColumn; c <= lastColumn; ++c) {
+            Fixed dx = ColumnCentreLongitude(static_cast<int>(c)) - centreLongitude;
+            m_columnDistanceSqd.push_back(dx * dx);
+            const int at = static_cast<int>(m_columnDistanceSqd.size()) - 1;
+            if (m_columnDistanceSqd[at].DoubleValue() < m_columnDistanceSqd[nearestColumn].DoubleValue()) {
+                nearestColumn = at;
+            }
+        }
+    }
+
+    const unsigned int rowStride = static_cast<unsigned int>(columns) * static_cast<unsigned int>(m_numTeams);
+    auto countRun = [&](int64_t c, int first, int last) {
+        int wrapped = WrapColumn(static_cast<int>(c));
+        unsigned int index = (static_cast<unsigned int>(wrapped) +
+                              static_cast<unsigned int>(firstRow + first) * static_cast<unsigned int>(columns)) *
+                                 static_cast<unsigned int>(m_numTeams) +
+                             static_cast<unsigned int>(teamId);
+        for (int i = first; i <= last; ++i, index += rowStride) {
+            unsigned short &count = m_cells[index];
             if (add) {
                 if (count < MAX_COVERAGE) ++count;
             } else {
                 if (count > 0) --count;
             }
         }
+    };
+    // The run of one column, trimmed from [first, last]; false when empty.
+    auto trim = [&](const Fixed &columnDistanceSqd, int &first, int &last) {
+        while (first <= last && !inside(columnDistanceSqd, m_rowDistanceSqd[first])) ++first;
+        while (last >= first && !inside(columnDistanceSqd, m_rowDistanceSqd[last])) --last;
+        return first <= last;
+    };
+
+    if (!nested) {
+        for (int64_t c = firstColumn; c <= lastColumn; ++c) {
+            Fixed dx = ColumnCentreLongitude(static_cast<int>(c)) - centreLongitude;
+            Fixed columnDistanceSqd = dx * dx;
+            if (!inside(columnDistanceSqd, m_rowDistanceSqd[nearestRow])) continue;
+            int first = nearestRow;
+            int last = nearestRow;
+            while (first > 0 && inside(columnDistanceSqd, m_rowDistanceSqd[first - 1])) --first;
+            while (last < numRows - 1 && inside(columnDistanceSqd, m_rowDistanceSqd[last + 1])) ++last;
+            countRun(c, first, last);
+        }
+        return;
+    }
+
+    // The nearest column's run, grown from the nearest row.
+    const Fixed &nearestDistanceSqd = m_columnDistanceSqd[nearestColumn];
+    if (!inside(nearestDistanceSqd, m_rowDistanceSqd[nearestRow])) return;
+    int centreFirst = nearestRow;
+    int centreLast = nearestRow;
+    while (centreFirst > 0 && inside(nearestDistanceSqd, m_rowDistanceSqd[centreFirst - 1])) --centreFirst;
+    while (centreLast < numRows - 1 && inside(nearestDistanceSqd, m_rowDistanceSqd[centreLast + 1])) ++centreLast;
+    countRun(firstColumn + nearestColumn, centreFirst, centreLast);
+
+    const int numColumns = static_cast<int>(m_columnDistanceSqd.size());
+    int first = centreFirst;
+    int last = centreLast;
+    for (int at = nearestColumn + 1; at < numColumns; ++at) {
+        if (!trim(m_columnDistanceSqd[at], first, last)) break;
+        countRun(firstColumn + at, first, last);
+    }
+    first = centreFirst;
+    last = centreLast;
+    for (int at = nearestColumn - 1; at >= 0; --at) {
+        if (!trim(m_columnDistanceSqd[at], first, last)) break;
+        countRun(firstColumn + at, first, last);
     }
 }
 
@@ -131,6 +235,8 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
     if (!IsGridTeam(teamId)) return;
 
     if (oldRadius == newRadius) {
+        // A unit standing still is in the same cell without working it out.
+        if (oldLongitude.Bits() == newLongitude.Bits() && oldLatitude.Bits() == newLatitude.Bits()) return;
         int oldColumn, oldRow, newColumn, newRow;
         GetIndices(oldLongitude, oldLatitude, oldColumn, oldRow);
         GetIndices(newLongitude, newLatitude, newColumn, newRow);
@@ -168,9 +274,31 @@ int RadarGrid::WrapColumn(int column) const
 
 void RadarGrid::GetCellCentre(int column, int row, Fixed &longitude, Fixed &latitude) const
 {
-    Fixed columns(GetNumColumns());
-    Fixed rows(GetNumRows());
+    longitude = CellCentreLongitude(column);
+    latitude = CellCentreLatitude(row);
+}
 
-    longitude = Fixed(column) * Fixed(360) / columns + Fixed(360) / columns * Fixed(0.5) - Fixed(180);
-    latitude = Fixed(row) * Fixed(200) / rows + Fixed(200) / rows * Fixed(0.5) - Fixed(100);
+Fixed RadarGrid::ColumnCentreLongitude(int column) const
+{
+    const int columns = GetNumColumns();
+    if (column >= -columns && column < 2 * columns) return m_columnCentres[static_cast<size_t>(column + columns)];
+    return CellCentreLongitude(column);
+}
+
+Fixed RadarGrid::RowCentreLatitude(int row) const
+{
+    if (row >= 0 && row < GetNumRows()) return m_rowCentres[static_cast<size_t>(row)];
+    return CellCentreLatitude(row);
+}
+
+Fixed RadarGrid::CellCentreLongitude(int column) const
+{
+    Fixed columns(GetNumColumns());
+    return Fixed(column) * Fixed(360) / columns + Fixed(360) / columns * Fixed(0.5) - Fixed(180);
+}
+
+Fixed RadarGrid::CellCentreLatitude(int row) const
+{
+    Fixed rows(GetNumRows());
+    return Fixed(row) * Fixed(200) / rows + Fixed(200) / rows * Fixed(0.5) - Fixed(100);
 }

@@ -10,6 +10,8 @@
 // run over latitudes -100..100 and do not wrap. A point outside the map
 // falls into the nearest edge cell.
 
+#include <vector>
+
 #include "math/fixed.h"
 #include "zorbin/bounded_array.h"
 
@@ -39,6 +41,9 @@ public:
     int GetCoverage(Fixed longitude, Fixed latitude, int teamId) const;
     // The count of one cell by its indices, for views of the whole grid.
     int GetCellCoverage(int column, int row, int teamId) const;
+    // Bit t set for every team t whose count in the cell is not 0 (teams 0
+    // to 31); 0 outside the grid.
+    unsigned int GetCellTeamMask(int column, int row) const;
 
     void AddCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId);
     void RemoveCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId);
@@ -52,13 +57,28 @@ public:
     void GetIndices(Fixed longitude, Fixed latitude, int &column, int &row) const;
     int WrapColumn(int column) const;
     void GetCellCentre(int column, int row, Fixed &longitude, Fixed &latitude) const;
+    // The two halves of GetCellCentre; columns and rows past the edges are
+    // measured where they lie.
+    Fixed CellCentreLongitude(int column) const;
+    Fixed CellCentreLatitude(int row) const;
 
 private:
     bool IsGridTeam(int teamId) const;
+    // CellCentreLongitude and CellCentreLatitude read from the tables.
+    Fixed ColumnCentreLongitude(int column) const;
+    Fixed RowCentreLatitude(int row) const;
     unsigned short &Count(int column, int row, int teamId);
 
     // Columns x rows cells in row order, each holding one count per team id.
     BoundedArray<unsigned short> m_cells;
+    // ModifyCoverage's squared row distances, kept so that a tick's many
+    // disc moves do not allocate.
+    std::vector<Fixed> m_rowDistanceSqd;
+    std::vector<Fixed> m_columnDistanceSqd;
+    // The cell centres, worked out once: columns from -columns to twice
+    // columns (a box reaches past both edges), rows over the map.
+    std::vector<Fixed> m_columnCentres;
+    std::vector<Fixed> m_rowCentres;
     int m_resolution;
     int m_numTeams;
 };

@@ -277,13 +277,14 @@ WorldObject *Sub::FindTarget()
     Fixed reachSqd = reach * reach;
 
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
+        // The cheap tests first; none of them changes anything.
+        if (!object->m_visible[m_teamId]) continue;
+        if (World::GetAttackOdds(TypeSub, object->m_type) <= 0) continue;
+        if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) continue;
         Team *owner = world->GetTeam(object->m_teamId);
         Fleet *fleet = owner ? owner->GetFleet(object->m_fleetId) : nullptr;
         if (!fleet) continue;
-        if (!object->m_visible[m_teamId]) continue;
-        if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) continue;
         if (world->IsFriend(object->m_teamId, m_teamId)) continue;
-        if (World::GetAttackOdds(TypeSub, object->m_type) <= 0) continue;
         // A submarine that still has nukes keeps away from fleets whose
         // carriers it can see.
         if (armed && !IsSafeToAttack(fleet)) continue;

@@ -160,9 +160,11 @@ void World::RemoveWorldObject(int slot)
 
 Team *World::GetTeam(int teamId)
 {
-    for (int i = 0; i < m_teams.Size(); ++i) {
-        Team *team = m_teams.GetData(i);
-        if (team->m_teamId == teamId) return team;
+    // Walked by its nodes: the rules ask this for nearly every object they
+    // look at, and an indexed walk would also move the list's cursor away
+    // from the caller's own walk over the teams.
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        if (node->m_data->m_teamId == teamId) return node->m_data;
     }
     return nullptr;
 }
@@ -175,8 +177,10 @@ Team *World::GetMyTeam()
 bool World::IsFriend(int teamA, int teamB)
 {
     Team *a = GetTeam(teamA);
-    Team *b = GetTeam(teamB);
-    if (!a || !b) return false;
+    if (!a) return false;
+    // A team asked about itself, as the target searches often do.
+    Team *b = teamB == teamA ? a : GetTeam(teamB);
+    if (!b) return false;
     return a->m_allianceId == b->m_allianceId;
 }
 

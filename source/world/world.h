@@ -27,6 +27,7 @@ class Node;
 class Spectator;
 class Team;
 class WorldMessage;
+class World;
 class WorldObject;
 
 #define WORLD_MAX_TEAMS 7
@@ -104,6 +105,29 @@ private:
     FastDArray<WorldObject *> *m_objects;
 };
 
+// The straight legs from one start point to every travel node, each worked
+// out when first asked for: how far (World::GetDistance) and whether it can
+// be sailed (World::IsSailable). Only valid while the world stands still,
+// such as during one search of the computer player.
+class RouteLegs
+{
+public:
+    RouteLegs(const World *world, const Fixed &fromLong, const Fixed &fromLat);
+
+    const Fixed &FromLongitude() const { return m_fromLong; }
+    const Fixed &FromLatitude() const { return m_fromLat; }
+    Fixed Distance(int nodeIndex, const Node *node);
+    bool Sailable(int nodeIndex, const Node *node);
+
+private:
+    const World *m_world;
+    Fixed m_fromLong;
+    Fixed m_fromLat;
+    std::vector<Fixed> m_distances;
+    std::vector<signed char> m_sailable;   // -1 not yet known
+    std::vector<bool> m_haveDistance;
+};
+
 class World
 {
 public:
@@ -173,8 +197,10 @@ public:
     // The nearest node from which the point is sailable, -1 when none.
     int GetClosestNode(const Fixed &longitude, const Fixed &latitude) const;
     // The length of the way by sea, MaxDistance() when there is none.
+    // Several calls from one start point may share its legs to the nodes
+    // (the legs must have been made for the same start point).
     Fixed GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
-                           const Fixed &toLat) const;
+                           const Fixed &toLat, RouteLegs *legs = nullptr) const;
 
     // Tools that no rule calls: a steered voyage (each point handed to
     // emitVertex when given), GetClosestNode by one linear pass, a greedy
@@ -351,6 +377,8 @@ private:
     void UpdateMessages();
     void FadeTeamColours();
     void ReadLocalKeys();
+    // IsRadarVisible for a point already placed in its radar cell.
+    bool IsRadarCellVisible(int column, int row, int teamId);
 
     int NextObjectId();
     static int SlotIndexOfId(int id);

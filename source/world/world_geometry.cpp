@@ -7,6 +7,7 @@
 #include "world/profile_section.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -150,6 +151,20 @@ Fixed World::GetDistanceSqd(const Fixed &long1, const Fixed &lat1, const Fixed &
     const Fixed dy = lat1 - lat2;
     const Fixed direct = dx * dx + dy * dy;
     if (ignoreSeam) return direct;
+
+    // Most pairs lie far too close together for the way across the date
+    // line to compete, and it costs a division. Whichever side of the seam
+    // it takes, its two east-west legs add up to at least 360 - |dx|, so its
+    // length squared is at least ((360 - |dx|)^2 + dy^2) / 2; when that bound
+    // beats the straight way by far more than rounding could ever make up,
+    // the straight way is the answer the full comparison would give. The
+    // bound only decides whether to skip, never what is returned.
+    const double eastWest = 360.0 - std::fabs(dx.DoubleValue());
+    if (eastWest > 0.0) {
+        const double northSouth = dy.DoubleValue();
+        const double seamLowerBound = (eastWest * eastWest + northSouth * northSouth) * 0.5;
+        if (seamLowerBound * (1.0 - 1e-9) - direct.DoubleValue() > 1e-6) return direct;
+    }
 
     // A tie goes across the seam.
     const Fixed seam = GetSeamDistanceSqd(long1, lat1, long2, lat2);
@@ -403,9 +418,48 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
     return -1;
 }
 
-Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
-                              const Fixed &toLat) const
+RouteLegs::RouteLegs(const World *world, const Fixed &fromLong, const Fixed &fromLat)
+    : m_world(world),
+      m_fromLong(fromLong),
+      m_fromLat(fromLat)
 {
+}
+
+Fixed RouteLegs::Distance(int nodeIndex, const Node *node)
+{
+    if (nodeIndex < 0) return m_world->GetDistance(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude);
+    const size_t at = static_cast<size_t>(nodeIndex);
+    if (at >= m_haveDistance.size()) {
+        m_haveDistance.resize(at + 1, false);
+        m_distances.resize(at + 1);
+    }
+    if (!m_haveDistance[at]) {
+        m_distances[at] = m_world->GetDistance(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude);
+        m_haveDistance[at] = true;
+    }
+    return m_distances[at];
+}
+
+bool RouteLegs::Sailable(int nodeIndex, const Node *node)
+{
+    if (nodeIndex < 0) return m_world->IsSailable(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude);
+    const size_t at = static_cast<size_t>(nodeIndex);
+    if (at >= m_sailable.size()) m_sailable.resize(at + 1, -1);
+    if (m_sailable[at] < 0) {
+        m_sailable[at] = m_world->IsSailable(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude) ? 1 : 0;
+    }
+    return m_sailable[at] != 0;
+}
+
+Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
+                              const Fixed &toLat, RouteLegs *legs) const
+{
+    // Legs made for another start point would give another answer.
+    if (legs && (legs->FromLongitude().Bits() != fromLong.Bits() ||
+                 legs->FromLatitude().Bits() != fromLat.Bits())) {
+        legs = nullptr;
+    }
+
     // Far apart on either side of the seam: measure the short way round.
     Fixed target = toLong;
     if (fromLong > Fixed(90) && toLong < Fixed(-90)) target = toLong + Fixed(360);
@@ -425,14 +479,16 @@ Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const
     Fixed best = MaxDistance();
     for (int i = 0; i < m_nodes.Size(); ++i) {
         const Node *node = m_nodes.GetData(i);
-        const int routeIndex = node->GetRouteIndex(finalNode);
-        if (routeIndex == -1) continue;
-        Fixed length = node->m_routes.GetData(routeIndex)->totalDistance;
+        const Route *route = node->GetRoute(finalNode);
+        if (!route) continue;
+        Fixed length = route->totalDistance;
         // The route alone must already beat the best before a square root
         // and a sailability test are paid for.
         if (!(length < best)) continue;
-        length = length + GetDistance(fromLong, fromLat, node->m_longitude, node->m_latitude);
-        if (length < best && IsSailable(fromLong, fromLat, node->m_longitude, node->m_latitude)) {
+        length = length + (legs ? legs->Distance(i, node)
+                                : GetDistance(fromLong, fromLat, node->m_longitude, node->m_latitude));
+        if (length < best && (legs ? legs->Sailable(i, node)
+                                   : IsSailable(fromLong, fromLat, node->m_longitude, node->m_latitude))) {
             best = length;
         }
     }

@@ -229,9 +229,10 @@ int World::GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int obj
     int answer = -1;
     for (WorldObject *object : ObjectsInSlotOrder()) {
         int owner = object->m_teamId;
-        if (IsFriend(teamId, owner) == enemies) continue;
+        // The cheap tests first; none of them changes anything.
         if (objectType != -1 && object->m_type != objectType) continue;
         if (enemies && !object->m_visible[teamId]) continue;
+        if (IsFriend(teamId, owner) == enemies) continue;
         // World events never stand under a cease fire.
         if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) continue;
 

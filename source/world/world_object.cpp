@@ -405,8 +405,8 @@ bool WorldObject::Update()
         delete order;
     }
 
-    for (int i = 0; i < world->m_teams.Size(); ++i) {
-        int teamId = world->m_teams.GetData(i)->m_teamId;
+    for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
+        int teamId = node->m_data->m_teamId;
         if (!m_visible[teamId]) continue;
         m_lastKnownPosition[teamId] = Vector3<Fixed>(m_longitude, m_latitude, Fixed(0));
         m_lastKnownVelocity[teamId] = m_vel;

@@ -52,17 +52,50 @@ int SightingEventType(const WorldObject *object, int viewerTeamId)
     }
 }
 
+// For each viewing team slot, the teams whose radar it sees through: its
+// own and every team that shares its radar with it (IsRadarCellVisible as
+// bits, for RadarGrid::GetCellTeamMask). Read once per visibility pass:
+// nothing in the pass changes the sharing or the grid.
+void RadarViewMasks(World &world, unsigned int masks[WORLD_OBJECT_TEAM_SLOTS])
+{
+    const int gridTeams = world.m_radarGrid.GetNumTeams() < 32 ? world.m_radarGrid.GetNumTeams() : 32;
+    auto bit = [gridTeams](int teamId) {
+        return teamId >= 0 && teamId < gridTeams ? 1u << teamId : 0u;
+    };
+    for (int viewer = 0; viewer < WORLD_OBJECT_TEAM_SLOTS; ++viewer) {
+        unsigned int mask = bit(viewer);
+        for (LListNode<Team *> *node = world.m_teams.m_head; node; node = node->m_next) {
+            Team *other = node->m_data;
+            if (other->m_teamId == viewer || !other->m_sharingRadar[viewer]) continue;
+            mask |= bit(other->m_teamId);
+        }
+        masks[viewer] = mask;
+    }
+}
+
 } // namespace
 
 bool World::IsRadarVisible(Fixed longitude, Fixed latitude, int teamId)
 {
     if (!IsTeamSlot(teamId)) return false;
-    if (m_radarGrid.GetCoverage(longitude, latitude, teamId) > 0) return true;
+    int column, row;
+    m_radarGrid.GetIndices(longitude, latitude, column, row);
+    return IsRadarCellVisible(column, row, teamId);
+}
 
-    for (int i = 0; i < m_teams.Size(); ++i) {
-        Team *other = m_teams.GetData(i);
+// The visibility pass asks this for every team about the same point, so the
+// point's cell is found once by the caller.
+bool World::IsRadarCellVisible(int column, int row, int teamId)
+{
+    if (!IsTeamSlot(teamId)) return false;
+    if (m_radarGrid.GetCellCoverage(column, row, teamId) > 0) return true;
+
+    // Walked by its nodes, so that the callers' own walks over the teams
+    // keep the list's cursor.
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        Team *other = node->m_data;
         if (other->m_teamId == teamId || !other->m_sharingRadar[teamId]) continue;
-        if (m_radarGrid.GetCoverage(longitude, latitude, other->m_teamId) != 0) return true;
+        if (m_radarGrid.GetCellCoverage(column, row, other->m_teamId) != 0) return true;
     }
     return false;
 }
@@ -91,12 +124,22 @@ void World::UpdateRadar()
         return;
     }
 
+    unsigned int viewMasks[WORLD_OBJECT_TEAM_SLOTS];
+    RadarViewMasks(*this, viewMasks);
+    // IsRadarVisible for a point whose cell holds these teams' radar.
+    auto seesCell = [&viewMasks](unsigned int cellTeams, int viewer) {
+        return IsTeamSlot(viewer) && (cellTeams & viewMasks[viewer]) != 0;
+    };
+
     for (int i = 0; i < m_gunfire.Size(); ++i) {
         if (!m_gunfire.ValidIndex(i)) continue;
         WorldObject *shot = m_gunfire.GetData(i);
-        for (int t = 0; t < m_teams.Size(); ++t) {
-            int viewer = m_teams.GetData(t)->m_teamId;
-            shot->m_visible[viewer] = IsRadarVisible(shot->m_longitude, shot->m_latitude, viewer);
+        int column, row;
+        m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+            int viewer = node->m_data->m_teamId;
+            shot->m_visible[viewer] = seesCell(cellTeams, viewer);
         }
     }
 
@@ -107,10 +150,13 @@ void World::UpdateRadar()
         int pingTeamId;
         map.GetSonarPing(p, longitude, latitude, pingTeamId);
         if (IsTeamSlot(pingTeamId)) map.SetSonarPingVisible(p, pingTeamId, true);
+        int column, row;
+        m_radarGrid.GetIndices(longitude, latitude, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
         for (int t = 0; t < m_teams.Size(); ++t) {
             int viewer = m_teams.GetData(t)->m_teamId;
             if (viewer == pingTeamId) continue;
-            map.SetSonarPingVisible(p, viewer, IsRadarVisible(longitude, latitude, viewer));
+            map.SetSonarPingVisible(p, viewer, seesCell(cellTeams, viewer));
         }
     }
 
@@ -121,15 +167,17 @@ void World::UpdateRadar()
         if (!m_explosions.ValidIndex(i)) continue;
         WorldObject *object = m_explosions.GetData(i);
         const Explosion *explosion = dynamic_cast<const Explosion *>(object);
-        for (int t = 0; t < m_teams.Size(); ++t) {
-            int viewer = m_teams.GetData(t)->m_teamId;
+        int column, row;
+        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+            int viewer = node->m_data->m_teamId;
             bool seen = viewer == object->m_teamId;
             if (explosion) {
                 seen = seen || viewer == explosion->m_targetTeamId ||
                        explosion->m_initialIntensity > Fixed(30);
             }
-            object->m_visible[viewer] =
-                seen || IsRadarVisible(object->m_longitude, object->m_latitude, viewer);
+            object->m_visible[viewer] = seen || seesCell(cellTeams, viewer);
         }
     }
 
@@ -141,16 +189,20 @@ void World::UpdateRadar()
         WorldObject *object = m_objects.GetData(i);
         int owner = object->m_teamId;
         bool worldEvent = owner == WORLD_EVENT_TEAM_ID;
+        int column, row;
+        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
 
-        for (int t = 0; t < m_teams.Size(); ++t) {
-            Team *viewerTeam = m_teams.GetData(t);
+        // The teams walked by node: the loop below looks teams up itself.
+        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+            Team *viewerTeam = node->m_data;
             int viewer = viewerTeam->m_teamId;
             object->m_visible[viewer] = false;
 
             // World events are seen wherever they are.
             if (!worldEvent) {
                 if (IsTeamSlot(owner)) object->m_visible[owner] = true;
-                if (!IsRadarVisible(object->m_longitude, object->m_latitude, viewer)) continue;
+                if (!seesCell(cellTeams, viewer)) continue;
             }
 
             // A submerged submarine stays off other teams' radar.

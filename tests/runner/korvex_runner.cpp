@@ -17,40 +17,20 @@
 #include <ctime>
 
 #include "app/game.h"
-#include "app/game_option.h"
-#include "filesys/file_system.h"
 #include "math/random_number.h"
 #include "misc/hi_res_time.h"
-#include "misc/language_table.h"
 #include "world/city.h"
-#include "world/earth_data.h"
 #include "world/fleet.h"
 #include "world/team.h"
-#include "world/territory_map.h"
 #include "world/world.h"
 #include "world/world_object.h"
-#include "world_seams/app_seam.h"
+
+#include "runner_world.h"
 
 namespace {
 
 const int MIN_TEAMS = 2;
 const int MAX_TEAMS = 7;
-
-class RunnerApp : public AppSeam
-{
-public:
-    World *GetWorld() override { return m_world; }
-    Game *GetGame() override { return m_game; }
-    EarthData *GetEarthData() override { return m_earthData; }
-    TerritoryMap *GetTerritoryMap() override { return m_territoryMap; }
-    bool IsGameRunning() override { return m_gameRunning; }
-
-    World *m_world = nullptr;
-    Game *m_game = nullptr;
-    EarthData *m_earthData = nullptr;
-    TerritoryMap *m_territoryMap = nullptr;
-    bool m_gameRunning = false;
-};
 
 struct Options
 {
@@ -167,9 +147,13 @@ uint64_t WorldDigest(World &world)
     return digest.Value();
 }
 
+// The process's CPU time to the nanosecond: a tick takes well under a
+// millisecond, too little for clock()'s microseconds to sum up well.
 double CpuSeconds()
 {
-    return static_cast<double>(clock()) / CLOCKS_PER_SEC;
+    timespec now;
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return static_cast<double>(clock()) / CLOCKS_PER_SEC;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 } // namespace
@@ -181,60 +165,28 @@ int main(int argc, char **argv)
         Usage();
         return 2;
     }
-    InitialiseHighResTime();
-
-    // The data archive is found beside the runner, else in the working folder.
-    g_fileSystem = new FileSystem();
-    g_fileSystem->LoadArchive(KORVEX_MAIN_DAT);
-    g_languageTable = new LanguageTable();
-    g_languageTable->ListLanguages();
-    g_languageTable->LoadLanguage("english");
-
-    RunnerApp app;
-    SetAppSeam(&app);
-
-    TerritoryMap territoryMap;
-    if (!territoryMap.Load("data/earth/")) {
-        fprintf(stderr, "korvex_runner: the territory map is missing from %s\n", KORVEX_MAIN_DAT);
+    RunnerWorld runner;
+    const char *error = "";
+    if (!runner.Start(KORVEX_MAIN_DAT, options.seed, options.teams, options.speed, &error)) {
+        fprintf(stderr, "korvex_runner: %s from %s\n", error, KORVEX_MAIN_DAT);
         return 1;
     }
-    EarthData earth;
-    earth.LoadCities();
-    app.m_territoryMap = &territoryMap;
-    app.m_earthData = &earth;
+    World *world = runner.GetWorld();
+    Game *game = runner.GetGame();
 
-    Game *game = new Game();
-    app.m_game = game;
-    if (options.speed >= 0) {
-        if (GameOption *speed = game->GetOption("GameSpeed")) speed->m_currentValue = options.speed;
-    }
-
-    World *world = new World();
-    world->Init();
-    app.m_world = world;
-
-    for (int t = 0; t < options.teams; ++t) {
-        world->AddTeam(t, TypeAI, -1);
-        // Six territories: a seventh team plays without one.
-        if (t < WORLD_NUM_TERRITORIES) world->AssignTerritory(t, t, 1);   // mode 1: add only
-        world->GetTeam(t)->m_randSeed = t == 0 ? static_cast<int>(options.seed) : 0;
-    }
-    if (!world->StartGame()) {
-        fprintf(stderr, "korvex_runner: the travel nodes are missing from %s\n", KORVEX_MAIN_DAT);
-        return 1;
-    }
-    app.m_gameRunning = true;
-
+    // Only the world's tick is timed: the digest and the printing are the
+    // runner's own cost and would hide what the simulation costs.
     const double realStart = HighResTime();
-    const double cpuStart = CpuSeconds();
+    double cpu = 0.0;
     long long ticks = 0;
     while (game->m_winner == -1 && (options.maxTicks < 0 || ticks < options.maxTicks)) {
+        const double cpuStart = CpuSeconds();
         world->Update();
+        cpu += CpuSeconds() - cpuStart;
         ++ticks;
         const Fixed syncDraw = SyncRandomFloat(Fixed(255));
         printf("%lld %.17g %016" PRIx64 "\n", ticks, syncDraw.DoubleValue(), WorldDigest(*world));
     }
-    const double cpu = CpuSeconds() - cpuStart;
     const double real = HighResTime() - realStart;
 
     printf("end %d", game->m_winner);
@@ -249,14 +201,5 @@ int main(int argc, char **argv)
     fprintf(stderr, "cpu per tick %.6f ms, %.0f times faster than real time (wall %.3f s)\n",
             perTick * 1000.0, perTick > 0.0 ? 0.1 / perTick : 0.0, real);
 
-    app.m_world = nullptr;
-    delete world;
-    app.m_game = nullptr;
-    delete game;
-    SetAppSeam(nullptr);
-    delete g_languageTable;
-    g_languageTable = nullptr;
-    delete g_fileSystem;
-    g_fileSystem = nullptr;
     return 0;
 }

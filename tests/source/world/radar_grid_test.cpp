@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -84,6 +85,75 @@ RadarGrid *NewWorldGrid()
     RadarGrid *grid = new RadarGrid();
     grid->Initialise(1, TEAMS);
     return grid;
+}
+
+// The cells one disc covers, decided cell by cell over its whole box with
+// the grid's own rounded arithmetic: what the grid must reproduce to the
+// cell, rim cases included, however it walks the disc.
+std::vector<int> BoxWalk(const RadarGrid &grid, Fixed longitude, Fixed latitude, Fixed radius, int teamId)
+{
+    const int columns = grid.GetNumColumns();
+    const int rows = grid.GetNumRows();
+    std::vector<int> counts(static_cast<size_t>(columns * rows * TEAMS), 0);
+    auto floorValue = [](Fixed value) {
+        int64_t whole = value.IntValue();
+        if (value.DoubleValue() < static_cast<double>(whole)) --whole;
+        return whole;
+    };
+    int centreColumn, centreRow;
+    grid.GetIndices(longitude, latitude, centreColumn, centreRow);
+    Fixed centreLongitude, centreLatitude;
+    grid.GetCellCentre(centreColumn, centreRow, centreLongitude, centreLatitude);
+    int64_t firstColumn = floorValue((centreLongitude + Fixed(180) - radius) * Fixed(columns) / Fixed(360));
+    int64_t firstRow = floorValue((centreLatitude + Fixed(100) - radius) * Fixed(rows) / Fixed(200));
+    int64_t width = (Fixed(2) * radius * Fixed(columns) / Fixed(360)).IntValue();
+    int64_t height = (Fixed(2) * radius * Fixed(rows) / Fixed(200)).IntValue();
+    if (firstRow < 0) firstRow = 0;
+    if (firstRow > rows - 1) firstRow = rows - 1;
+    if (firstRow + height >= rows) height = rows - 1 - firstRow;
+    const Fixed radiusSqd = radius * radius;
+    for (int64_t c = firstColumn; c <= firstColumn + width; ++c) {
+        for (int64_t r = firstRow; r <= firstRow + height; ++r) {
+            Fixed cellLongitude, cellLatitude;
+            grid.GetCellCentre(static_cast<int>(c), static_cast<int>(r), cellLongitude, cellLatitude);
+            Fixed dx = cellLongitude - centreLongitude;
+            Fixed dy = cellLatitude - centreLatitude;
+            Fixed distanceSqd = dx * dx + dy * dy;
+            if (!(radiusSqd - distanceSqd > Fixed(0))) continue;
+            int wrapped = grid.WrapColumn(static_cast<int>(c));
+            int &count = counts[static_cast<size_t>((wrapped + static_cast<int>(r) * columns) * TEAMS + teamId)];
+            count = std::min(count + 1, RadarGrid::MAX_COVERAGE);
+        }
+    }
+    return counts;
+}
+
+// Radii whose rims run through cell centres (3-4-5, 5-12-13, whole and half
+// degrees), discs at the poles and across the date line, and discs wider
+// than half the map, on grids of one and of two cells per degree.
+TEST(RadarGrid, DiscsCoverExactlyTheCellsOfTheBoxWalk)
+{
+    struct Case
+    {
+        double longitude, latitude, radius;
+    };
+    const Case cases[] = {
+        { 0.5, 0.5, 0 }, { 0.5, 0.5, 0.5 }, { 0.5, 0.5, 1 }, { 0.5, 0.5, 5 }, { 10.2, -20.7, 13 },
+        { -179.9, 0, 12.5 }, { 179.9, 99.9, 25 }, { 30, -99.9, 40 }, { -45.3, 60.1, 90 },
+        { 100, 10, 179.5 }, { -100, -10, 185 }, { 0, 0, 400 }, { 200, 120, 7.25 }, { -200, -120, 3.75 },
+    };
+    for (int resolution = 1; resolution <= 2; ++resolution) {
+        RadarGrid grid;
+        grid.Initialise(resolution, TEAMS);
+        for (const Case &c : cases) {
+            const Fixed longitude(c.longitude), latitude(c.latitude), radius(c.radius);
+            grid.AddCoverage(longitude, latitude, radius, 3);
+            ASSERT_EQ(Snapshot(grid), BoxWalk(grid, longitude, latitude, radius, 3))
+                << "resolution " << resolution << " disc " << c.longitude << "," << c.latitude << " r " << c.radius;
+            grid.RemoveCoverage(longitude, latitude, radius, 3);
+            ASSERT_TRUE(AllZero(Snapshot(grid))) << c.longitude << "," << c.latitude << " r " << c.radius;
+        }
+    }
 }
 
 TEST(RadarGrid, RandomAddsAndRemovesKeepEveryCountExact)

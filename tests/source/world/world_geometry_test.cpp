@@ -146,6 +146,56 @@ TEST(WorldDistance, CasesToTheBit)
               0x402c48c567dcc0f0ull);
 }
 
+// The straight way may be taken without working out the way across the
+// date line only when that way could never have won: every pair must give
+// the bits of the full comparison, including pairs where the seam way is
+// shorter, a near tie, or not a number.
+TEST(WorldDistance, ShortcutGivesTheFullComparison)
+{
+    WorldHarness h;
+    const World &world = *h.m_world;
+    auto full = [&world](Fixed long1, Fixed lat1, Fixed long2, Fixed lat2) {
+        const Fixed direct = world.GetDistanceSqd(long1, lat1, long2, lat2, true);
+        const Fixed seam = world.GetSeamDistanceSqd(long1, lat1, long2, lat2);
+        return seam <= direct ? seam : direct;
+    };
+
+    const double longitudes[] = { -180, -179.99, -150, -120.5, -90, -45, -1e-9, 0, 1e-9, 30, 59.999999,
+                                  60, 90, 104.7, 149, 150, 179.5, 180, 185, -185, 359, -359 };
+    const double latitudes[] = { -100, -60, -1, 0, 0.5, 33.3, 89.9, 100, 250 };
+    int pairs = 0;
+    for (double long1 : longitudes) {
+        for (double long2 : longitudes) {
+            for (double lat1 : latitudes) {
+                for (double lat2 : latitudes) {
+                    const Fixed a(long1), b(lat1), c(long2), d(lat2);
+                    ASSERT_EQ(world.GetDistanceSqd(a, b, c, d).Bits(), full(a, b, c, d).Bits())
+                        << long1 << "," << lat1 << " to " << long2 << "," << lat2;
+                    ++pairs;
+                }
+            }
+        }
+    }
+    EXPECT_GT(pairs, 0);
+
+    // Pairs straddling the point where the seam way starts to compete.
+    for (int step = -2000; step <= 2000; ++step) {
+        const Fixed long1(-75.0 + step * 1e-3);
+        const Fixed long2(75.0 + step * 7e-4);
+        const Fixed lat1(step * 1e-2), lat2(-step * 3e-3);
+        ASSERT_EQ(world.GetDistanceSqd(long1, lat1, long2, lat2).Bits(), full(long1, lat1, long2, lat2).Bits())
+            << step;
+    }
+
+    const Fixed nan = Fixed::FromBits(0x7ff8000000000000ull);
+    const Fixed inf = Fixed::FromBits(0x7ff0000000000000ull);
+    const Fixed odd[] = { nan, inf, -inf, Fixed(1e300) };
+    for (const Fixed &x : odd) {
+        EXPECT_EQ(world.GetDistanceSqd(x, Fixed(0), Fixed(10), Fixed(0)).Bits(), full(x, Fixed(0), Fixed(10), Fixed(0)).Bits());
+        EXPECT_EQ(world.GetDistanceSqd(Fixed(10), x, Fixed(10), Fixed(0)).Bits(), full(Fixed(10), x, Fixed(10), Fixed(0)).Bits());
+    }
+}
+
 TEST(WorldDistance, SeamCrossing)
 {
     WorldHarness h;
@@ -353,6 +403,28 @@ TEST_F(SeaRoutes, RouteDistance)
     UseSea(ring);
     EXPECT_EQ(GetWorld().GetRouteDistance(west, equator, Fixed(60), Fixed(10)).Bits(),
               World::MaxDistance().Bits());
+}
+
+// Routes from one start point that share its legs give what each gives
+// alone, and legs made for another start point are not used.
+TEST_F(SeaRoutes, SharedLegsGiveTheSameRoutes)
+{
+    SeaPicture sea;
+    sea.Land(0, 1, -100, 40).Land(-60, -40, -20, 30);
+    UseSea(sea);
+    LoadNodes(NodePicture().Node9(19, 15).Node9(21, 15).Node9(19, 5).Node9(21, 7));
+
+    const Fixed fromLong(-20), fromLat(0);
+    RouteLegs legs(&GetWorld(), fromLong, fromLat);
+    RouteLegs elsewhere(&GetWorld(), Fixed(30), Fixed(-30));
+    const double targets[][2] = { { 20, 0 }, { 20, 45 }, { 60, 10 }, { -70, 0 }, { 10, -50 }, { 20, 0 } };
+    for (const auto &t : targets) {
+        const Fixed alone = GetWorld().GetRouteDistance(fromLong, fromLat, Fixed(t[0]), Fixed(t[1]));
+        EXPECT_EQ(GetWorld().GetRouteDistance(fromLong, fromLat, Fixed(t[0]), Fixed(t[1]), &legs).Bits(),
+                  alone.Bits()) << t[0] << "," << t[1];
+        EXPECT_EQ(GetWorld().GetRouteDistance(fromLong, fromLat, Fixed(t[0]), Fixed(t[1]), &elsewhere).Bits(),
+                  alone.Bits()) << t[0] << "," << t[1];
+    }
 }
 
 TEST(SeaRouteOffers, ShorterByTheToleranceReplacesAndMovesToTheEnd)
