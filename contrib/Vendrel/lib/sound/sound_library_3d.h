@@ -80,6 +80,7 @@ public:
     int GetNumChannels() const { return m_numChannels; }
     int GetNumMusicChannels() const { return m_numMusicChannels; }
     int GetMixFrequency() const { return m_mixFrequency; }
+    bool IsHw3dActive() const { return m_hw3dActive; }
     void SetMixerCallback(SoundChannelCallback callback) { m_mixerCallback.store(callback); }
 
     static void WriteSilence(signed short *buffer, unsigned int count);
