@@ -401,6 +401,11 @@ int FaultGame(const Settings &settings)
     kill(joiners[2].pid, SIGKILL);
     waitpid(joiners[2].pid, &joiners[2].status, 0);
     joiners[2].finished = true;
+    // And worse from here on.
+    faults.drop = 0.2;
+    faults.duplicate = 0.1;
+    faults.maxDelaySeconds = 0.04;
+    relay.SetFaults(faults);
 
     // The strangers' datagrams, spread over the rest of the game.
     const std::vector<std::string> datagrams = SeedDatagrams(settings.seeds);

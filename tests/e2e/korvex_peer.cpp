@@ -281,11 +281,14 @@ private:
         } wanted[] = { { "MaxGameRealTime", m_options.minutes }, { "MaxSpectators", 8 }, { "GameSpeed", 0 } };
         bool optionsSet = true;
         for (const auto &option : wanted) {
+            const int index = game->GetOptionIndex(option.name);
+            if (index < 0 || index >= 128) {
+                fprintf(stderr, "korvex_peer: no option %s\n", option.name);
+                _exit(1);
+            }
             if (game->GetOptionValue(option.name) == option.value) continue;
             optionsSet = false;
-            if (Due(m_optionSent[game->GetOptionIndex(option.name) & 127], now)) {
-                client->RequestOptionChange(game->GetOptionIndex(option.name), option.value);
-            }
+            if (Due(m_optionSent[index], now)) client->RequestOptionChange(index, option.value);
         }
         if (!optionsSet) return false;
 
