@@ -68,6 +68,9 @@ bool ProcessNextLetter(double *lastServerUpdateTime, bool printLetters);
 // The clock of the sync log's 10 s rule (HighResTime by default); setting
 // it forgets the last dump, as at start-up.
 void SetSyncLogClock(double (*clock)());
+// Called with each sync value right after it is sent (null for none): the
+// test peers record every tick's value to compare the peers' runs.
+void SetSyncValueObserver(void (*observer)(int sequenceId, unsigned char syncValue));
 // The test bed: plays game after game without a player.
 void RestartTestBed(int result, const char *text);
 void ActivateRandomMod();

@@ -41,6 +41,13 @@ static double (*s_syncLogClock)() = &HighResTime;
 // The first dump is measured from start-up, which the clock reads as 0.
 static double s_lastSyncLogDump = 0.0;
 
+static void (*s_syncValueObserver)(int, unsigned char) = nullptr;
+
+void SetSyncValueObserver(void (*observer)(int sequenceId, unsigned char syncValue))
+{
+    s_syncValueObserver = observer;
+}
+
 void SetSyncLogClock(double (*clock)())
 {
     s_syncLogClock = clock ? clock : &HighResTime;
@@ -453,6 +460,7 @@ bool ProcessNextLetter(double *lastServerUpdateTime, bool printLetters)
     const unsigned char syncValue = GenerateSyncValue();
     if (printLetters) LogWrite("Sync %d = %d\n", sequenceId, (int)(signed char)syncValue);
     client->SendSyncValue(sequenceId, syncValue);
+    if (s_syncValueObserver) s_syncValueObserver(sequenceId, syncValue);
     return true;
 }
 
