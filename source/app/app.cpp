@@ -27,6 +27,7 @@
 #include "network/server.h"
 #include "render/renderer.h"
 #include "render/style_table.h"
+#include "renderer/lobby_renderer.h"
 #include "resource/resource.h"
 #include "sound/sound_system.h"
 #include "world/earth_data.h"
@@ -80,7 +81,7 @@ App::App()
       m_initialised(false), m_world(nullptr), m_printClientLetters(false), m_renderWorld(true),
       m_game(nullptr), m_earthData(nullptr), m_territoryMap(nullptr), m_server(nullptr),
       m_clientToServer(nullptr), m_netLib(nullptr), m_mouseCursorVisible(false),
-      m_soundInterface(nullptr)
+      m_soundInterface(nullptr), m_lobbyRenderer(nullptr)
 {
 }
 
@@ -97,6 +98,7 @@ App::~App()
     delete m_world;
     delete m_netLib;
     delete m_soundInterface;
+    delete m_lobbyRenderer;
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -165,8 +167,9 @@ void App::Initialise()
     // the game cannot run on a stand-in.
     m_territoryMap = new TerritoryMap();
     if (!m_territoryMap->Load("data/earth/")) FatalError("Failed to load the territory pictures");
-    // The map renderer and the lobby renderer are created here once they
-    // exist.
+    // The map renderer is created here once it exists.
+    m_lobbyRenderer = new LobbyRenderer();
+    m_lobbyRenderer->Initialise();
 
     g_inputManager = CreateInputManager();
 
@@ -309,6 +312,8 @@ void App::Shutdown()
     // shutdown removes and deletes every window.
     WyvShutdown();
 
+    delete m_lobbyRenderer;
+    m_lobbyRenderer = nullptr;
     if (g_renderer) {
         g_renderer->Shutdown();
         delete g_renderer;
@@ -399,8 +404,9 @@ void App::Render()
     g_renderer->SetNormalBlend();
 
     // With a game running (and no "Connection Status" window) the map
-    // renderer updates and draws here while m_renderWorld is set; without a
-    // game, the lobby renderer draws. Neither exists yet.
+    // renderer updates and draws here while m_renderWorld is set; it does
+    // not exist yet.
+    if (!m_gameRunning && m_lobbyRenderer) m_lobbyRenderer->Render();
 
     g_renderer->SetupFor2D();
     g_renderer->SetNormalBlend();

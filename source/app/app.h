@@ -20,6 +20,7 @@ class ClientToServer;
 class EarthData;
 class Game;
 class KorvexSoundInterface;
+class LobbyRenderer;
 class NetLib;
 class Server;
 class TerritoryMap;
@@ -123,6 +124,7 @@ public:
     bool m_mouseCursorVisible;     // the interface draws its own pointer
 
     KorvexSoundInterface *m_soundInterface;   // owned; the game as the sound system sees it
+    LobbyRenderer *m_lobbyRenderer;   // owned; drawn behind the menus while no game runs
 
 private:
     void OpenScreenErrorDialog(int width, int height, int colourDepth, bool windowed);
