@@ -27,6 +27,9 @@ namespace {
 const Colour WHITE(255, 255, 255, 255);
 const Colour HALF_WHITE(255, 255, 255, 128);
 
+// Live sounds follow their blueprints while any editor is open.
+int s_openEditors = 0;
+
 SoundBlueprintManager *Blueprints()
 {
     return g_soundSystem ? &g_soundSystem->m_blueprints : nullptr;
@@ -176,12 +179,13 @@ SoundEditorWindow::SoundEditorWindow()
     SetSize(500, 550);
     m_minW = minW;
     m_minH = minH;
+    ++s_openEditors;
     if (g_soundSystem) g_soundSystem->m_propagateBlueprints = true;
 }
 
 SoundEditorWindow::~SoundEditorWindow()
 {
-    if (g_soundSystem) g_soundSystem->m_propagateBlueprints = false;
+    if (--s_openEditors == 0 && g_soundSystem) g_soundSystem->m_propagateBlueprints = false;
 }
 
 void SoundEditorWindow::Create()
@@ -387,17 +391,19 @@ void SoundEditorWindow::AddEffect()
 {
     SoundEventBlueprint *event = GetSelectedEvent();
     SoundBlueprintManager *blueprints = Blueprints();
-    if (!event || !event->m_instance || !blueprints) return;
+    DspBlueprint *dsp = blueprints ? blueprints->GetDspBlueprint(0) : nullptr;
+    // Without a first effect type there is nothing the new effect could be:
+    // the mixer could neither run nor save it.
+    if (!event || !event->m_instance || !dsp) return;
 
     DspEffectInstance *effect = new DspEffectInstance();
     effect->m_type = 0;
     effect->SetParent(event->m_instance);
-    DspBlueprint *dsp = blueprints->GetDspBlueprint(0);
     float value = 0.0f;
     for (int p = 0; p < DspEffectInstance::NUM_PARAMS; ++p) {
         float minimum = 0.0f;
         // A value the type does not take repeats the one before it.
-        if (dsp && dsp->GetParameter(p, &minimum, nullptr, nullptr, nullptr)) value = minimum;
+        if (dsp->GetParameter(p, &minimum, nullptr, nullptr, nullptr)) value = minimum;
         SoundParameter &parameter = effect->m_params[p];
         parameter.m_type = SoundParameter::TypeFixedValue;
         parameter.m_outputLower = value;

@@ -212,6 +212,8 @@ void SoundParameterGraph::HandleMouse(int realX, int realY)
     const int mx = g_inputManager->m_mouseX - realX;
     const int my = g_inputManager->m_mouseY - realY;
     if (mx < 0 || my < 0 || mx > m_w || my > m_h || mx < 50) return;
+    // Not through a window that lies over the plot.
+    if (WyvGetWindowAt(g_inputManager->m_mouseX, g_inputManager->m_mouseY) != m_parent) return;
     const bool left = g_inputManager->m_lmb;
     const bool right = g_inputManager->m_rmb;
     if (!left && !right) return;

@@ -76,6 +76,10 @@ TEST_F(SoundEditorWindowTest, EventControlsExistOnlyForASelectedEvent)
     EXPECT_EQ(m_editor->GetButton("Play"), nullptr);
     EXPECT_EQ(m_editor->GetButton("MinDistance left"), nullptr);
 
+    SoundEditorWindow *second = new SoundEditorWindow();
+    WyvRegisterWindow(second);
+    WyvRemoveWindow(second->m_name);
+    EXPECT_TRUE(m_system->m_propagateBlueprints) << "one editor is still open";
     WyvRemoveWindow(m_editor->m_name);
     EXPECT_FALSE(m_system->m_propagateBlueprints);
 }
