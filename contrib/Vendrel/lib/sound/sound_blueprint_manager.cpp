@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "filesys/file_system.h"
@@ -160,6 +161,12 @@ SoundBlueprintManager::~SoundBlueprintManager()
 {
     ClearBlueprints();
     FreeRetiredTemplates();
+    m_deletedTemplates.EmptyAndDelete();
+}
+
+void SoundBlueprintManager::KeepDeletedTemplate(SoundInstance *instance)
+{
+    if (instance) m_deletedTemplates.PutData(instance);
 }
 
 LList<SoundEventBlueprint *> *SoundBlueprintManager::FindEvents(const char *objectType) const
@@ -334,7 +341,10 @@ void SoundBlueprintManager::ReadEffect(TextReader *reader, SoundInstance *instan
 
 void SoundBlueprintManager::SaveBlueprints(const char *fileName)
 {
-    TextFileWriter out(fileName, false);
+    // Written beside the old file and renamed over it, so a failed write
+    // never leaves the blueprints cut short.
+    const std::string tempName = std::string(fileName) + ".tmp";
+    TextFileWriter out(tempName.c_str(), false);
 
     for (int t = 0; t < m_objectTypes.Size(); ++t) {
         const char *objectType = m_objectTypes.GetData(t);
@@ -385,7 +395,10 @@ void SoundBlueprintManager::SaveBlueprints(const char *fileName)
         }
         out.printf("END\n\n\n");
     }
-    if (!out.Close()) LogWrite("Failed to write %s\n", fileName);
+    if (!out.Close() || rename(tempName.c_str(), fileName) != 0) {
+        LogWrite("Failed to write %s\n", fileName);
+        remove(tempName.c_str());
+    }
 }
 
 void SoundBlueprintManager::ClearBlueprints()

@@ -128,6 +128,9 @@ public:
     SoundInstance *FindSuccessor(SoundInstance *oldTemplate);
     bool IsRetired(const SoundInstance *instance) const;
     void FreeRetiredTemplates();
+    // The template of an event the sound editor deleted: live sounds copied
+    // from it still refer to it, so it is kept while the manager lives.
+    void KeepDeletedTemplate(SoundInstance *instance);
 
     SampleGroup *NewSampleGroup(const char *name);
     SampleGroup *GetSampleGroup(const char *name);
@@ -157,6 +160,7 @@ private:
 
     LList<char *> m_objectTypes;        // owned copies, in the order entered
     LList<RetiredTemplate> m_retired;
+    LList<SoundInstance *> m_deletedTemplates;   // owned
 };
 
 // A name as the blueprints keep sample names: lower case, without its
