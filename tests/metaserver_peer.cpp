@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     WorldHarness harness;
     Game *game = harness.m_game.get();
     SetOptionText(game, "ServerName", name.c_str());
-    SetOptionText(game, "ServerPassword", password.c_str());
+    game->SetServerPassword(password.c_str());
     SetOption(game, "AdvertiseOnInternet", internet);
     SetOption(game, "AdvertiseOnLAN", lan);
     SetOption(game, "MaxTeams", 4);

@@ -131,7 +131,8 @@ Directory *Server::BuildAdvertisement()
     record->CreateData("ea", (char)humans);
 
     // Only the fact that a password is needed leaves the server.
-    if (OptionText(game, "ServerPassword")[0]) record->CreateData("dt", "");
+    const char *password = game ? game->GetServerPassword() : "";
+    if (password && password[0]) record->CreateData("dt", "");
     const char *mods = CriticalModPath();
     if (mods && mods[0]) record->CreateData("eb", mods);
 
