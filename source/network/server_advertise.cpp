@@ -38,8 +38,9 @@ void TeamName(const Team *team, char *out, size_t size)
         snprintf(out, size, "%s", team->m_name);
         return;
     }
-    const char *phrase = g_languageTable ? g_languageTable->LookupPhraseNoReport("dialog_worldstatus_cpu_team_name")
-                                         : nullptr;
+    const char *id = "dialog_worldstatus_cpu_team_name";
+    const char *phrase = g_languageTable && g_languageTable->DoesPhraseExist(id)
+                             ? g_languageTable->LookupPhraseNoReport(id) : nullptr;
     snprintf(out, size, "%s", phrase && phrase[0] ? phrase : "*T");
     ReplaceStringFlag('T', team->m_name, out, size);
 }
