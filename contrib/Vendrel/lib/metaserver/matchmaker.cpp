@@ -62,6 +62,7 @@ int s_relaysInWindow = 0;
 
 std::atomic<double (*)()> s_clock(&HighResTime);
 std::atomic<int> s_identityPeriodMs(MATCHMAKER_IDENTITY_PERIOD_MS);
+std::atomic<MatchMakerSendHook> s_sendHook(nullptr);
 
 int SocketOf(NetSocketListener *listener)
 {
@@ -210,8 +211,13 @@ void ReceiveConnectRequest(NetSocketListener *listener, const Directory *message
     reply.CreateData(NET_METASERVER_COMMAND, NET_MATCHMAKER_RECEIVED_CONNECT);
     int length = 0;
     char *bytes = reply.WriteToBuffer(&length);
-    NetSocketSession session(*listener, target);
-    session.WriteData(bytes, length, nullptr);
+    MatchMakerSendHook hook = s_sendHook.load();
+    if (hook) {
+        hook(target, bytes, length);
+    } else {
+        NetSocketSession session(*listener, target);
+        session.WriteData(bytes, length, nullptr);
+    }
     delete[] bytes;
 }
 
@@ -355,7 +361,7 @@ bool MatchMaker_ReceiveMessage(NetSocketListener *listener, Directory *message, 
             LogWrite("MatchMaker : connection request from outside the service, discarded\n");
             return true;
         }
-        if (listener) ReceiveConnectRequest(listener, message);
+        if (listener || s_sendHook.load()) ReceiveConnectRequest(listener, message);
     } else if (strcmp(command, NET_MATCHMAKER_RECEIVED_CONNECT) == 0) {
         LogWrite("MatchMaker : CLIENT received confirmation from Server that Hole Punch is set up\n");
     } else {
@@ -372,4 +378,9 @@ void MatchMaker_SetClock(double (*clock)())
 void MatchMaker_SetIdentityPeriod(int milliseconds)
 {
     s_identityPeriodMs = milliseconds > 0 ? milliseconds : MATCHMAKER_IDENTITY_PERIOD_MS;
+}
+
+void MatchMaker_SetSendHook(MatchMakerSendHook hook)
+{
+    s_sendHook = hook;
 }

@@ -61,5 +61,9 @@ bool MatchMaker_ReceiveMessage(NetSocketListener *listener, Directory *message, 
 // period of the identity requests.
 void MatchMaker_SetClock(double (*clock)());
 void MatchMaker_SetIdentityPeriod(int milliseconds);
+// Answers to relayed requests go to the hook instead of the socket (null
+// restores the socket).
+typedef void (*MatchMakerSendHook)(const struct sockaddr_in &to, const char *data, int length);
+void MatchMaker_SetSendHook(MatchMakerSendHook hook);
 
 #endif
