@@ -95,5 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     delete list;
     delete MetaServer_RequestData("MOTD");
+    // The cache's records would outlive the lists' nodes at exit.
+    MetaServer_ClearServerList();
+    MetaServer_ClearDataCache();
     return 0;
 }
