@@ -92,7 +92,7 @@ TEST_F(MetaServerEndToEnd, HostedGameShowsInAnotherInstancesInternetList)
     std::unique_ptr<Directory> motd;
     ASSERT_TRUE(WaitFor([&] {
         motd.reset(MetaServer_RequestData("MOTD"));
-        MetaServer_RequestData("ServerTTL");
+        delete MetaServer_RequestData("ServerTTL");
         return motd != nullptr && MetaServer_GetServerTTL() != 60;
     }, 6000));
     EXPECT_STREQ(motd->GetDataString("MOTD"), "Welcome to the war room");
