@@ -16,6 +16,8 @@
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
+#include "metaserver/matchmaker.h"
+#include "metaserver/metaserver.h"
 #include "misc/app_version.h"
 #include "misc/debug_utils.h"
 #include "misc/hi_res_time.h"
@@ -186,8 +188,11 @@ void App::InitialisePart2()
     SetSoundSeam(&m_soundSeam);
     g_soundSystem->TriggerEvent("Bunker", "StartAmbience");
 
-    // The interface, the metaserver connection, the main menu and the dock
-    // icon follow here once they exist.
+    // The interface follows here once it exists.
+
+    ConnectToMetaServer();
+
+    // The main menu and the dock icon follow here once they exist.
 
     ShowStartupErrors();
 
@@ -291,11 +296,28 @@ void App::InitFonts()
     g_renderer->SetFontSpacing("lucon", 0.12f);
 }
 
+void App::ConnectToMetaServer()
+{
+    const int listenPort = g_preferences->GetInt("NetworkMetaServerPort", -1);
+    const char *host = g_preferences->GetString("NetworkMetaServerHost", "");
+    int port = g_preferences->GetInt("NetworkMetaServerHostPort", METASERVER_PORT);
+    if (port <= 0 || port > 65535) port = METASERVER_PORT;
+    MetaServer_Initialise();
+    MetaServer_SetBroadcastAddress(g_preferences->GetString("NetworkBroadcastAddress", METASERVER_DEFAULT_BROADCAST),
+                                   METASERVER_LAN_PORT);
+    MetaServer_Connect(host, port, listenPort);
+    MatchMaker_SetMatchMakerAddress(host, port);
+}
+
 void App::ShowStartupErrors()
 {
     char message[STARTUP_MESSAGE_SIZE];
-    // The metaserver's failure message joins these once the metaserver
-    // client exists; without a metaserver host the game plays on the LAN.
+    // Without a metaserver host the game plays on the LAN: only a listener
+    // that could not open is a failure.
+    if (!MetaServer_IsConnected()) {
+        PhrasePair(message, sizeof(message), "dialog_metaserver_failedconnect", "website_support_linux");
+        OpenMessage("FAILED TO CONNECT TO METASERVER", message, "dialog_metaserver_failedtitle");
+    }
     if (m_clientToServer && m_clientToServer->GetLocalPort() == -1) {
         PhrasePair(message, sizeof(message), "dialog_client_failedconnect", "website_support_linux");
         OpenMessage("NETWORK ERROR", message, "dialog_client_failedtitle");
@@ -308,8 +330,11 @@ void App::Shutdown()
 {
     ShutdownCurrentGame();
 
-    // The metaserver is disconnected here once it exists. The interface's
-    // shutdown removes and deletes every window.
+    // Every thread that writes through a socket ends before the sockets go.
+    if (m_clientToServer) m_clientToServer->StopIdentifying();
+    MetaServer_Disconnect();
+
+    // The interface's shutdown removes and deletes every window.
     WyvShutdown();
 
     delete m_lobbyRenderer;

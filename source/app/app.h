@@ -60,6 +60,10 @@ public:
     // 800 by 600 windowed mode used instead.
     static void BuildScreenErrorMessage(char *out, size_t size, int width, int height, int colourDepth,
                                         bool windowed);
+    // Connects the metaserver client (listening on "NetworkMetaServerPort")
+    // and points the matchmaker at the same host; without a host set, only
+    // LAN games are found.
+    void ConnectToMetaServer();
     void ShowStartupErrors();
     // Ends the current game, saves the preferences, closes the audio device
     // and ends the process with status 0.

@@ -9,6 +9,7 @@
 #include "interface/components/message_dialog.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
+#include "metaserver/metaserver.h"
 #include "misc/debug_utils.h"
 #include "misc/language_table.h"
 #include "misc/preferences.h"
@@ -128,8 +129,8 @@ void App::RecreateWindowWindowed()
 
 void App::ShutdownCurrentGame()
 {
-    // The metaserver's LAN and internet registrations stop here once the
-    // metaserver client exists.
+    if (MetaServer_IsRegisteringOverLAN()) MetaServer_StopRegisteringOverLAN();
+    if (MetaServer_IsRegisteringOverWAN()) MetaServer_StopRegisteringOverWAN();
 
     if (m_gameRunning) WyvRemoveAllWindows();
 

@@ -14,6 +14,8 @@
 #include "misc/language_table.h"
 #include "misc/preferences.h"
 #include "misc/string_utils.h"
+#include "metaserver/matchmaker.h"
+#include "metaserver/metaserver.h"
 #include "netlib/net_socket_listener.h"
 #include "netlib/net_socket_session.h"
 #include "netlib/net_thread.h"
@@ -88,7 +90,10 @@ ClientToServer::ClientToServer()
 
 ClientToServer::~ClientToServer()
 {
-    if (m_listener) m_listener->StopListen(&m_listenerThread);
+    if (m_listener) {
+        MatchMaker_StopRequestingIdentity(m_listener);
+        m_listener->StopListen(&m_listenerThread);
+    }
     delete m_sendSocket;
     delete m_listener;
     delete[] m_serverIp;
@@ -112,6 +117,8 @@ void ClientToServer::ListenerThread(NetThread *thread)
 void ClientToServer::OpenConnections()
 {
     if (m_listener) {
+        // Nothing may write through the old socket once it closes.
+        MatchMaker_StopRequestingIdentity(m_listener);
         m_listener->StopListen(&m_listenerThread);
         // The session wrote through the old socket.
         delete m_sendSocket;
@@ -241,10 +248,18 @@ bool ClientToServer::GetServerDetails(char *ip, int ipSize, int *port) const
 
 bool ClientToServer::GetIdentity(char *ip, int ipSize, int *port) const
 {
-    (void)ip;
-    (void)ipSize;
-    (void)port;
-    return false;
+    if (!m_listener) return false;
+    return MatchMaker_GetIdentity(m_listener, ip, ipSize, port);
+}
+
+void ClientToServer::StartIdentifying()
+{
+    if (m_listener && MatchMaker_HasAddress()) MatchMaker_StartRequestingIdentity(m_listener);
+}
+
+void ClientToServer::StopIdentifying()
+{
+    if (m_listener) MatchMaker_StopRequestingIdentity(m_listener);
 }
 
 int ClientToServer::GetLocalPort() const
@@ -265,9 +280,26 @@ void ClientToServer::Advance()
     m_gameRunning = GetAppSeam().IsGameRunning();
     const int state = m_connectionState.load();
 
+    {
+        Directory properties;
+        properties.CreateData(NET_METASERVER_GAMENAME, APP_NAME);
+        properties.CreateData(NET_METASERVER_GAMEVERSION, APP_VERSION);
+        MetaServer_SetClientProperties(&properties);
+    }
+
     if (state == 0) EmptyInbox();
 
     if (state == 1 && now >= m_retryTime) {
+        char publicIp[64];
+        int publicPort = -1;
+        if (m_serverIp && GetIdentity(publicIp, sizeof(publicIp), &publicPort)) {
+            Directory record;
+            record.CreateData(NET_METASERVER_GAMENAME, APP_NAME);
+            record.CreateData(NET_METASERVER_GAMEVERSION, APP_VERSION);
+            record.CreateData(NET_METASERVER_IP, publicIp);
+            record.CreateData(NET_METASERVER_PORT, publicPort);
+            MatchMaker_RequestConnection(m_serverIp, m_serverPort, &record);
+        }
         Directory *letter = new Directory();
         letter->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_CLIENT_JOIN);
         letter->CreateData("di", APP_VERSION);
@@ -827,6 +859,21 @@ void ClientToServer::ReceiveDatagram(const char *data, int length, bool truncate
                                      uint16_t fromPort)
 {
     CountReceived(length + 32);
+    struct sockaddr_in from;
+    memset(&from, 0, sizeof(from));
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = fromAddress;
+    from.sin_port = fromPort;
+    // The matchmaker service answers this socket's identity requests.
+    if (!truncated && MatchMaker_IsFromService(from)) {
+        Directory *message = new Directory();
+        if (message->ReadFromBuffer(data, length) && message->m_name &&
+            strcmp(message->m_name, NET_KORVEX_MATCHMAKER) == 0) {
+            MatchMaker_ReceiveMessage(m_listener, message, from);
+        }
+        delete message;
+        return;
+    }
     // Strangers' bytes are not even parsed.
     if (m_connectionState.load() == 0 || fromAddress != m_serverAddress.load() ||
         fromPort != m_serverPortNetwork.load()) {
@@ -849,7 +896,12 @@ void ClientToServer::ReceiveLetter(Directory *letter, uint32_t fromAddress, uint
 {
     if (!letter) return;
     if (letter->m_name && strcmp(letter->m_name, NET_KORVEX_MATCHMAKER) == 0) {
-        // No matchmaker serves this client.
+        struct sockaddr_in from;
+        memset(&from, 0, sizeof(from));
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = fromAddress;
+        from.sin_port = fromPort;
+        MatchMaker_ReceiveMessage(m_listener, letter, from);
         delete letter;
         return;
     }

@@ -82,10 +82,13 @@ public:
     void Resynchronise();
     // The joined server as given to ClientJoin; false when not joined.
     bool GetServerDetails(char *ip, int ipSize, int *port) const;
-    // The public address learnt by the matchmaker; none is known here.
+    // The listener's public address as learnt by the matchmaker; false,
+    // with the outputs untouched, until learnt.
     bool GetIdentity(char *ip, int ipSize, int *port) const;
-    void StartIdentifying() {}
-    void StopIdentifying() {}
+    // The matchmaker's identity requests from the listener (nothing without
+    // a matchmaker host).
+    void StartIdentifying();
+    void StopIdentifying();
     int GetLocalPort() const;
 
     // The key that the hosting program's server made: the local client

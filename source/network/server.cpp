@@ -12,6 +12,8 @@
 #include <ctime>
 
 #include "app/game.h"
+#include "metaserver/matchmaker.h"
+#include "metaserver/metaserver.h"
 #include "misc/app_version.h"
 #include "misc/debug_utils.h"
 #include "misc/hi_res_time.h"
@@ -35,7 +37,7 @@ static bool IsCriticalModRunning()
     return false;
 }
 
-static const char *CriticalModPath()
+const char *CriticalModPath()
 {
     return "";
 }
@@ -86,6 +88,7 @@ Server::Server()
 
 Server::~Server()
 {
+    if (m_listener) MatchMaker_StopRequestingIdentity(m_listener);
     if (m_listener) m_listener->StopListen(&m_listenerThread);
     delete m_listener;
     m_clients.EmptyAndDelete();
@@ -150,10 +153,8 @@ int Server::GetLocalPort() const
 
 bool Server::GetIdentity(char *ip, int ipSize, int *port) const
 {
-    (void)ip;
-    (void)ipSize;
-    (void)port;
-    return false;
+    if (!m_listener) return false;
+    return MatchMaker_GetIdentity(m_listener, ip, ipSize, port);
 }
 
 void Server::Shutdown()
@@ -177,6 +178,12 @@ void Server::Shutdown()
     m_disconnectedClients.EmptyAndDelete();
     m_history.EmptyAndDelete();
     m_teams.EmptyAndDelete();
+
+    // The identity thread and the registrations write through sockets:
+    // they end before the listener closes.
+    if (m_listener) MatchMaker_StopRequestingIdentity(m_listener);
+    MetaServer_StopRegisteringOverWAN();
+    MetaServer_StopRegisteringOverLAN();
 
     if (m_listener) {
         m_listener->StopListen(&m_listenerThread);

@@ -26,6 +26,10 @@ class NetSocketListener;
 class NetThread;
 struct NetPacket;
 
+// The "name;version;" list of the active mods every player must run,
+// empty when none.
+const char *CriticalModPath();
+
 class Server
 {
 public:
@@ -43,6 +47,7 @@ public:
     int GetLocalPort() const;
     bool IsRunning() const { return m_listenerThread != nullptr; }
     bool GetIdentity(char *ip, int ipSize, int *port) const;
+    NetSocketListener *GetListener() const { return m_listener; }
     // The secret the hosting program gives its own client, which shows it
     // in its join request: that client hosts.
     const char *GetHostKey() const { return m_hostKey; }
@@ -82,7 +87,13 @@ public:
     void AdvanceSender();
     Directory *GetNextLetter();
     void ReceiveSyncValue(Directory *letter);
-    void Advertise() {}
+    // Rebuilds the game's advertisement and starts or stops the internet
+    // and LAN registrations as the options ask; every tick.
+    void Advertise();
+    // The record Advertise hands to the metaserver; the caller deletes it.
+    Directory *BuildAdvertisement();
+    // A running game of one team that takes no spectators is never shown.
+    bool IsSolitaryGame();
 
     // --- receiving (receive thread) ---------------------------------------------
     static void ListenerThread(NetThread *thread);

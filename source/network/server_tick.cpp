@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "metaserver/matchmaker.h"
 #include "misc/debug_utils.h"
 #include "misc/profiler.h"
 #include "netlib/net_lib.h"
@@ -100,7 +101,12 @@ void Server::ReceiveLetter(Directory *letter, const char *ip, int port)
     letter->CreateData(NET_KORVEX_FROMIP, ip ? ip : "");
     letter->CreateData(NET_KORVEX_FROMPORT, port);
     if (letter->m_name && strcmp(letter->m_name, NET_KORVEX_MATCHMAKER) == 0) {
-        // No matchmaker serves this server.
+        struct sockaddr_in from;
+        memset(&from, 0, sizeof(from));
+        from.sin_family = AF_INET;
+        from.sin_port = htons((uint16_t)port);
+        if (!ip || inet_pton(AF_INET, ip, &from.sin_addr) != 1) from.sin_addr.s_addr = 0;
+        MatchMaker_ReceiveMessage(m_listener, letter, from);
         delete letter;
         return;
     }

@@ -330,6 +330,76 @@ python3 "$ROOT/tools/checks/net_seeds.py" "$FUZZ"
 run_target server_letters "$SECONDS_EACH" 20000 || FAILED=1
 run_target client_letters "$SECONDS_EACH" 20000 || FAILED=1
 
+# --- the metaserver and matchmaker clients' intake ---------------------------
+# Seeds: every message of both protocols, as datagrams of the stream the
+# targets read; sender byte 1 is the metaserver (or matchmaker service), 0
+# and 2 are strangers.
+cmake --build "$BUILD" --target metaserver_fuzz matchmaker_fuzz -j2
+for name in metaserver matchmaker; do
+  rm -rf "$FUZZ/${name}_seeds"
+  mkdir -p "$FUZZ/${name}_seeds" "$FUZZ/${name}_corpus"
+done
+python3 - "$FUZZ" <<'PY'
+import os
+import struct
+import sys
+
+fuzz = sys.argv[1]
+
+def count(value):
+    if 0 <= value < 255:
+        return bytes([value])
+    return b'\xff' + struct.pack('<i', value)
+
+def text(value):
+    return count(len(value)) + value
+
+def i32(name, value): return text(name) + b'\x01' + struct.pack('<i', value)
+def ch(name, value): return text(name) + b'\x03' + struct.pack('<b', value)
+def st(name, value): return text(name) + b'\x04' + text(value)
+def raw(name, value): return text(name) + b'\x06' + struct.pack('<i', len(value)) + value
+
+def record(name, items, subs=()):
+    return (b'<' + text(name) + count(len(items)) + b''.join(items)
+            + count(len(subs)) + b''.join(subs) + b'>')
+
+def datagram(sender, body):
+    body += b'\x00'
+    return bytes([sender]) + struct.pack('<H', len(body)) + body
+
+def write(target, name, data):
+    with open(os.path.join(fuzz, target + '_seeds', name), 'wb') as f:
+        f.write(data)
+
+SERVICE, STRANGER, NEIGHBOUR = 1, 0, 2
+game = [st(b'dg', b'Big Game'), st(b'dh', b'Korvex'), st(b'di', b'1.63 LINUX'), st(b'de', b'192.168.1.4'),
+        i32(b'df', 5010), ch(b'dj', 3), ch(b'dl', 4), ch(b'dv', 1), i32(b'dy', 300), i32(b'db', 5010)]
+board = record(b'pn', [], [record(b'0', [st(b'pn', b'Ann'), i32(b'ps', 3), i32(b'pa', 0)])])
+mc = record(b'm', [st(b'c', b'mc'), st(b'da', b'203.0.113.9')] + game, [board])
+ma = record(b'm', [st(b'c', b'ma')] + game, [board])
+mf = record(b'm', [st(b'c', b'mf'), st(b'DataType', b'MOTD'), i32(b'DataTTL', 300), st(b'MOTD', b'Hello\n- one')])
+ttl = record(b'm', [st(b'c', b'mf'), st(b'DataType', b'ServerTTL'), i32(b'DataTTL', -1), st(b'ServerTTL', b'5')])
+mg = record(b'm', [st(b'c', b'mg'), raw(b'0', mc + b'\x00'), raw(b'1', mf + b'\x00')])
+nested = record(b'm', [st(b'c', b'mg'), raw(b'0', mg + b'\x00')])
+meta = {'mc': mc, 'ma': ma, 'mf': mf, 'server_ttl': ttl, 'mg': mg, 'mg_nested': nested,
+        'unknown': record(b'm', [st(b'c', b'zz')])}
+for name, body in meta.items():
+    write('metaserver', name, datagram(SERVICE, body))
+write('metaserver', 'strangers', datagram(STRANGER, mc) + datagram(NEIGHBOUR, mf) + datagram(STRANGER, ma)
+      + datagram(SERVICE, mc))
+
+ab = record(b'match', [st(b'c', b'ab'), i32(b'ae', 0), st(b'af', b'203.0.113.7'), i32(b'ag', 4000)])
+ac = record(b'match', [st(b'c', b'ac'), st(b'da', b'127.0.0.1'), i32(b'db', 9)])
+ad = record(b'match', [st(b'c', b'ad')])
+match = {'ab': ab, 'ac': ac, 'ad': ad, 'unknown': record(b'match', [st(b'c', b'zz')])}
+for name, body in match.items():
+    write('matchmaker', name, datagram(SERVICE, body))
+write('matchmaker', 'burst', b''.join(datagram(SERVICE, ac) for _ in range(8)))
+write('matchmaker', 'strangers', datagram(STRANGER, ab) + datagram(NEIGHBOUR, ac) + datagram(SERVICE, ab))
+PY
+run_target metaserver "$SECONDS_EACH" 20000 || FAILED=1
+run_target matchmaker "$SECONDS_EACH" 20000 || FAILED=1
+
 # --- one letter applied to a small world ---------------------------------------
 # Seeds: a selector byte (low bit: out of band) and one letter; the updates
 # carry every game command, stamped with the senders of the target's world
