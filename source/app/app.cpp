@@ -29,6 +29,7 @@
 #include "network/server.h"
 #include "render/renderer.h"
 #include "render/style_table.h"
+#include "renderer/lobby_data_source.h"
 #include "renderer/lobby_renderer.h"
 #include "resource/resource.h"
 #include "sound/sound_system.h"
@@ -76,6 +77,27 @@ void RestartWindowFromOptions()
     if (g_app) g_app->ReinitialiseWindow();
 }
 
+// The lobby reads the metaserver's data items as copies taken under its
+// lock.
+class MetaServerLobbyData : public LobbyDataSource
+{
+public:
+    Directory *RequestData(const char *dataType) override { return MetaServer_RequestData(dataType); }
+    void ClearData(const char *dataType) override { MetaServer_ClearData(dataType); }
+};
+
+MetaServerLobbyData s_metaServerLobbyData;
+
+// The server announces the active critical mods; the mod system knows them.
+void CriticalModPathFromModSystem(char *out, int outSize)
+{
+    out[0] = '\0';
+    if (!g_modSystem || outSize <= 0) return;
+    char path[4096];
+    g_modSystem->GetCriticalModPath(path);
+    snprintf(out, (size_t)outSize, "%s", path);
+}
+
 } // namespace
 
 App::App()
@@ -108,6 +130,8 @@ App::~App()
 void App::Initialise()
 {
     SetAppSeam(this);
+    SetLobbyDataSource(&s_metaServerLobbyData);
+    SetCriticalModPathProvider(&CriticalModPathFromModSystem);
 
     std::string dataDir = UserDataDirectory();
     CreateDirectoryPath(dataDir);

@@ -30,16 +30,27 @@
 // oldest is forgotten.
 static const int MAX_REFUSED_RECORDS = 32;
 
-// The mod system decides which mods every player must run; until it
-// answers, no critical mod runs and the path is empty.
-static bool IsCriticalModRunning()
+// The mod system lives with the application; the server asks it through
+// the provider the application installs. Without one no critical mod runs.
+static void (*s_criticalModPathProvider)(char *out, int outSize) = nullptr;
+
+void SetCriticalModPathProvider(void (*provider)(char *out, int outSize))
 {
-    return false;
+    s_criticalModPathProvider = provider;
 }
 
 const char *CriticalModPath()
 {
-    return "";
+    static char path[4096];
+    path[0] = '\0';
+    if (s_criticalModPathProvider) s_criticalModPathProvider(path, (int)sizeof(path));
+    path[sizeof(path) - 1] = '\0';
+    return path;
+}
+
+static bool IsCriticalModRunning()
+{
+    return CriticalModPath()[0] != '\0';
 }
 
 // 128 bits from the system's random source as hex. These guard a player's

@@ -27,8 +27,11 @@ class NetThread;
 struct NetPacket;
 
 // The "name;version;" list of the active mods every player must run,
-// empty when none.
+// empty when none. Main thread only: the text lives until the next call.
 const char *CriticalModPath();
+// The application's mod system answers CriticalModPath; out holds outSize
+// characters. Null: no critical mod runs.
+void SetCriticalModPathProvider(void (*provider)(char *out, int outSize));
 
 class Server
 {
