@@ -27,6 +27,7 @@
 #include "network/server.h"
 #include "render/renderer.h"
 #include "render/style_table.h"
+#include "renderer/map_renderer.h"
 #include "resource/resource.h"
 #include "sound/sound_system.h"
 #include "world/earth_data.h"
@@ -34,6 +35,7 @@
 #include "world/territory_map.h"
 #include "world/world.h"
 #include "world_seams/client_seam.h"
+#include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
 #include "world_seams/tutorial_seam.h"
 #include "wyvarn/wyvarn.h"
@@ -80,7 +82,7 @@ App::App()
       m_initialised(false), m_world(nullptr), m_printClientLetters(false), m_renderWorld(true),
       m_game(nullptr), m_earthData(nullptr), m_territoryMap(nullptr), m_server(nullptr),
       m_clientToServer(nullptr), m_netLib(nullptr), m_mouseCursorVisible(false),
-      m_soundInterface(nullptr)
+      m_mapRenderer(nullptr), m_soundInterface(nullptr)
 {
 }
 
@@ -89,6 +91,8 @@ App::~App()
     if (&GetSoundSeam() == &m_soundSeam) SetSoundSeam(nullptr);
     if (&GetAppSeam() == this) SetAppSeam(nullptr);
     if (m_clientToServer && &GetClientSeam() == m_clientToServer) SetClientSeam(nullptr);
+    if (m_mapRenderer && &GetMapSeam() == m_mapRenderer) SetMapSeam(nullptr);
+    delete m_mapRenderer;
     delete m_clientToServer;
     delete m_game;
     delete m_earthData;
@@ -165,8 +169,10 @@ void App::Initialise()
     // the game cannot run on a stand-in.
     m_territoryMap = new TerritoryMap();
     if (!m_territoryMap->Load("data/earth/")) FatalError("Failed to load the territory pictures");
-    // The map renderer and the lobby renderer are created here once they
-    // exist.
+    m_mapRenderer = new MapRenderer();
+    m_mapRenderer->Init();
+    SetMapSeam(m_mapRenderer);
+    // The lobby renderer is created here once it exists.
 
     g_inputManager = CreateInputManager();
 
@@ -333,6 +339,12 @@ void App::Shutdown()
 
 // --- accessors ------------------------------------------------------------------------
 
+MapRenderer *App::GetMapRenderer()
+{
+    EngineAssert(m_mapRenderer);
+    return m_mapRenderer;
+}
+
 ClientToServer *App::GetClientToServer()
 {
     EngineAssert(m_clientToServer);
@@ -398,9 +410,14 @@ void App::Render()
     g_renderer->ClearScreen(true, false);
     g_renderer->SetNormalBlend();
 
-    // With a game running (and no "Connection Status" window) the map
-    // renderer updates and draws here while m_renderWorld is set; without a
-    // game, the lobby renderer draws. Neither exists yet.
+    // While a joining client catches up, its connection window is all it
+    // shows.
+    if (m_gameRunning && m_renderWorld && m_mapRenderer && !WyvGetWindow("Connection Status")) {
+        ProfileSection map("Map");
+        m_mapRenderer->Update();
+        m_mapRenderer->Render();
+    }
+    // Without a game, the lobby renderer draws here once it exists.
 
     g_renderer->SetupFor2D();
     g_renderer->SetNormalBlend();

@@ -20,6 +20,7 @@ class ClientToServer;
 class EarthData;
 class Game;
 class KorvexSoundInterface;
+class MapRenderer;
 class NetLib;
 class Server;
 class TerritoryMap;
@@ -90,6 +91,7 @@ public:
     Game *GetGame() override;
     // Null when not hosting.
     Server *GetServer() override { return m_server; }
+    MapRenderer *GetMapRenderer();
 
     // --- the application seam ------------------------------------------------------
     TerritoryMap *GetTerritoryMap() override { return m_territoryMap; }
@@ -121,6 +123,9 @@ public:
     ClientToServer *m_clientToServer;   // owned; for the whole run
     NetLib *m_netLib;              // owned
     bool m_mouseCursorVisible;     // the interface draws its own pointer
+    // Owned; made once the window and the renderer exist and kept for the
+    // whole run, installed as the map seam.
+    MapRenderer *m_mapRenderer;
 
     KorvexSoundInterface *m_soundInterface;   // owned; the game as the sound system sees it
 
