@@ -67,7 +67,11 @@ MapRenderer::MapRenderer()
       m_showNukes(false), m_markedObjectId(-1), m_cameraLongitude(0.0f), m_cameraLatitude(0.0f),
       m_zoomFactor(1.0f), m_helpLines(nullptr), m_mouseIdleTime(0.0f)
 {
-    for (int i = 0; i < MAP_RENDERER_NUM_TERRITORIES; ++i) m_territoryBitmaps[i] = nullptr;
+    for (int i = 0; i < MAP_RENDERER_NUM_TERRITORIES; ++i) {
+        m_territoryBitmaps[i] = nullptr;
+        m_tintBoundsImage[i] = nullptr;
+        for (int k = 0; k < 4; ++k) m_tintBounds[i][k] = 0;
+    }
     for (int i = 0; i < MAP_RENDERER_MAX_TEAMS; ++i) m_highlightTerritory[i] = false;
     for (int i = 0; i < MAP_RENDERER_NUM_OBJECT_TYPES; ++i) m_unitBitmapNames[i][0] = '\0';
 }

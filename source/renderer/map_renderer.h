@@ -202,6 +202,12 @@ public:
     float m_mouseIdleTime;
 
 private:
+    // The pixel rectangle (x0, y0, x1, y1; row 0 at latitude -100, ends
+    // excluded) that holds each territory picture's set pixels, and the
+    // picture it was measured on.
+    Image *m_tintBoundsImage[MAP_RENDERER_NUM_TERRITORIES];
+    int m_tintBounds[MAP_RENDERER_NUM_TERRITORIES][4];
+
     // The visible window of the unshifted view, in degrees.
     void ViewWindow(float &left, float &right, float &top, float &bottom) const;
     // Window width and height in points; 1 x 1 without a window manager.
@@ -210,6 +216,10 @@ private:
     void RenderLandLayers(float worldColourFactor);
     void RenderFps();
     void SetMapViewport(float left, float right, float bottom, float top);
+    // A territory's tint over the smallest rectangle that holds its mask:
+    // the same picture as blitting the whole map, at a fraction of the
+    // pixels (six of them are drawn every frame with the territories on).
+    void BlitTerritoryTint(int territoryId, const Colour &colour);
     // One call of a cached display list, compiling it from the outlines on
     // first use.
     void CallOutlineList(const char *name, bool borders);

@@ -264,8 +264,7 @@ void MapRenderer::RenderCountryControl()
             for (int t = 0; t < team->m_territories.Size(); ++t) {
                 const int territory = team->m_territories[t];
                 g_renderer->SetBlendMode(BLEND_MODE_ADDITIVE);
-                g_renderer->Blit(GetTerritoryBitmap(territory), MAP_LEFT, MAP_TOP, MAP_WIDTH, MAP_HEIGHT,
-                                 colour);
+                BlitTerritoryTint(territory, colour);
                 if (m_showTerritories && territory >= 0 && territory < (int)world->m_territoryCentres.Size()) {
                     // A team's name is the player's text: drawn as it stands.
                     char name[TEAM_NAME_SIZE];
@@ -295,6 +294,68 @@ void MapRenderer::RenderCountryControl()
             g_renderer->SetDepthBuffer(false, false);
         }
     }
+}
+
+void MapRenderer::BlitTerritoryTint(int territoryId, const Colour &colour)
+{
+    Image *image = GetTerritoryBitmap(territoryId);
+    if (!image || image->Width() <= 0 || image->Height() <= 0) return;
+    const int w = image->Width();
+    const int h = image->Height();
+    int *bounds = m_tintBounds[territoryId];
+    if (m_tintBoundsImage[territoryId] != image) {
+        // Black adds nothing: only the rectangle round the lit pixels counts.
+        int x0 = w, y0 = h, x1 = 0, y1 = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const Colour c = image->GetColour(x, y);
+                if (c.m_r == 0 && c.m_g == 0 && c.m_b == 0) continue;
+                if (x < x0) x0 = x;
+                if (y < y0) y0 = y;
+                if (x + 1 > x1) x1 = x + 1;
+                if (y + 1 > y1) y1 = y + 1;
+            }
+        }
+        // One pixel more on every side, for the texture's linear filter.
+        bounds[0] = x0 > 0 ? x0 - 1 : 0;
+        bounds[1] = y0 > 0 ? y0 - 1 : 0;
+        bounds[2] = x1 < w ? x1 + 1 : w;
+        bounds[3] = y1 < h ? y1 + 1 : h;
+        m_tintBoundsImage[territoryId] = image;
+    }
+    if (bounds[2] <= bounds[0] || bounds[3] <= bounds[1]) return;
+
+    // The texture coordinates of Renderer::Blit over the whole map (one
+    // texel left out on every side), restricted to the rectangle.
+    const float texelW = 1.0f / (float)w;
+    const float texelH = 1.0f / (float)h;
+    const float u0 = texelW + (1.0f - 2.0f * texelW) * (float)bounds[0] / (float)w;
+    const float u1 = texelW + (1.0f - 2.0f * texelW) * (float)bounds[2] / (float)w;
+    const float v0 = texelH + (1.0f - 2.0f * texelH) * (float)bounds[1] / (float)h;
+    const float v1 = texelH + (1.0f - 2.0f * texelH) * (float)bounds[3] / (float)h;
+    const float left = MAP_LEFT + MAP_WIDTH * (float)bounds[0] / (float)w;
+    const float right = MAP_LEFT + MAP_WIDTH * (float)bounds[2] / (float)w;
+    const float bottom = MAP_TOP + MAP_HEIGHT + (-MAP_HEIGHT) * (float)bounds[1] / (float)h;
+    const float top = MAP_TOP + MAP_HEIGHT + (-MAP_HEIGHT) * (float)bounds[3] / (float)h;
+
+    const int texture = image->GetTextureID();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    image->m_mipmapping ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glColor4ub(colour.m_r, colour.m_g, colour.m_b, colour.m_a);
+    glBegin(GL_QUADS);
+    glTexCoord2f(u0, v1);
+    glVertex2f(left, top);
+    glTexCoord2f(u1, v1);
+    glVertex2f(right, top);
+    glTexCoord2f(u1, v0);
+    glVertex2f(right, bottom);
+    glTexCoord2f(u0, v0);
+    glVertex2f(left, bottom);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
 }
 
 void MapRenderer::RenderMapPicture()
