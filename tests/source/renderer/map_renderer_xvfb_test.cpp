@@ -102,6 +102,9 @@ void MapWindow::DrawAndSample()
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No desktop bus: its library keeps allocations the leak checker reports.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
     if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
 
     g_app = new App();
