@@ -45,14 +45,17 @@ endforeach()
 # Unit pictures, drawn at build time into generated_data/data/graphics/ and
 # packed with data/. The stamp stands for the whole set of pictures.
 add_executable(korvex_unit_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/unit_pictures.cpp)
+# The map's land, sea and radar pictures, drawn from the sea mask.
+add_executable(korvex_map_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/map_pictures.cpp)
 set(KORVEX_UNIT_PICTURES_STAMP ${CMAKE_BINARY_DIR}/unit_pictures.stamp)
 add_custom_command(
   OUTPUT ${KORVEX_UNIT_PICTURES_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KORVEX_GENERATED_DATA}/data/graphics
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_GENERATED_DATA}/data/graphics
   COMMAND korvex_unit_pictures ${KORVEX_GENERATED_DATA}/data/graphics
+  COMMAND korvex_map_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp ${KORVEX_GENERATED_DATA}/data/graphics
   COMMAND ${CMAKE_COMMAND} -E touch ${KORVEX_UNIT_PICTURES_STAMP}
-  DEPENDS korvex_unit_pictures
+  DEPENDS korvex_unit_pictures korvex_map_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp
   COMMENT "Drawing the unit pictures"
   VERBATIM)
 

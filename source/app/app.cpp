@@ -31,6 +31,7 @@
 #include "render/style_table.h"
 #include "renderer/lobby_data_source.h"
 #include "renderer/lobby_renderer.h"
+#include "renderer/map_renderer.h"
 #include "resource/resource.h"
 #include "sound/sound_system.h"
 #include "world/earth_data.h"
@@ -38,6 +39,7 @@
 #include "world/territory_map.h"
 #include "world/world.h"
 #include "world_seams/client_seam.h"
+#include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
 #include "world_seams/tutorial_seam.h"
 #include "wyvarn/wyvarn.h"
@@ -105,7 +107,7 @@ App::App()
       m_initialised(false), m_world(nullptr), m_printClientLetters(false), m_renderWorld(true),
       m_game(nullptr), m_earthData(nullptr), m_territoryMap(nullptr), m_server(nullptr),
       m_clientToServer(nullptr), m_netLib(nullptr), m_mouseCursorVisible(false),
-      m_soundInterface(nullptr), m_lobbyRenderer(nullptr)
+      m_mapRenderer(nullptr), m_soundInterface(nullptr), m_lobbyRenderer(nullptr)
 {
 }
 
@@ -114,6 +116,8 @@ App::~App()
     if (&GetSoundSeam() == &m_soundSeam) SetSoundSeam(nullptr);
     if (&GetAppSeam() == this) SetAppSeam(nullptr);
     if (m_clientToServer && &GetClientSeam() == m_clientToServer) SetClientSeam(nullptr);
+    if (m_mapRenderer && &GetMapSeam() == m_mapRenderer) SetMapSeam(nullptr);
+    delete m_mapRenderer;
     delete m_clientToServer;
     delete m_game;
     delete m_earthData;
@@ -193,7 +197,9 @@ void App::Initialise()
     // the game cannot run on a stand-in.
     m_territoryMap = new TerritoryMap();
     if (!m_territoryMap->Load("data/earth/")) FatalError("Failed to load the territory pictures");
-    // The map renderer is created here once it exists.
+    m_mapRenderer = new MapRenderer();
+    m_mapRenderer->Init();
+    SetMapSeam(m_mapRenderer);
     m_lobbyRenderer = new LobbyRenderer();
     m_lobbyRenderer->Initialise();
 
@@ -387,6 +393,12 @@ void App::Shutdown()
 
 // --- accessors ------------------------------------------------------------------------
 
+MapRenderer *App::GetMapRenderer()
+{
+    EngineAssert(m_mapRenderer);
+    return m_mapRenderer;
+}
+
 ClientToServer *App::GetClientToServer()
 {
     EngineAssert(m_clientToServer);
@@ -452,9 +464,13 @@ void App::Render()
     g_renderer->ClearScreen(true, false);
     g_renderer->SetNormalBlend();
 
-    // With a game running (and no "Connection Status" window) the map
-    // renderer updates and draws here while m_renderWorld is set; it does
-    // not exist yet.
+    // While a joining client catches up, its connection window is all it
+    // shows.
+    if (m_gameRunning && m_renderWorld && m_mapRenderer && !WyvGetWindow("Connection Status")) {
+        ProfileSection map("Map");
+        m_mapRenderer->Update();
+        m_mapRenderer->Render();
+    }
     if (!m_gameRunning && m_lobbyRenderer) m_lobbyRenderer->Render();
 
     g_renderer->SetupFor2D();

@@ -21,6 +21,7 @@ class EarthData;
 class Game;
 class KorvexSoundInterface;
 class LobbyRenderer;
+class MapRenderer;
 class NetLib;
 class Server;
 class TerritoryMap;
@@ -95,6 +96,7 @@ public:
     Game *GetGame() override;
     // Null when not hosting.
     Server *GetServer() override { return m_server; }
+    MapRenderer *GetMapRenderer();
 
     // --- the application seam ------------------------------------------------------
     TerritoryMap *GetTerritoryMap() override { return m_territoryMap; }
@@ -126,6 +128,9 @@ public:
     ClientToServer *m_clientToServer;   // owned; for the whole run
     NetLib *m_netLib;              // owned
     bool m_mouseCursorVisible;     // the interface draws its own pointer
+    // Owned; made once the window and the renderer exist and kept for the
+    // whole run, installed as the map seam.
+    MapRenderer *m_mapRenderer;
 
     KorvexSoundInterface *m_soundInterface;   // owned; the game as the sound system sees it
     LobbyRenderer *m_lobbyRenderer;   // owned; drawn behind the menus while no game runs

@@ -18,6 +18,7 @@
 #include "network/server.h"
 #include "render/renderer.h"
 #include "render/style_table.h"
+#include "renderer/map_renderer.h"
 #include "resource/resource.h"
 #include "sound/sound_library_3d.h"
 #include "world/world.h"
@@ -111,6 +112,9 @@ void App::StartGame()
         if (g_windowManager && !g_windowManager->Windowed()) RecreateWindowWindowed();
     }
 
+    // Pictures flushed with a re-created window are fetched again.
+    if (m_mapRenderer) m_mapRenderer->Init();
+
     m_gameRunning = true;
 }
 
@@ -163,7 +167,7 @@ void App::ShutdownCurrentGame()
 
     GetSoundSeam().StopAllSounds(-1, "Music StartMusic");
 
-    // The map renderer's animations are reset here once it exists.
+    if (m_mapRenderer) m_mapRenderer->Reset();
     GetMapSeam().SetRevealAll(false);
 
     m_gameStartCountdown = -1.0f;
@@ -181,8 +185,8 @@ void App::ReinitialiseWindow()
 void App::ReinitialiseAfterNewWindow()
 {
     if (g_renderer) InitFonts();
-    // The map renderer's bitmaps and the interface are initialised again
-    // here once they exist.
+    if (m_mapRenderer) m_mapRenderer->Init();
+    // The interface is initialised again here once it exists.
 }
 
 void App::HideWindow()

@@ -113,6 +113,14 @@ bool Resource::GetDisplayList(const char *name, unsigned int &list)
     return true;
 }
 
+bool Resource::FindDisplayList(const char *name, unsigned int &list)
+{
+    BTree<unsigned int> *node = name ? m_displayLists.LookupTree(name) : nullptr;
+    if (!node) return false;
+    list = node->m_value;
+    return true;
+}
+
 void Resource::DeleteDisplayList(const char *name)
 {
     if (name) m_displayLists.RemoveData(name);

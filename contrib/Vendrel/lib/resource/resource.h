@@ -35,6 +35,8 @@ public:
     // A known name gives its list and false; a new name gets a new list and
     // true, and the caller then compiles it.
     bool GetDisplayList(const char *name, unsigned int &list);
+    // Whether a list is cached under the name, and which; makes none.
+    bool FindDisplayList(const char *name, unsigned int &list);
     // Forgets the name; the caller deletes the list itself.
     void DeleteDisplayList(const char *name);
 

@@ -1,0 +1,228 @@
+#ifndef _included_map_renderer_h
+#define _included_map_renderer_h
+
+// The world map during a game: the camera, the land, territory and border
+// layers, and the questions the rules ask of the map. The App owns the one
+// map renderer for the whole run and installs it as the map seam, so the
+// simulation reaches its territory tests without knowing about drawing.
+//
+// Map coordinates: x is longitude (-180 west .. 180 east), y latitude
+// (-100 .. 100, north up). Because the view may cross the 180 degree
+// meridian, every layer is drawn twice, the second time into a view
+// shifted by the wrap offset of 360 degrees.
+//
+// Nothing here changes the simulation: the territory tests only read the
+// application's territory map, and drawing reads the world.
+
+#include "math/fixed.h"
+#include "render/colour.h"
+#include "world_seams/map_seam.h"
+#include "zorbin/llist.h"
+
+class Image;
+
+#define MAP_RENDERER_NUM_TERRITORIES 6
+#define MAP_RENDERER_MAX_TEAMS 7
+#define MAP_RENDERER_NUM_OBJECT_TYPES 14
+#define MAP_RENDERER_BITMAP_NAME_SIZE 256
+
+// The zoom level's range, and the smallest share of 360 degrees a view
+// may show.
+#define MAP_MAX_ZOOM_LEVEL 30.0f
+#define MAP_MIN_ZOOM_FACTOR 0.05f
+
+class MapRenderer : public MapSeam
+{
+public:
+    MapRenderer();
+    ~MapRenderer() override;
+
+    MapRenderer(const MapRenderer &) = delete;
+    MapRenderer &operator=(const MapRenderer &) = delete;
+
+    // (Re)fetches every picture the map draws; called at start-up and again
+    // whenever the resource cache was flushed or a mod replaced files.
+    void Init();
+    // Drops what belongs to one game only (animations, help lines); the
+    // camera and the flags stay for the next game.
+    void Reset();
+
+    // --- the frame ------------------------------------------------------------------
+    // The per-frame step before Render: viewport, the mouse's map position
+    // and the camera.
+    void Update();
+    void Render();
+
+    // --- queries and small setters -------------------------------------------------
+    int GetSelectedObjectId() override { return m_selectedObjectId; }
+    int GetHighlightedObjectId() override { return m_highlightedObjectId; }
+    Image *GetTerritoryBitmap(int territoryId);
+    float GetDrawScale() const { return m_drawScale; }
+    void GetCameraPosition(float &longitude, float &latitude) const;
+    void SetCamera(int zoomLevel, float longitude, float latitude);
+    void SetTutorialFlag();
+    void ClearTutorialFlag();
+    bool IsAutoCameraOn() const { return m_autoCam; }
+
+    bool GetShowWhiteBoard() const { return m_showWhiteBoard; }
+    void SetShowWhiteBoard(bool show) { m_showWhiteBoard = show; }
+    bool GetShowAllWhiteBoards() const { return m_showAllWhiteBoards; }
+    void SetShowAllWhiteBoards(bool show) { m_showAllWhiteBoards = show; }
+    bool IsWhiteBoardEditing() const { return m_whiteBoardEditing; }
+    bool IsWhiteBoardDrawing() const { return m_whiteBoardDrawing; }
+    void SetWhiteBoardEditing(bool editing);
+    void SetWhiteBoardDrawing(bool drawing);
+
+    // --- territory tests: answered by the application's territory map -------------
+    // The map seam's form: the caller's values are copies, so a clamped
+    // longitude is not handed back.
+    bool IsValidTerritory(int teamId, Fixed longitude, Fixed latitude, bool seaArea) override;
+    int GetTerritoryOwner(const Fixed &longitude, const Fixed &latitude, bool seaArea);
+    int GetTerritoryAt(const Fixed &longitude, const Fixed &latitude);
+    int GetFirstTerritoryAt(const Fixed &longitude, const Fixed &latitude);
+    bool IsCoastline(const Fixed &longitude, const Fixed &latitude);
+
+    // --- projection ------------------------------------------------------------------
+    // Pixel of a map point, y counted from the top of the window.
+    void LonLatToScreen(float &x, float &y, float longitude, float latitude) const;
+    // Where the line from the view centre to an off-screen point leaves the
+    // view, kept 2.5 draw-scale units inside its edges.
+    void ClipLineToView(float pointLongitude, float pointLatitude, float &outLongitude,
+                        float &outLatitude) const;
+    // The unshifted view.
+    void GetVisibleBounds(float &left, float &right, float &top, float &bottom) const;
+    // withMargin widens the view by 2 degrees on every side.
+    bool IsOnScreen(float longitude, float latitude, bool withMargin) const;
+    // Window pixel (y from the top) to map position.
+    void ScreenToLonLat(float &longitude, float &latitude, bool noWrap, float x, float y) const;
+    float GetZoomFactor() override { return m_zoomFactor; }
+    // 360 when the camera is west of 0, else -360.
+    int GetWrapOffset() const;
+
+    // --- the map seam ----------------------------------------------------------------
+    void SetRevealAll(bool reveal) override { m_revealAll = reveal; }
+    bool GetRevealAll() override { return m_revealAll; }
+    void DeleteDisplayList(const char *name) override;
+    const char *GetUnitImageName(int type) override;
+    float GetCameraLongitude() override { return m_cameraLongitude; }
+    float GetCameraLatitude() override { return m_cameraLatitude; }
+
+    // --- camera ----------------------------------------------------------------------
+    void UpdateCamera(float mouseLongitude, float mouseLatitude);
+    void UpdateCameraDrag();
+    void CameraMoveTo(int targetZoomLevel, int speed, float longitude, float latitude);
+    void CameraMoveToObject(int objectId, int targetZoomLevel, int speed);
+    void UpdateCameraFlight();
+    void ToggleAutoCam();
+    void UpdateAutoCam();
+
+    // --- drawing -------------------------------------------------------------------
+    // The radar-coverage discs (or their outlines) of the local team's
+    // objects, or of every team sharing its radar with it.
+    void RenderRadarRanges(bool sharedRadar, bool outlines);
+    void RenderCoastlines();
+    void RenderCountryControl();
+    void RenderBorders();
+    // A plain picture of the world in place of land and coastlines.
+    void RenderMapPicture();
+    // No window, or only the chat window without a pressed button, lies
+    // under the mouse.
+    bool IsMouseOverMap() const;
+
+    // The style's primary colour drifting towards its secondary one as the
+    // local team loses its people: primary x f + secondary x (1 - f),
+    // byte by byte.
+    static Colour BlendedColour(const Colour &primary, const Colour &secondary, float factor);
+
+    // --- the record ------------------------------------------------------------------
+    int m_viewportX;
+    int m_viewportY;
+    int m_viewportWidth;
+    int m_viewportHeight;
+    float m_zoomLevel;
+    int m_highlightedObjectId;
+    int m_selectedObjectId;
+    int m_popupRow;
+    float m_popupFade;
+    float m_stateMenuTimer;
+    int m_stateMenuObjectId;
+    float m_drawScale;
+    Image *m_territoryBitmaps[MAP_RENDERER_NUM_TERRITORIES];   // the resource cache's
+    Image *m_radarBitmap;
+    Image *m_blurBitmap;
+    Image *m_waterBitmap;
+    Image *m_explosionBitmap;
+    Image *m_travelNodesBitmap;
+    Image *m_sailableBitmap;
+    float m_lastMouseX;
+    float m_lastMouseY;
+    bool m_tutorialFlag;
+    float m_cameraTargetLongitude;     // 0: no target on that axis
+    float m_cameraTargetLatitude;
+    float m_cameraRateLongitude;
+    float m_cameraRateLatitude;
+    float m_cameraIdleTime;
+    int m_cameraTargetZoomLevel;       // -1: none
+    int m_cameraFlightSpeed;
+    bool m_autoCam;
+    bool m_cameraArrived;
+    float m_autoCamTimer;
+    bool m_cameraFlying;
+    bool m_cameraDragged;
+    bool m_cameraDragging;
+    int m_fpsFrames;
+    int m_fps;
+    float m_fpsTimer;
+    bool m_showFps;
+    float m_tooltipStartTime;
+    bool m_showWhiteBoard;
+    bool m_whiteBoardEditing;
+    bool m_whiteBoardDrawing;
+    bool m_showAllWhiteBoards;
+    bool m_penDown;
+    bool m_eraserDown;
+    double m_strokeTimer;
+    float m_lastStrokeLongitude;
+    float m_lastStrokeLatitude;
+    bool m_showRadar;
+    bool m_showPopulation;
+    bool m_showOrders;
+    bool m_highlightTerritory[MAP_RENDERER_MAX_TEAMS];
+    bool m_showTerritories;
+    bool m_revealAll;
+    bool m_showNukes;
+    int m_markedObjectId;
+    float m_cameraLongitude;
+    float m_cameraLatitude;
+    float m_zoomFactor;
+    char m_unitBitmapNames[MAP_RENDERER_NUM_OBJECT_TYPES][MAP_RENDERER_BITMAP_NAME_SIZE];
+    // The running map animations (AnimatedIcon) join the record with the
+    // animations themselves.
+    LList<char *> *m_helpLines;        // owned, strings owned; null when none
+    float m_mouseIdleTime;
+
+private:
+    // The pixel rectangle (x0, y0, x1, y1; row 0 at latitude -100, ends
+    // excluded) that holds each territory picture's set pixels, and the
+    // picture it was measured on.
+    Image *m_tintBoundsImage[MAP_RENDERER_NUM_TERRITORIES];
+    int m_tintBounds[MAP_RENDERER_NUM_TERRITORIES][4];
+
+    // The visible window of the unshifted view, in degrees.
+    void ViewWindow(float &left, float &right, float &top, float &bottom) const;
+    // Window width and height in points; 1 x 1 without a window manager.
+    static void WindowSize(float &width, float &height);
+    void RenderLand(float worldColourFactor);
+    void RenderLandLayers(float worldColourFactor);
+    void RenderFps();
+    void SetMapViewport(float left, float right, float bottom, float top);
+    // A territory's tint over the smallest rectangle that holds its mask:
+    // the same picture as blitting the whole map, at a fraction of the
+    // pixels (six of them are drawn every frame with the territories on).
+    void BlitTerritoryTint(int territoryId, const Colour &colour);
+    // One call of a cached display list, compiling it from the outlines on
+    // first use.
+    void CallOutlineList(const char *name, bool borders);
+};
+
+#endif
