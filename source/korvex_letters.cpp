@@ -23,6 +23,7 @@
 #include "misc/user_paths.h"
 #include "network/client_to_server.h"
 #include "network/letters.h"
+#include "network/recording.h"
 #include "world/fleet.h"
 #include "world/profile_section.h"
 #include "world/team.h"
@@ -426,6 +427,8 @@ bool ProcessNextLetter(double *lastServerUpdateTime, bool printLetters)
         return true;
     }
 
+    RecordingWriter *recorder = GetClientRecordingWriter();
+    if (recorder) recorder->RecordLetter(letter);
     const int stateBefore = client->m_connectionState;
     if (!ProcessServerLetters(letter)) client->ProcessServerUpdates(letter);
     delete letter;
@@ -453,6 +456,7 @@ bool ProcessNextLetter(double *lastServerUpdateTime, bool printLetters)
     const unsigned char syncValue = GenerateSyncValue();
     if (printLetters) LogWrite("Sync %d = %d\n", sequenceId, (int)(signed char)syncValue);
     client->SendSyncValue(sequenceId, syncValue);
+    if (recorder) recorder->RecordSyncValue(sequenceId, syncValue);
     return true;
 }
 

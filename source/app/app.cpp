@@ -9,6 +9,7 @@
 #include "app/game.h"
 #include "app/korvex_sound_interface.h"
 #include "app/mod_system.h"
+#include "app/sync_test_recordings.h"
 #include "app_shell.h"
 #include "filesys/file_system.h"
 #include "interface/components/message_dialog.h"
@@ -80,7 +81,7 @@ App::App()
       m_initialised(false), m_world(nullptr), m_printClientLetters(false), m_renderWorld(true),
       m_game(nullptr), m_earthData(nullptr), m_territoryMap(nullptr), m_server(nullptr),
       m_clientToServer(nullptr), m_netLib(nullptr), m_mouseCursorVisible(false),
-      m_soundInterface(nullptr)
+      m_soundInterface(nullptr), m_syncTestRecordings(nullptr)
 {
 }
 
@@ -97,6 +98,7 @@ App::~App()
     delete m_world;
     delete m_netLib;
     delete m_soundInterface;
+    delete m_syncTestRecordings;
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -188,7 +190,8 @@ void App::InitialisePart2()
 
     ShowStartupErrors();
 
-    // The recording tester is created here once it exists.
+    m_syncTestRecordings = new SyncTestRecordings();
+    m_syncTestRecordings->Initialise(g_argc, g_argv);
 
     m_initialised = true;
     LogWrite("App : start-up complete\n");

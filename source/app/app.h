@@ -22,6 +22,7 @@ class Game;
 class KorvexSoundInterface;
 class NetLib;
 class Server;
+class SyncTestRecordings;
 class TerritoryMap;
 class World;
 
@@ -123,6 +124,7 @@ public:
     bool m_mouseCursorVisible;     // the interface draws its own pointer
 
     KorvexSoundInterface *m_soundInterface;   // owned; the game as the sound system sees it
+    SyncTestRecordings *m_syncTestRecordings; // owned; the recording tester, made by InitialisePart2
 
 private:
     void OpenScreenErrorDialog(int width, int height, int colourDepth, bool windowed);
