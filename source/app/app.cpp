@@ -15,6 +15,7 @@
 #include "interface/components/message_dialog.h"
 #include "interface/options/korvex_screen_options_window.h"
 #include "jorrel/input_manager.h"
+#include "jorrel/status_icon.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
 #include "misc/app_version.h"
@@ -81,7 +82,7 @@ App::App()
       m_initialised(false), m_world(nullptr), m_printClientLetters(false), m_renderWorld(true),
       m_game(nullptr), m_earthData(nullptr), m_territoryMap(nullptr), m_server(nullptr),
       m_clientToServer(nullptr), m_netLib(nullptr), m_mouseCursorVisible(false),
-      m_soundInterface(nullptr), m_syncTestRecordings(nullptr)
+      m_soundInterface(nullptr), m_syncTestRecordings(nullptr), m_statusIcon(nullptr), m_windowHadFocus(true)
 {
 }
 
@@ -99,6 +100,7 @@ App::~App()
     delete m_netLib;
     delete m_soundInterface;
     delete m_syncTestRecordings;
+    delete m_statusIcon;
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -185,8 +187,11 @@ void App::InitialisePart2()
     SetSoundSeam(&m_soundSeam);
     g_soundSystem->TriggerEvent("Bunker", "StartAmbience");
 
-    // The interface, the metaserver connection, the main menu and the dock
-    // icon follow here once they exist.
+    // The interface, the metaserver connection and the main menu follow
+    // here once they exist.
+
+    m_statusIcon = CreateStatusIcon();
+    m_statusIcon->SetCaption("");
 
     ShowStartupErrors();
 
@@ -317,6 +322,11 @@ void App::Shutdown()
         delete g_renderer;
         g_renderer = nullptr;
     }
+    if (m_statusIcon) {
+        m_statusIcon->RemoveIcon();
+        delete m_statusIcon;
+        m_statusIcon = nullptr;
+    }
 
     if (g_preferences) g_preferences->Save();
 
@@ -369,6 +379,16 @@ double App::GetLastFrameTime()
     return g_lastFrameTime;
 }
 
+void App::SetStatusSubIcon(const char *iconName)
+{
+    if (m_statusIcon) m_statusIcon->SetSubIcon(iconName);
+}
+
+void App::SetStatusCaption(const char *caption)
+{
+    if (m_statusIcon) m_statusIcon->SetCaption(caption);
+}
+
 bool App::IsTutorialRunning()
 {
     return GetTutorialSeam().IsRunning();
@@ -391,8 +411,14 @@ void App::Update()
         // interface exists.
         WyvUpdate();
     }
-    // The tutorial's update and the dock icon's cross-fade follow here once
-    // they exist.
+    // The tutorial's update follows here once it exists.
+
+    // The window coming back into focus is the player's return to a hidden
+    // game; the loss of focus that follows hiding it is not.
+    const bool focus = g_inputManager->m_windowHasFocus;
+    if (m_dockAttention && focus && !m_windowHadFocus) ApplicationBecameActive();
+    m_windowHadFocus = focus;
+    if (m_dockAttention && m_statusIcon) m_statusIcon->Update();
 }
 
 void App::Render()

@@ -22,6 +22,7 @@ class Game;
 class KorvexSoundInterface;
 class NetLib;
 class Server;
+class StatusIcon;
 class SyncTestRecordings;
 class TerritoryMap;
 class World;
@@ -73,6 +74,9 @@ public:
     void ShutdownCurrentGame() override;
     void ReinitialiseWindow();
     void HideWindow();
+    // The player came back to the hidden game: the status icon is the
+    // application's own again, without a caption.
+    void ApplicationBecameActive();
     void StoreServerName() override;
     void RestartAmbience() override;
     void SetMouseCursorVisible(bool visible) { m_mouseCursorVisible = visible; }
@@ -101,9 +105,8 @@ public:
     float GetGameStartCountdown() override { return m_gameStartCountdown; }
     void SetGameStartCountdown(float seconds) override { m_gameStartCountdown = seconds; }
     bool IsTutorialRunning() override;
-    // The dock icon is not built yet: its calls change nothing.
-    void SetStatusSubIcon(const char *) override {}
-    void SetStatusCaption(const char *) override {}
+    void SetStatusSubIcon(const char *iconName) override;
+    void SetStatusCaption(const char *caption) override;
 
     bool m_gameRunning;            // a game, not the lobby, runs
     float m_gameStartCountdown;    // seconds left of the lobby's countdown, -1 when none
@@ -125,6 +128,8 @@ public:
 
     KorvexSoundInterface *m_soundInterface;   // owned; the game as the sound system sees it
     SyncTestRecordings *m_syncTestRecordings; // owned; the recording tester, made by InitialisePart2
+    StatusIcon *m_statusIcon;      // owned; made by InitialisePart2, deleted by Shutdown
+    bool m_windowHadFocus;         // the window's focus at the last update, for its return
 
 private:
     void OpenScreenErrorDialog(int width, int height, int colourDepth, bool windowed);
