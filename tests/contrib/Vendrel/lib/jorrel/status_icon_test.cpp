@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "fake_display.h"
+#include "filesys/disk_files.h"
+#include "filesys/file_system.h"
+#include "resource/bitmap.h"
+#include "test_support.h"
 #include "jorrel/window_manager_sdl.h"
 #include "status_icon_fake.h"
 
@@ -118,4 +122,35 @@ TEST_F(StatusIconTest, TheCaptionIsPartOfTheWindowTitle)
     icon.SetCaption("");
     EXPECT_EQ(m_fake->m_titles, (std::vector<std::string>{ "KORVEX - Nuke launches detected",
                                                            "KORVEX - Enemy submarines detected", "KORVEX" }));
+}
+
+// The pictures are the game's BMP files, turned the right way up: a
+// bitmap's first row is its bottom one, an icon's its top one.
+TEST_F(StatusIconTest, PicturesComeFromTheGraphicsFolderTopRowFirst)
+{
+    TempDir dir;
+    ScopedChdir chdir(dir.Path());
+    ASSERT_TRUE(MakeDirs("data/graphics"));
+    Bitmap picture(1, 2);
+    picture.PutPixel(0, 1, Colour(250, 0, 0));   // the top row
+    picture.PutPixel(0, 0, Colour(0, 0, 250));
+    ASSERT_TRUE(picture.SaveBmp("data/graphics/Korvex.bmp"));
+    g_fileSystem = new FileSystem();
+
+    WindowStatusIcon icon;
+    icon.SetIcon("Korvex");
+    icon.Update();
+    EXPECT_EQ(m_fake->m_iconWidth, 1);
+    EXPECT_EQ(m_fake->m_iconHeight, 2);
+    EXPECT_EQ(Shown(), "250,0,0");
+
+    // A name is never a path, and a missing picture shows nothing.
+    for (const char *name : { "../graphics/Korvex", "Missing", "" }) {
+        WindowStatusIcon other;
+        other.SetIcon(name);
+        other.Update();
+        EXPECT_EQ(m_fake->m_iconsSet, 1) << name;
+    }
+    delete g_fileSystem;
+    g_fileSystem = nullptr;
 }
