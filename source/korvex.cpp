@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/sync_test_recordings.h"
 #include "misc/debug_utils.h"
 #include "misc/hi_res_time.h"
 #include "misc/profiler.h"
@@ -92,7 +93,7 @@ void AppMainLoopPass(MainLoopState &state)
     Server *server = app->m_server;
     if (server && server->IsRunning()) AdvanceServer(state, server, app->m_gameRunning, now);
 
-    // The recording tester advances here once it exists.
+    if (app->m_syncTestRecordings) app->m_syncTestRecordings->Advance();
 
     ProcessClientLetter(app);
     UpdateFrameTimes();

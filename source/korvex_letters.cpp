@@ -23,6 +23,7 @@
 #include "misc/user_paths.h"
 #include "network/client_to_server.h"
 #include "network/letters.h"
+#include "network/recording.h"
 #include "world/fleet.h"
 #include "world/profile_section.h"
 #include "world/team.h"
@@ -433,6 +434,8 @@ bool ProcessNextLetter(double *lastServerUpdateTime, bool printLetters)
         return true;
     }
 
+    RecordingWriter *recorder = GetClientRecordingWriter();
+    if (recorder) recorder->RecordLetter(letter);
     const int stateBefore = client->m_connectionState;
     if (!ProcessServerLetters(letter)) client->ProcessServerUpdates(letter);
     delete letter;
@@ -461,6 +464,7 @@ bool ProcessNextLetter(double *lastServerUpdateTime, bool printLetters)
     if (printLetters) LogWrite("Sync %d = %d\n", sequenceId, (int)(signed char)syncValue);
     client->SendSyncValue(sequenceId, syncValue);
     if (s_syncValueObserver) s_syncValueObserver(sequenceId, syncValue);
+    if (recorder) recorder->RecordSyncValue(sequenceId, syncValue);
     return true;
 }
 

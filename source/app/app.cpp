@@ -9,11 +9,13 @@
 #include "app/game.h"
 #include "app/korvex_sound_interface.h"
 #include "app/mod_system.h"
+#include "app/sync_test_recordings.h"
 #include "app_shell.h"
 #include "filesys/file_system.h"
 #include "interface/components/message_dialog.h"
 #include "interface/options/korvex_screen_options_window.h"
 #include "jorrel/input_manager.h"
+#include "jorrel/status_icon.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
 #include "metaserver/matchmaker.h"
@@ -107,7 +109,8 @@ App::App()
       m_initialised(false), m_world(nullptr), m_printClientLetters(false), m_renderWorld(true),
       m_game(nullptr), m_earthData(nullptr), m_territoryMap(nullptr), m_server(nullptr),
       m_clientToServer(nullptr), m_netLib(nullptr), m_mouseCursorVisible(false),
-      m_mapRenderer(nullptr), m_soundInterface(nullptr), m_lobbyRenderer(nullptr)
+      m_mapRenderer(nullptr), m_soundInterface(nullptr), m_lobbyRenderer(nullptr),
+      m_syncTestRecordings(nullptr), m_statusIcon(nullptr), m_windowHadFocus(true)
 {
 }
 
@@ -127,6 +130,8 @@ App::~App()
     delete m_netLib;
     delete m_soundInterface;
     delete m_lobbyRenderer;
+    delete m_syncTestRecordings;
+    delete m_statusIcon;
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -222,11 +227,14 @@ void App::InitialisePart2()
 
     ConnectToMetaServer();
 
-    // The main menu and the dock icon follow here once they exist.
+    // The main menu follows here once it exists.
+    m_statusIcon = CreateStatusIcon();
+    m_statusIcon->SetCaption("");
 
     ShowStartupErrors();
 
-    // The recording tester is created here once it exists.
+    m_syncTestRecordings = new SyncTestRecordings();
+    m_syncTestRecordings->Initialise(g_argc, g_argv);
 
     m_initialised = true;
     LogWrite("App : start-up complete\n");
@@ -374,6 +382,11 @@ void App::Shutdown()
         delete g_renderer;
         g_renderer = nullptr;
     }
+    if (m_statusIcon) {
+        m_statusIcon->RemoveIcon();
+        delete m_statusIcon;
+        m_statusIcon = nullptr;
+    }
 
     if (g_preferences) g_preferences->Save();
 
@@ -432,6 +445,16 @@ double App::GetLastFrameTime()
     return g_lastFrameTime;
 }
 
+void App::SetStatusSubIcon(const char *iconName)
+{
+    if (m_statusIcon) m_statusIcon->SetSubIcon(iconName);
+}
+
+void App::SetStatusCaption(const char *caption)
+{
+    if (m_statusIcon) m_statusIcon->SetCaption(caption);
+}
+
 bool App::IsTutorialRunning()
 {
     return GetTutorialSeam().IsRunning();
@@ -454,8 +477,14 @@ void App::Update()
         // interface exists.
         WyvUpdate();
     }
-    // The tutorial's update and the dock icon's cross-fade follow here once
-    // they exist.
+    // The tutorial's update follows here once it exists.
+
+    // The window coming back into focus is the player's return to a hidden
+    // game; the loss of focus that follows hiding it is not.
+    const bool focus = g_inputManager->m_windowHasFocus;
+    if (m_dockAttention && focus && !m_windowHadFocus) ApplicationBecameActive();
+    m_windowHadFocus = focus;
+    if (m_dockAttention && m_statusIcon) m_statusIcon->Update();
 }
 
 void App::Render()

@@ -24,6 +24,8 @@ class LobbyRenderer;
 class MapRenderer;
 class NetLib;
 class Server;
+class StatusIcon;
+class SyncTestRecordings;
 class TerritoryMap;
 class World;
 
@@ -78,6 +80,9 @@ public:
     void ShutdownCurrentGame() override;
     void ReinitialiseWindow();
     void HideWindow();
+    // The player came back to the hidden game: the status icon is the
+    // application's own again, without a caption.
+    void ApplicationBecameActive();
     void StoreServerName() override;
     void RestartAmbience() override;
     void SetMouseCursorVisible(bool visible) { m_mouseCursorVisible = visible; }
@@ -107,9 +112,8 @@ public:
     float GetGameStartCountdown() override { return m_gameStartCountdown; }
     void SetGameStartCountdown(float seconds) override { m_gameStartCountdown = seconds; }
     bool IsTutorialRunning() override;
-    // The dock icon is not built yet: its calls change nothing.
-    void SetStatusSubIcon(const char *) override {}
-    void SetStatusCaption(const char *) override {}
+    void SetStatusSubIcon(const char *iconName) override;
+    void SetStatusCaption(const char *caption) override;
 
     bool m_gameRunning;            // a game, not the lobby, runs
     float m_gameStartCountdown;    // seconds left of the lobby's countdown, -1 when none
@@ -134,6 +138,9 @@ public:
 
     KorvexSoundInterface *m_soundInterface;   // owned; the game as the sound system sees it
     LobbyRenderer *m_lobbyRenderer;   // owned; drawn behind the menus while no game runs
+    SyncTestRecordings *m_syncTestRecordings; // owned; the recording tester, made by InitialisePart2
+    StatusIcon *m_statusIcon;      // owned; made by InitialisePart2, deleted by Shutdown
+    bool m_windowHadFocus;         // the window's focus at the last update, for its return
 
 private:
     void OpenScreenErrorDialog(int width, int height, int colourDepth, bool windowed);

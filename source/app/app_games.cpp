@@ -7,6 +7,7 @@
 #include "app/game.h"
 #include "app/game_option.h"
 #include "interface/components/message_dialog.h"
+#include "jorrel/status_icon.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
 #include "metaserver/metaserver.h"
@@ -196,8 +197,17 @@ void App::HideWindow()
         ReinitialiseWindow();
     }
     if (g_windowManager) g_windowManager->HideWin();
-    // With the dock icon, its base image becomes "Korvex" and m_dockAttention
-    // is set here.
+    if (m_statusIcon) m_statusIcon->SetIcon("Korvex");
+    m_dockAttention = true;
+}
+
+void App::ApplicationBecameActive()
+{
+    m_dockAttention = false;
+    if (!m_statusIcon) return;
+    m_statusIcon->RemoveIcon();
+    m_statusIcon->SetCaption("");
+    m_statusIcon->Update();
 }
 
 void App::StoreServerName()

@@ -98,6 +98,18 @@ public:
     // A running game of one team that takes no spectators is never shown.
     bool IsSolitaryGame();
 
+    // --- replaying a recording (recording.cpp) ------------------------------------
+    // Fills the history from a recording; false when the file cannot be
+    // opened or has no marker.
+    bool LoadRecording(const char *path, bool print);
+    // Every client has acknowledged the last recorded id and reported its
+    // sync value.
+    bool AllClientsCaughtUp();
+    // Compares the clients' sync values with the recorded ones in id order;
+    // false at the first difference, whose id goes to *mismatchAt. *compared
+    // counts the ids every client reported.
+    bool CompareSyncBytes(int *compared, int *mismatchAt);
+
     // --- receiving (receive thread) ---------------------------------------------
     static void ListenerThread(NetThread *thread);
     void ReceivePacket(NetPacket *packet);

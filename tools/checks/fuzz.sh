@@ -486,4 +486,63 @@ for name, (selector, body) in seeds.items():
 PY
 run_target client_apply "$SECONDS_EACH" 12000 || FAILED=1
 
+# --- recordings -----------------------------------------------------------------
+# Seeds: a marker and a short game of updates, server letters, gaps, zero
+# words and a sync error, each record behind its length word.
+cmake --build "$BUILD" --target recording_fuzz -j2
+rm -rf "$FUZZ/recording_seeds"
+mkdir -p "$FUZZ/recording_seeds" "$FUZZ/recording_corpus"
+python3 - "$FUZZ/recording_seeds" <<'PY'
+import os
+import struct
+import sys
+
+out = sys.argv[1]
+
+def count(value):
+    if 0 <= value < 255:
+        return bytes([value])
+    return b'\xff' + struct.pack('<i', value)
+
+def text(value):
+    return count(len(value)) + value
+
+def i32(name, value): return text(name) + b'\x01' + struct.pack('<i', value)
+def ch(name, value): return text(name) + b'\x03' + struct.pack('<b', value)
+def st(name, value): return text(name) + b'\x04' + text(value)
+
+def directory(name, items=()):
+    return b'<' + text(name) + count(len(items)) + b''.join(items) + count(0) + b'>'
+
+def record(body, zeros=0):
+    return b'\0\0\0\0' * zeros + struct.pack('<I', len(body)) + body
+
+def sq(count_, seq, value=None):
+    items = [i32(b'ct', count_), i32(b'z', seq)]
+    if value is not None:
+        items.append(ch(b'v', value))
+    return record(directory(b'sq', items))
+
+def letter(code, *items):
+    return record(directory(b'd', [st(b'c', code)] + list(items)))
+
+marker = record(directory(b'KXGR'), zeros=2)
+game = (marker + sq(0, 0, 5) + letter(b'sn', st(b'sn', b'')) + sq(0, 1, 6) + letter(b'sb', i32(b'sd', 0))
+        + sq(0, 2, 7) + letter(b'se', i32(b'db', 0), i32(b'dg', 3), i32(b'sd', 0))
+        + sq(2, 9, -3) + letter(b'cc', i32(b'sd', 0)) + letter(b'cp', i32(b'sd', 0))
+        + sq(1, 12, 44) + letter(b'ch', i32(b'dd', 3)) + sq(0, 13) + letter(b'sf', i32(b'sd', 1))
+        + sq(1, 20, 9) + letter(b'ci', i32(b'dd', 3)))
+seeds = {
+    'game': game,
+    'truncated': game[:-7],
+    'falling': marker + sq(1, 5, 1) + letter(b'cc') + sq(1, 3, 2) + letter(b'cc'),
+    'far': marker + sq(1, 0, 1) + letter(b'cc') + sq(1, 100000, 2) + letter(b'cc'),
+    'no_marker': record(directory(b'sq', [i32(b'ct', 0), i32(b'z', 0)])),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+run_target recording "$SECONDS_EACH" 10240 || FAILED=1
+
 exit "$FAILED"

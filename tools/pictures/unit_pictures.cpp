@@ -308,6 +308,67 @@ void DepthCharge(Canvas &c)
     c.Rect(0.20, 0.44, 0.80, 0.56, GREY);
 }
 
+// The status icons: whole opaque pictures, not masked shapes. The window's
+// icon shows "Korvex" while the game is hidden; the overlays fade over it
+// when an event needs the player.
+void Globe(Canvas &c, const Rgb &sea, const Rgb &lines)
+{
+    c.Ellipse(0.5, 0.5, 0.44, 0.44, sea);
+    c.Ring(0.5, 0.5, 0.40, 0.44, lines);
+    c.Ellipse(0.5, 0.5, 0.16, 0.40, DARK);
+    c.Ellipse(0.5, 0.5, 0.12, 0.36, sea);
+    c.Rect(0.08, 0.48, 0.92, 0.52, lines);
+    c.Rect(0.48, 0.08, 0.52, 0.92, lines);
+}
+
+void Backdrop(Canvas &c, const Rgb &colour)
+{
+    c.Rect(0.0, 0.0, 1.0, 1.0, colour);
+}
+
+void KorvexIcon(Canvas &c)
+{
+    Backdrop(c, { 8, 16, 32 });
+    Globe(c, { 16, 48, 40 }, { 90, 220, 120 });
+}
+
+void NukeIcon(Canvas &c)
+{
+    Backdrop(c, { 150, 0, 0 });
+    c.Ellipse(0.5, 0.5, 0.42, 0.42, { 230, 40, 20 });
+    // A missile rising across the circle.
+    c.Line(0.28, 0.78, 0.70, 0.26, 0.12, WHITE);
+    c.Polygon({ { 0.76, 0.16 }, { 0.80, 0.36 }, { 0.60, 0.22 } }, WHITE);
+    c.Polygon({ { 0.20, 0.86 }, { 0.24, 0.66 }, { 0.36, 0.80 } }, { 255, 200, 0 });
+}
+
+void SubIcon(Canvas &c)
+{
+    Backdrop(c, { 0, 30, 120 });
+    c.Rect(0.0, 0.56, 1.0, 1.0, { 0, 70, 170 });
+    c.Ellipse(0.5, 0.56, 0.40, 0.12, WHITE);
+    c.Rect(0.42, 0.34, 0.58, 0.50, WHITE);
+    c.Line(0.52, 0.34, 0.52, 0.22, 0.04, LIGHT);
+}
+
+void TimerIcon(Canvas &c)
+{
+    Backdrop(c, { 120, 70, 0 });
+    c.Ellipse(0.5, 0.54, 0.40, 0.40, { 250, 170, 20 });
+    c.Ring(0.5, 0.54, 0.34, 0.40, WHITE);
+    c.Rect(0.44, 0.04, 0.56, 0.12, WHITE);
+    c.Line(0.5, 0.54, 0.5, 0.26, 0.06, DARK);
+    c.Line(0.5, 0.54, 0.70, 0.62, 0.06, DARK);
+}
+
+void EventIcon(Canvas &c)
+{
+    Backdrop(c, { 70, 0, 90 });
+    c.Polygon({ { 0.5, 0.08 }, { 0.94, 0.90 }, { 0.06, 0.90 } }, { 200, 90, 230 });
+    c.Rect(0.45, 0.32, 0.55, 0.66, WHITE);
+    c.Rect(0.45, 0.72, 0.55, 0.82, WHITE);
+}
+
 struct Picture
 {
     const char *name;
@@ -349,6 +410,12 @@ int main(int argc, char **argv)
         { "smallbomber", 32, false, Bomber },
         { "explosion", 64, false, Explosion },
         { "blip", 32, false, Blip },
+        // The status icons, by the names the game asks for.
+        { "Korvex", 64, false, KorvexIcon },
+        { "StatusIconNuke", 64, false, NukeIcon },
+        { "StatusIconSub", 64, false, SubIcon },
+        { "StatusIconTimer", 64, false, TimerIcon },
+        { "StatusIconEvent", 64, false, EventIcon },
     };
 
     for (const Picture &picture : pictures) {

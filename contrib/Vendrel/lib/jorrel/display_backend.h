@@ -54,6 +54,16 @@ public:
     virtual bool WindowHasMouseFocus() = 0;
     virtual void MinimiseWindow() = 0;
     virtual void SwapWindow() = 0;
+    // The window's title, its icon (width * height RGBA pixels, the top row
+    // first) and a request for the user's attention; nothing without a window.
+    virtual void SetWindowTitle(const char *title) { (void)title; }
+    virtual void SetWindowIcon(int width, int height, const unsigned char *rgba)
+    {
+        (void)width;
+        (void)height;
+        (void)rgba;
+    }
+    virtual void FlashWindow() {}
 
     virtual void SetRelativeMouseMode(bool on) = 0;
     virtual void ShowCursor(bool show) = 0;

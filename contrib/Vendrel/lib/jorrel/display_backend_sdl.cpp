@@ -152,6 +152,27 @@ public:
         if (m_window) SDL_MinimizeWindow(m_window);
     }
 
+    void SetWindowTitle(const char *title) override
+    {
+        if (m_window) SDL_SetWindowTitle(m_window, title);
+    }
+
+    void SetWindowIcon(int width, int height, const unsigned char *rgba) override
+    {
+        if (!m_window) return;
+        // The surface borrows the pixels, which outlive it.
+        SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom((void *)rgba, width, height, 32, width * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32);
+        if (!surface) return;
+        SDL_SetWindowIcon(m_window, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    void FlashWindow() override
+    {
+        if (m_window) SDL_FlashWindow(m_window, SDL_FLASH_UNTIL_FOCUSED);
+    }
+
     void SwapWindow() override
     {
         if (m_window) SDL_GL_SwapWindow(m_window);

@@ -42,6 +42,17 @@ public:
     virtual void UnhideMousePointer() = 0;
     // True when the address was handed to the desktop's opener.
     virtual bool OpenURL(const char *address) = 0;
+    // What the desktop shows of the window while the game is hidden: its
+    // title, its icon (width * height RGBA pixels, the top row first) and a
+    // request for attention. Without a window they change nothing.
+    virtual void SetTitle(const char *title) { (void)title; }
+    virtual void SetIcon(int width, int height, const unsigned char *rgba)
+    {
+        (void)width;
+        (void)height;
+        (void)rgba;
+    }
+    virtual void Flash() {}
 
     void GetDesktopMode(int *width, int *height, int *refresh, int *colourDepth) const;
     int GetResolutionIndex(int width, int height);

@@ -258,3 +258,19 @@ bool WindowManagerSDL::OpenURL(const char *address)
 {
     return OpenWebAddress(address);
 }
+
+void WindowManagerSDL::SetTitle(const char *title)
+{
+    m_backend->SetWindowTitle(title ? title : "");
+}
+
+void WindowManagerSDL::SetIcon(int width, int height, const unsigned char *rgba)
+{
+    if (width <= 0 || height <= 0 || !rgba) return;
+    m_backend->SetWindowIcon(width, height, rgba);
+}
+
+void WindowManagerSDL::Flash()
+{
+    m_backend->FlashWindow();
+}

@@ -25,6 +25,9 @@ public:
     void HideMousePointer() override;
     void UnhideMousePointer() override;
     bool OpenURL(const char *address) override;
+    void SetTitle(const char *title) override;
+    void SetIcon(int width, int height, const unsigned char *rgba) override;
+    void Flash() override;
 
     // The display whose bounds hold the global mouse position; 0, with a
     // notice, when none does.

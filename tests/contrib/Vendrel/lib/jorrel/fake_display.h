@@ -49,6 +49,11 @@ public:
     bool m_minimised = false;
     int m_swaps = 0;
     std::deque<SDL_Event> m_events;
+    std::vector<std::string> m_titles;           // every title set, in order
+    int m_iconWidth = 0, m_iconHeight = 0;
+    std::vector<unsigned char> m_icon;           // the last icon set
+    int m_iconsSet = 0;
+    int m_flashes = 0;
 
     // One display of the given size at the origin, with no offset panel.
     static FakeDisplay *Single(int w, int h, int bitsPerPixel = 32)
@@ -163,6 +168,22 @@ public:
     bool WindowHasMouseFocus() override { return m_windowOpen && m_mouseFocus; }
     void MinimiseWindow() override { m_minimised = true; }
     void SwapWindow() override { ++m_swaps; }
+    void SetWindowTitle(const char *title) override
+    {
+        if (m_windowOpen) m_titles.push_back(title);
+    }
+    void SetWindowIcon(int width, int height, const unsigned char *rgba) override
+    {
+        if (!m_windowOpen) return;
+        m_iconWidth = width;
+        m_iconHeight = height;
+        m_icon.assign(rgba, rgba + (size_t)width * height * 4);
+        ++m_iconsSet;
+    }
+    void FlashWindow() override
+    {
+        if (m_windowOpen) ++m_flashes;
+    }
     void SetRelativeMouseMode(bool on) override { m_relativeMouse = on; }
     void ShowCursor(bool show) override { m_cursorShown = show; }
 
