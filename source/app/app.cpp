@@ -31,7 +31,6 @@
 #include "network/server.h"
 #include "render/renderer.h"
 #include "render/style_table.h"
-#include "renderer/lobby_data_source.h"
 #include "renderer/lobby_renderer.h"
 #include "renderer/map_renderer.h"
 #include "resource/resource.h"
@@ -81,17 +80,6 @@ void RestartWindowFromOptions()
     if (g_app) g_app->ReinitialiseWindow();
 }
 
-// The lobby reads the metaserver's data items as copies taken under its
-// lock.
-class MetaServerLobbyData : public LobbyDataSource
-{
-public:
-    Directory *RequestData(const char *dataType) override { return MetaServer_RequestData(dataType); }
-    void ClearData(const char *dataType) override { MetaServer_ClearData(dataType); }
-};
-
-MetaServerLobbyData s_metaServerLobbyData;
-
 // The server announces the active critical mods; the mod system knows them.
 void CriticalModPathFromModSystem(char *out, int outSize)
 {
@@ -139,7 +127,6 @@ App::~App()
 void App::Initialise()
 {
     SetAppSeam(this);
-    SetLobbyDataSource(&s_metaServerLobbyData);
     SetCriticalModPathProvider(&CriticalModPathFromModSystem);
 
     std::string dataDir = UserDataDirectory();

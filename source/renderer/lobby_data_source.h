@@ -5,8 +5,8 @@
 // "LatestVersion", "UpdateURL", "Time"). The metaserver client fills its
 // cache from its receiving thread; an installed source hands out copies
 // taken under the metaserver's lock, so the lobby never holds a pointer
-// into that cache. Without a metaserver the default source has no items,
-// and the lobby simply leaves their parts of the screen empty.
+// into that cache. The default source is the metaserver client; tests
+// install their own.
 
 class Directory;
 
@@ -29,7 +29,7 @@ public:
 };
 
 LobbyDataSource &GetLobbyDataSource();
-// Null restores the default source. The source is not owned.
+// Null restores the metaserver. The source is not owned.
 void SetLobbyDataSource(LobbyDataSource *source);
 
 #endif
