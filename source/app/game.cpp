@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +28,11 @@ Game::Game()
       m_deathWeight(0),
       m_killWeight(0),
       m_nukeWeight(0),
-      m_collateralWeight(0)
+      m_collateralWeight(0),
+      m_optionLookupsCount(0)
 {
     m_serverPassword[0] = '\0';
+    ForgetOptionLookups();
 
     TextReader *in = g_fileSystem ? g_fileSystem->OpenTextReader(GAME_OPTIONS_FILE) : nullptr;
     EngineAssert(in && in->IsOpen());
@@ -82,6 +85,7 @@ static void ReadWholeLine(TextReader *in, char *out, size_t outSize)
 
 void Game::LoadOptions(TextReader *in)
 {
+    ForgetOptionLookups();
     while (in->ReadLine()) {
         if (!in->HasToken()) continue;
 
@@ -149,22 +153,49 @@ bool Game::ReloadOptions()
         return false;
     }
     m_options.EmptyAndDelete();
+    ForgetOptionLookups();
     LoadOptions(in);
     delete in;
     return true;
 }
 
+void Game::ForgetOptionLookups()
+{
+    for (int i = 0; i < OPTION_LOOKUP_SLOTS; ++i) {
+        m_optionLookups[i].m_name = nullptr;
+        m_optionLookups[i].m_option = nullptr;
+        m_optionLookups[i].m_index = -1;
+    }
+    m_optionLookupsCount = m_options.Size();
+}
+
 GameOption *Game::GetOption(const char *name)
 {
     int index = GetOptionIndex(name);
-    return index == -1 ? nullptr : m_options.GetData(index);
+    if (index == -1) return nullptr;
+    // GetOptionIndex has just filled or confirmed the slot of this name.
+    const OptionLookup &slot = m_optionLookups[(reinterpret_cast<uintptr_t>(name) >> 3) % OPTION_LOOKUP_SLOTS];
+    if (slot.m_name == name && slot.m_index == index) return slot.m_option;
+    return m_options.GetData(index);
 }
 
 int Game::GetOptionIndex(const char *name)
 {
     if (!name) return -1;
-    for (int i = 0; i < m_options.Size(); ++i) {
-        if (strcmp(m_options.GetData(i)->m_name, name) == 0) return i;
+    // Options added or removed behind our back make every slot suspect.
+    if (m_optionLookupsCount != m_options.Size()) ForgetOptionLookups();
+
+    OptionLookup &slot = m_optionLookups[(reinterpret_cast<uintptr_t>(name) >> 3) % OPTION_LOOKUP_SLOTS];
+    if (slot.m_name == name && strcmp(slot.m_option->m_name, name) == 0) return slot.m_index;
+
+    int index = 0;
+    for (LListNode<GameOption *> *node = m_options.m_head; node; node = node->m_next, ++index) {
+        if (strcmp(node->m_data->m_name, name) == 0) {
+            slot.m_name = name;
+            slot.m_option = node->m_data;
+            slot.m_index = index;
+            return index;
+        }
     }
     return -1;
 }

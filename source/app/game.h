@@ -84,6 +84,22 @@ public:
 
 private:
     void LoadOptions(TextReader *in);
+    void ForgetOptionLookups();
+
+    // The simulation asks for the same few options by the same literal names
+    // many times a tick, and a name search walks the whole list. A slot keyed
+    // by the caller's name pointer remembers where that name was found; a hit
+    // is confirmed by comparing the name, so a reused buffer only costs a
+    // search. Emptied whenever the options are read again.
+    static const int OPTION_LOOKUP_SLOTS = 64;
+    struct OptionLookup
+    {
+        const char *m_name;
+        GameOption *m_option;
+        int m_index;
+    };
+    OptionLookup m_optionLookups[OPTION_LOOKUP_SLOTS];
+    int m_optionLookupsCount;   // m_options.Size() when the slots were filled
     void EndPlacement();
     void EndGame();
 

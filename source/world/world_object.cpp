@@ -18,6 +18,7 @@
 #include "world/gun_fire.h"
 #include "world/nuke.h"
 #include "world/radar_station.h"
+#include "world/recount_clock.h"
 #include "world/silo.h"
 #include "world/sub.h"
 #include "world/tornado.h"
@@ -426,11 +427,32 @@ bool WorldObject::Update()
     return m_life <= 0;
 }
 
+namespace {
+bool s_recountClockHeld = false;
+double s_recountClock = 0.0;
+}
+
+void HoldRecountClock(double now)
+{
+    s_recountClock = now;
+    s_recountClockHeld = true;
+}
+
+void ReleaseRecountClock()
+{
+    s_recountClockHeld = false;
+}
+
+double RecountClock()
+{
+    return s_recountClockHeld ? s_recountClock : HighResTime();
+}
+
 // Presentation only: the two counts feed the map display and never the
 // rules, so the real-time clock may decide when they are refreshed.
 void WorldObject::RecountIncomingNukes()
 {
-    float now = static_cast<float>(HighResTime());
+    float now = static_cast<float>(RecountClock());
     if (!(now > m_nukeCountTimer)) return;
     World *world = GetAppSeam().GetWorld();
     if (world) {

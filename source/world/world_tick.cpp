@@ -5,11 +5,13 @@
 
 #include "world/world.h"
 #include "world/profile_section.h"
+#include "world/recount_clock.h"
 
 #include "app/game.h"
 #include "jorrel/key_ids.h"
 #include "math/random_number.h"
 #include "math/sync_log.h"
+#include "misc/hi_res_time.h"
 #include "misc/preferences.h"
 #include "misc/profiler.h"
 #include "world/city.h"
@@ -290,6 +292,7 @@ void World::Update()
 
     ApplySharingOptions();
 
+    HoldRecountClock(HighResTime());
     {
         ProfileSection section("Objects");
         UpdateObjects(tracking);
@@ -298,6 +301,7 @@ void World::Update()
         ProfileSection section("Cities");
         for (int i = 0; i < m_cities.Size(); ++i) m_cities.GetData(i)->Update();
     }
+    ReleaseRecountClock();
     {
         ProfileSection section("Fleets");
         UpdateFleets(tracking);

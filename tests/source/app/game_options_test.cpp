@@ -280,6 +280,54 @@ TEST(GameOptions, CopyOwnsItsValueNames)
     EXPECT_STREQ(copy.m_subOptions.GetData(0), h.m_game->GetOption("GameSpeed")->m_subOptions.GetData(0));
 }
 
+// Lookups remember where a name was found; a name in a reused buffer and
+// options read again must still find the option the name names now.
+TEST(GameOptions, RememberedLookupsFollowTheNameAndTheOptionsRead)
+{
+    WorldHarness h("Alpha 0 9 1 1\nBeta 0 9 2 1\nGamma 0 9 3 1\n");
+    Game &game = *h.m_game;
+
+    struct Step
+    {
+        const char *name;      // copied into the one buffer
+        int expectedIndex;
+        int expectedValue;
+    };
+    const Step before[] = {
+        { "Gamma", 2, 3 }, { "Gamma", 2, 3 }, { "Alpha", 0, 1 },
+        { "Missing", -1, -1 }, { "Beta", 1, 2 }, { "Gamma", 2, 3 },
+    };
+    char buffer[32];
+    for (const Step &step : before) {
+        SCOPED_TRACE(step.name);
+        strcpy(buffer, step.name);
+        EXPECT_EQ(game.GetOptionIndex(buffer), step.expectedIndex);
+        EXPECT_EQ(game.GetOptionValue(buffer), step.expectedValue);
+        EXPECT_EQ(game.GetOptionValue(step.name), step.expectedValue);
+    }
+
+    // Read again in another order, one option gone: no remembered place or
+    // option survives.
+    WriteWholeFile(h.m_dir.File("data/gameoptions.txt"), "Gamma 0 9 7 1\nAlpha 0 9 5 1\n");
+    ASSERT_TRUE(game.ReloadOptions());
+    const Step after[] = {
+        { "Gamma", 0, 7 }, { "Alpha", 1, 5 }, { "Beta", -1, -1 }, { "Gamma", 0, 7 },
+    };
+    for (const Step &step : after) {
+        SCOPED_TRACE(step.name);
+        strcpy(buffer, step.name);
+        EXPECT_EQ(game.GetOptionIndex(buffer), step.expectedIndex);
+        EXPECT_EQ(game.GetOptionIndex(step.name), step.expectedIndex);
+        EXPECT_EQ(game.GetOptionValue(step.name), step.expectedValue);
+        GameOption *option = game.GetOption(step.name);
+        if (step.expectedIndex < 0) {
+            EXPECT_EQ(option, nullptr);
+        } else {
+            EXPECT_EQ(option, game.m_options.GetData(step.expectedIndex));
+        }
+    }
+}
+
 TEST(GameOptionsDeathTest, MissingOptionsFileIsFatal)
 {
     TempDir dir;
