@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <dlfcn.h>
 
 #include "misc/debug_utils.h"
 
@@ -24,11 +25,28 @@ bool ToRect(const SDL_Rect &sdl, DisplayRect *out)
     return true;
 }
 
+// The leak checker of the sanitizer build runs after SDL_Quit has unloaded
+// the GL libraries: what the driver still held is then reported as leaked,
+// with no module to name. Keeping the libraries mapped until the process
+// ends leaves those blocks reachable from the driver's own globals, so the
+// checker still sees every leak of ours.
+static void KeepGraphicsLibrariesLoaded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    static const char *const libraries[] = {
+        "libGL.so.1", "libGLX_mesa.so.0", "libglapi.so.0", "swrast_dri.so",
+        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+    };
+    for (const char *library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+#endif
+}
+
 class DisplayBackendSDL : public DisplayBackend
 {
 public:
     DisplayBackendSDL() : m_window(nullptr), m_context(nullptr)
     {
+        KeepGraphicsLibrariesLoaded();
         if (SDL_Init(SDL_INIT_VIDEO) != 0) FatalError("Couldn't initialise SDL");
     }
 
