@@ -345,7 +345,8 @@ int PlainGame(const Settings &settings)
     Peer late = MakePeer(settings, "late");
     Launch(host, settings, { "--host", "4", "--joiners", "2", "--seed", "200" });
     const int port = WaitForPorts(host, 30.0).first;
-    Launch(first, settings, { "--join", std::to_string(port), "--seed", "10" });
+    // The first joiner's recording is replayed by the program's own tester.
+    Launch(first, settings, { "--join", std::to_string(port), "--seed", "10", "--record", first.home + "/game.kxrec" });
     Launch(second, settings, { "--join", std::to_string(port), "--seed", "255" });
     WaitForGameUpdates(host, 200, 120.0);
     Launch(late, settings, { "--join", std::to_string(port) });

@@ -10,6 +10,10 @@
 // (999 for a stalemate). The working folder is the peer's own: a sync log
 // would appear there.
 //
+// With --record, every sequenced letter the client applies and the sync
+// value it computed go into a recording, which the program's recording
+// tester replays.
+//
 // The server's tick may be shortened (--tick): the game depends only on the
 // order of updates, not on their pace.
 
@@ -34,6 +38,7 @@
 #include "misc/user_paths.h"
 #include "netlib/net_lib.h"
 #include "network/client_to_server.h"
+#include "network/recording.h"
 #include "network/server.h"
 #include "world/earth_data.h"
 #include "world/team.h"
@@ -57,6 +62,7 @@ struct Options
     double linger = 120.0;      // hosting: how long to serve the others after the end
     const char *out = nullptr;
     const char *portFile = nullptr;
+    const char *record = nullptr;
 };
 
 FILE *s_out = nullptr;
@@ -79,7 +85,7 @@ void Usage()
 {
     fprintf(stderr, "usage: korvex_peer (--host AI_TEAMS [--joiners K] | --join PORT) [--port-file F]\n"
                     "                   --out FILE [--team] [--seed BYTE] [--minutes M] [--tick SECONDS]\n"
-                    "                   [--timeout SECONDS] [--linger SECONDS]\n");
+                    "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE]\n");
 }
 
 bool Number(const char *text, long long low, long long high, long long &value)
@@ -131,6 +137,8 @@ bool ParseArguments(int argc, char **argv, Options &options)
             options.out = value;
         } else if (strcmp(name, "--port-file") == 0 && value) {
             options.portFile = value;
+        } else if (strcmp(name, "--record") == 0 && value) {
+            options.record = value;
         } else {
             return false;
         }
@@ -349,6 +357,15 @@ int main(int argc, char **argv)
     SetMainLoopClock(&ScaledClock);
     SetSyncValueObserver(&RecordSync);
 
+    RecordingWriter recording;
+    if (options.record) {
+        if (!recording.Open(options.record)) {
+            fprintf(stderr, "korvex_peer: cannot write %s\n", options.record);
+            return 1;
+        }
+        SetClientRecordingWriter(&recording);
+    }
+
     app->InitWorld();
     int port = options.joinPort;
     if (options.aiTeams > 0) {
@@ -420,6 +437,8 @@ int main(int argc, char **argv)
         if (client->CountInbox() == 0) usleep(500);
     }
     fclose(s_out);
+    SetClientRecordingWriter(nullptr);
+    recording.Close();
     // The App ends the process without unwinding, as the program does.
     _exit(0);
 }
