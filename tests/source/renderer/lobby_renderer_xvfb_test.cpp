@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include "render/renderer.h"
 #include "renderer/lobby_data_source.h"
 #include "renderer/lobby_renderer.h"
+#include "source/renderer/lobby_image.h"
 #include "test_support.h"
 #include "zorbin/directory.h"
 
@@ -45,45 +47,19 @@ public:
     }
 };
 
-// The window's pixels, rows from the top.
-class Frame
+// The window's back buffer, rows from the top.
+LobbyImage ReadWindow(int w, int h)
 {
-public:
-    Frame(int w, int h) : m_w(w), m_h(h), m_pixels((size_t)w * (size_t)h * 4)
-    {
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
-    }
-
-    const unsigned char *At(int x, int y) const { return &m_pixels[((size_t)(m_h - 1 - y) * m_w + x) * 4]; }
-
-    // Pixels in the rectangle whose green is at least minGreen and above
-    // both red and blue.
-    int Green(int x0, int y0, int x1, int y1, int minGreen) const
-    {
-        int count = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char *p = At(x, y);
-                if (p[1] >= minGreen && p[1] > p[0] && p[1] > p[2]) ++count;
-            }
-        }
-        return count;
-    }
-
-    // Green of a pixel within a band, for fills of a known colour.
-    bool GreenBetween(int x, int y, int low, int high) const
-    {
-        const unsigned char *p = At(x, y);
-        return p[0] == 0 && p[2] == 0 && p[1] >= low && p[1] <= high;
-    }
-
-private:
-    int m_w, m_h;
-    std::vector<unsigned char> m_pixels;
-};
+    std::vector<unsigned char> bottomUp((size_t)w * (size_t)h * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<unsigned char> pixels(bottomUp.size());
+    const size_t row = (size_t)w * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&bottomUp[(size_t)(h - 1 - y) * row], row, &pixels[(size_t)y * row]);
+    return LobbyImage(w, h, std::move(pixels));
+}
 
 class LobbyPicture : public ::testing::Test
 {
@@ -120,26 +96,7 @@ protected:
             g_app->m_lobbyRenderer->Render();
             if (i < 4) g_windowManager->Flip();
         }
-        const Frame frame(w, h);
-
-        // The frame's strips are a dark green fill, and its line is bright.
-        const bool border = frame.GreenBetween(10, 10, 12, 22) && frame.GreenBetween(w - 10, h / 2, 12, 22) &&
-                            frame.GreenBetween(10, h / 2, 12, 22);
-        const bool frameLine = frame.Green(200, 48, 201, 53, 120) > 0 && frame.Green(48, 400, 53, 401, 120) > 0;
-        // The title's big letters, right of the middle, below the top strip.
-        const bool title = frame.Green(w / 2, 55, w - 60, 150, 150) > 2000;
-        const bool version = frame.Green(50, h - 47, 400, h - 25, 150) > 100;
-        const bool latest = frame.Green(50, h - 14, 300, h, 100) > 30;
-        // The globe fills the middle of the screen with its lines.
-        const int globe = frame.Green(w / 2 - 150, h / 2 - 150, w / 2 + 150, h / 2 + 150, 20);
-        // The panel: its dark fill right of the text, its bright left edge,
-        // and the message's letters inside.
-        const bool panelFill = frame.GreenBetween(w - 75, h - 65, 6, 16);
-        const bool panelEdge = frame.Green(w - 412, h - 100, w - 408, h - 99, 100) > 0;
-        const bool motdText = frame.Green(w - 400, h - 160, w - 60, h - 60, 120) > 300;
-
-        fprintf(stderr, "border %d, frame line %d, title %d, version %d, latest %d, globe %d, panel %d%d, motd %d\n",
-                border, frameLine, title, version, latest, globe > 400, panelFill, panelEdge, motdText);
+        fprintf(stderr, "%s\n", ReadWindow(w, h).Report().c_str());
         g_app->Shutdown();
     }
 
