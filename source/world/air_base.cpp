@@ -18,25 +18,9 @@
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/draw_seam.h"
+#include "world/world_access.h"
 
 namespace {
-
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
-
-Fixed TickLength(World *world)
-{
-    return world->GetTimeScaleFactor() * Fixed(0.1);
-}
-
-bool IsTeamSlot(int teamId)
-{
-    return teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
-}
 
 bool IsNukeTarget(int type)
 {

@@ -12,20 +12,9 @@
 #include "world/world.h"
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
+#include "world/world_access.h"
 
 namespace {
-
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
-
-bool IsTeamSlot(int teamId)
-{
-    return teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
-}
 
 // Its guns are usable from Korvex 3 on.
 const int ATTACK_ALERT_LEVEL = 3;

@@ -19,20 +19,9 @@
 #include "world/world.h"
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
+#include "world/world_access.h"
 
 namespace {
-
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
-
-bool IsTeamSlot(int teamId)
-{
-    return teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
-}
 
 const int CARRIER_LIFE = 3;
 const int CARRIER_NUKES = 6;

@@ -17,15 +17,9 @@
 #include "world_seams/draw_seam.h"
 #include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
+#include "world/world_access.h"
 
 namespace {
-
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
 
 // A surfaced submarine (launching nukes) is out of a depth charge's reach.
 const int SUB_STATE_NUKE = 2;

@@ -20,20 +20,9 @@
 #include "world/world_object.h"
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
+#include "world/world_access.h"
 
 namespace {
-
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
-
-Fixed TickLength(World *world)
-{
-    return world->GetTimeScaleFactor() * Fixed(0.1);
-}
 
 // The carrier's state that hunts submarines, and the submarine's state that
 // launches nukes.

@@ -13,20 +13,9 @@
 #include "world/world.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/draw_seam.h"
+#include "world/world_access.h"
 
 namespace {
-
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
-
-Fixed TickLength(World *world)
-{
-    return world->GetTimeScaleFactor() * Fixed(0.1);
-}
 
 Fixed UnitScale()
 {

@@ -17,29 +17,13 @@
 #include "world_seams/app_seam.h"
 #include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
+#include "world/world_access.h"
 
 namespace {
 
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
-
 // Game seconds that one tick advances; 0 once the game is over.
-Fixed TickLength(World *world)
-{
-    return world->GetTimeScaleFactor() * Fixed(0.1);
-}
-
 // Per-team tables have one slot per team id; world events (team 255) and
 // unowned objects have none.
-bool IsTeamSlot(int teamId)
-{
-    return teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
-}
-
 // Whether team has declared a cease fire towards other. A unit without a
 // team is at cease fire with nobody, and nobody can declare one towards it.
 bool HasCeasefire(Team *team, int otherTeamId)

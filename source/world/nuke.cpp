@@ -20,15 +20,9 @@
 #include "world_seams/app_seam.h"
 #include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
+#include "world/world_access.h"
 
 namespace {
-
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
 
 // The constant the curve is computed with, shared by every peer.
 Fixed CurvePi()

@@ -12,15 +12,9 @@
 #include "world_seams/app_seam.h"
 #include "world_seams/draw_seam.h"
 #include "world_seams/map_seam.h"
+#include "world/world_access.h"
 
 namespace {
-
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
 
 const char *const NUKE_PICTURE = "graphics/silo.bmp";
 const char *const AIR_DEFENCE_PICTURE = "graphics/sam.bmp";
@@ -44,11 +38,6 @@ const int SILO_SWITCH_SECONDS = 30;
 const int AI_STATE_STRIKE = 3;
 const int AI_STATE_ALL_OUT = 4;
 const int AI_STRIKE_PHASE_SILOS = 3;
-
-bool IsTeamSlot(int teamId)
-{
-    return teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
-}
 
 }  // namespace
 

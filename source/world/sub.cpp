@@ -20,20 +20,9 @@
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/draw_seam.h"
+#include "world/world_access.h"
 
 namespace {
-
-World *TheWorld()
-{
-    World *world = GetAppSeam().GetWorld();
-    EngineAssert(world);
-    return world;
-}
-
-bool IsTeamSlot(int teamId)
-{
-    return teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
-}
 
 const int STATE_PASSIVE_SONAR = 0;
 const int STATE_ACTIVE_SONAR = 1;
