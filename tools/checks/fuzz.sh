@@ -6,6 +6,8 @@
 # (60) set the run times, for a longer run by hand.
 set -euo pipefail
 ROOT=$(pwd)
+# The seed writers below share the letter encoders of tools/checks.
+export PYTHONPATH="$ROOT/tools/checks${PYTHONPATH:+:$PYTHONPATH}"
 BUILD="$ROOT/build-fuzz"
 FUZZ="$BUILD/fuzz"
 NAMES="directory preferences language bmp text_reader archive style gameoptions"
@@ -29,22 +31,7 @@ import sys
 
 out = sys.argv[1]
 
-def count(value):
-    if 0 <= value < 255:
-        return bytes([value])
-    return b'\xff' + struct.pack('<i', value)
-
-def text(value):
-    if value is None:
-        return count(-1)
-    return count(len(value)) + value
-
-def item(name, tag, payload):
-    return text(name) + bytes([tag]) + payload
-
-def directory(name, items=(), subs=()):
-    return (b'<' + text(name) + count(len(items)) + b''.join(items)
-            + count(len(subs)) + b''.join(subs) + b'>')
+from letter_encoding import count, item, record as directory, text
 
 every_type = [
     item(b'i', 1, struct.pack('<i', -5)),
@@ -346,26 +333,7 @@ import sys
 
 fuzz = sys.argv[1]
 
-def count(value):
-    if 0 <= value < 255:
-        return bytes([value])
-    return b'\xff' + struct.pack('<i', value)
-
-def text(value):
-    return count(len(value)) + value
-
-def i32(name, value): return text(name) + b'\x01' + struct.pack('<i', value)
-def ch(name, value): return text(name) + b'\x03' + struct.pack('<b', value)
-def st(name, value): return text(name) + b'\x04' + text(value)
-def raw(name, value): return text(name) + b'\x06' + struct.pack('<i', len(value)) + value
-
-def record(name, items, subs=()):
-    return (b'<' + text(name) + count(len(items)) + b''.join(items)
-            + count(len(subs)) + b''.join(subs) + b'>')
-
-def datagram(sender, body):
-    body += b'\x00'
-    return bytes([sender]) + struct.pack('<H', len(body)) + body
+from letter_encoding import ch, datagram, i32, raw, record, st
 
 def write(target, name, data):
     with open(os.path.join(fuzz, target + '_seeds', name), 'wb') as f:
@@ -414,22 +382,10 @@ import sys
 
 out = sys.argv[1]
 
-def count(value):
-    if 0 <= value < 255:
-        return bytes([value])
-    return b'\xff' + struct.pack('<i', value)
-
-def text(value):
-    return count(len(value)) + value
-
-def i32(name, value): return text(name) + b'\x01' + struct.pack('<i', value)
-def ch(name, value): return text(name) + b'\x03' + struct.pack('<B', value)
-def st(name, value): return text(name) + b'\x04' + text(value)
-def fx(name, value): return text(name) + b'\x07' + struct.pack('<d', value)
+from letter_encoding import ch, fx, i32, record, st
 
 def letter(items, subs=(), name=b'd'):
-    return (b'<' + text(name) + count(len(items)) + b''.join(items)
-            + count(len(subs)) + b''.join(subs) + b'>')
+    return record(name, items, subs)
 
 def command(code, sender, items):
     return letter([st(b'c', code), i32(b'sd', sender)] + items)
@@ -499,20 +455,7 @@ import sys
 
 out = sys.argv[1]
 
-def count(value):
-    if 0 <= value < 255:
-        return bytes([value])
-    return b'\xff' + struct.pack('<i', value)
-
-def text(value):
-    return count(len(value)) + value
-
-def i32(name, value): return text(name) + b'\x01' + struct.pack('<i', value)
-def ch(name, value): return text(name) + b'\x03' + struct.pack('<b', value)
-def st(name, value): return text(name) + b'\x04' + text(value)
-
-def directory(name, items=()):
-    return b'<' + text(name) + count(len(items)) + b''.join(items) + count(0) + b'>'
+from letter_encoding import ch, i32, record as directory, st
 
 def record(body, zeros=0):
     return b'\0\0\0\0' * zeros + struct.pack('<I', len(body)) + body

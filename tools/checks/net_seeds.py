@@ -12,26 +12,10 @@ fuzz = sys.argv[1]
 for target in ('server_letters', 'client_letters'):
     os.makedirs(os.path.join(fuzz, target + '_seeds'), exist_ok=True)
 
-def count(value):
-    if 0 <= value < 255:
-        return bytes([value])
-    return b'\xff' + struct.pack('<i', value)
-
-def text(value):
-    return count(len(value)) + value
-
-def i32(name, value): return text(name) + b'\x01' + struct.pack('<i', value)
-def ch(name, value): return text(name) + b'\x03' + struct.pack('<b', value)
-def st(name, value): return text(name) + b'\x04' + text(value)
-def fx(name, value): return text(name) + b'\x07' + struct.pack('<d', value)
+from letter_encoding import ch, datagram, fx, i32, record, st
 
 def letter(items, subs=(), name=b'd'):
-    return (b'<' + text(name) + count(len(items)) + b''.join(items)
-            + count(len(subs)) + b''.join(subs) + b'>')
-
-def datagram(sender, body):
-    body += b'\x00'
-    return bytes([sender]) + struct.pack('<H', len(body)) + body
+    return record(name, items, subs)
 
 def command(code, items, command_id=0):
     return letter([st(b'c', code)] + items + [i32(b'l', 3), i32(b'dz', command_id)])
