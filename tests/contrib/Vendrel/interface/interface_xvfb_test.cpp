@@ -25,54 +25,14 @@
 #include "resource/resource.h"
 #include "test_support.h"
 #include "wyvarn/wyvarn.h"
+#include "display_fixture.h"
 #include "english_text_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 // The interface windows drawn on a real window of the virtual display, fed
 // with synthetic mouse events through the system's event queue, the input
 // manager and the window library, as the program runs them.
 
 namespace {
-
-const int SCREEN_W = 1024;
-const int SCREEN_H = 768;
-
-// The software GL driver keeps a few bytes of its code generator from the
-// first drawing until the process ends. That drawing is done here with the
-// leak checker looking away, so that it reports only leaks of our own.
-void WarmUpDriver()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
-    glBegin(GL_TRIANGLES);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(1.0f, 0.0f);
-    glVertex2f(0.0f, 1.0f);
-    glEnd();
-    glFinish();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-}
-
-bool OpenDisplay()
-{
-    if (!g_windowManager) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        g_windowManager = CreateWindowManager();
-    }
-    if (!g_windowManager->CreateWin(SCREEN_W, SCREEN_H, true, 32, 60, 24, false, "interface test")) {
-        return false;
-    }
-    if (!g_inputManager) g_inputManager = CreateInputManager();
-    WarmUpDriver();
-    return g_windowManager->m_screenW == SCREEN_W && g_windowManager->m_screenH == SCREEN_H;
-}
 
 // What the application does on Apply: the display again from the saved
 // screen preferences, with the textures of the old context forgotten.
@@ -104,9 +64,7 @@ Lit CountLit(int x, int y, int w, int h)
     if (y + h > SCREEN_H) h = SCREEN_H - y;
     Lit lit;
     if (w <= 0 || h <= 0) return lit;
-    std::vector<unsigned char> block((size_t)w * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, SCREEN_H - y - h, w, h, GL_RGB, GL_UNSIGNED_BYTE, block.data());
+    const std::vector<unsigned char> block = ReadBlock(x, y, w, h);
     lit.area = w * h;
     for (size_t i = 0; i < block.size(); i += 3) {
         if (block[i] > 12 || block[i + 1] > 12 || block[i + 2] > 12) ++lit.any;
@@ -137,7 +95,7 @@ class InterfaceDisplayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OpenDisplay());
+        ASSERT_TRUE(OpenDisplay("interface test"));
         m_home.reset(new TempDir());
         m_homeEnv.reset(new ScopedEnv("HOME", m_home->Path().c_str()));
         m_chdir.reset(new ScopedChdir(m_home->Path()));

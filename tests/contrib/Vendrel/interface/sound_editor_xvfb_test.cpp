@@ -20,20 +20,14 @@
 #include "sound/sound_instance.h"
 #include "test_support.h"
 #include "wyvarn/wyvarn.h"
+#include "display_fixture.h"
 #include "english_text_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 // The sound editor drawn on a real window of the virtual display: an event
 // with two effects and the plot of a linked parameter. Setting
 // KORVEX_TEST_HOLD_SECONDS keeps the picture up that long, for a screenshot.
 
 namespace {
-
-const int SCREEN_W = 1024;
-const int SCREEN_H = 768;
 
 class PropertySoundInterface : public TestSoundInterface
 {
@@ -61,44 +55,6 @@ public:
     }
 };
 
-bool OpenDisplay()
-{
-    if (!g_windowManager) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        g_windowManager = CreateWindowManager();
-    }
-    if (!g_windowManager->CreateWin(SCREEN_W, SCREEN_H, true, 32, 60, 24, false, "sound editor test")) return false;
-    if (!g_inputManager) g_inputManager = CreateInputManager();
-#if defined(__SANITIZE_ADDRESS__)
-    // The software driver keeps a little of its first drawing to the end.
-    __lsan_disable();
-#endif
-    glBegin(GL_TRIANGLES);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(1.0f, 0.0f);
-    glVertex2f(0.0f, 1.0f);
-    glEnd();
-    glFinish();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    return g_windowManager->m_screenW == SCREEN_W && g_windowManager->m_screenH == SCREEN_H;
-}
-
-struct Pixel
-{
-    int r, g, b;
-};
-
-Pixel ReadPixel(int x, int y)
-{
-    unsigned char rgb[3] = {0, 0, 0};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, SCREEN_H - y - 1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    return {rgb[0], rgb[1], rgb[2]};
-}
-
 // The share of lit pixels in a rectangle, and whether any is blue: the
 // colour of a parameter's setting in the plot.
 struct Area
@@ -111,9 +67,7 @@ struct Area
 Area ReadArea(int x, int y, int w, int h)
 {
     Area area;
-    std::vector<unsigned char> block((size_t)w * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, SCREEN_H - y - h, w, h, GL_RGB, GL_UNSIGNED_BYTE, block.data());
+    const std::vector<unsigned char> block = ReadBlock(x, y, w, h);
     area.total = w * h;
     for (size_t i = 0; i < block.size(); i += 3) {
         if (block[i] > 12 || block[i + 1] > 12 || block[i + 2] > 12) ++area.lit;
@@ -127,7 +81,7 @@ class SoundEditorDisplayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OpenDisplay());
+        ASSERT_TRUE(OpenDisplay("sound editor test"));
         m_chdir.reset(new ScopedChdir(m_dir.Path()));
         SetLogFile(m_dir.File("debug.txt").c_str());
         StartEnglishText(m_dir.File("preferences.txt"), KORVEX_BINARY_DIR "/main.dat");

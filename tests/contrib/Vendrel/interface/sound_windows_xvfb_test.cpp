@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../lib/sound/sound_system_fixture.h"
+#include "display_fixture.h"
 #include "english_text_fixture.h"
 #include "interface/components/drop_down_menu.h"
 #include "interface/options/sound_options_window.h"
@@ -20,10 +21,6 @@
 #include "resource/resource.h"
 #include "wyvarn/wyvarn.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 // The sound options and statistics windows drawn on a real window of the
 // virtual display over a sound system that mixes on SDL's dummy driver.
 // KORVEX_SOUND_WINDOWS_SECONDS keeps the picture on the screen that long,
@@ -31,56 +28,10 @@
 
 namespace {
 
-const int SCREEN_W = 1024;
-const int SCREEN_H = 768;
-
-bool OpenDisplay()
-{
-    if (!g_windowManager) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        g_windowManager = CreateWindowManager();
-    }
-    if (!g_windowManager->CreateWin(SCREEN_W, SCREEN_H, true, 32, 60, 24, false, "sound windows test")) {
-        return false;
-    }
-    if (!g_inputManager) g_inputManager = CreateInputManager();
-#if defined(__SANITIZE_ADDRESS__)
-    // The software GL driver keeps a little of its first drawing for good.
-    __lsan_disable();
-#endif
-    glBegin(GL_TRIANGLES);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(1.0f, 0.0f);
-    glVertex2f(0.0f, 1.0f);
-    glEnd();
-    glFinish();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    return g_windowManager->m_screenW == SCREEN_W && g_windowManager->m_screenH == SCREEN_H;
-}
-
-struct Pixel
-{
-    int r, g, b;
-};
-
-// A pixel of the back buffer, counted from the top left.
-Pixel ReadPixel(int x, int y)
-{
-    unsigned char rgb[3] = {0, 0, 0};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, SCREEN_H - y - 1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    return Pixel{rgb[0], rgb[1], rgb[2]};
-}
-
 // Light grey to white pixels (text) in a rectangle given from the top left.
 int CountBright(int x, int y, int w, int h)
 {
-    std::vector<unsigned char> block((size_t)w * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, SCREEN_H - y - h, w, h, GL_RGB, GL_UNSIGNED_BYTE, block.data());
+    const std::vector<unsigned char> block = ReadBlock(x, y, w, h);
     int bright = 0;
     for (size_t i = 0; i < block.size(); i += 3) {
         if (block[i] > 150 && block[i + 1] > 150 && block[i + 2] > 150) ++bright;
@@ -100,7 +51,7 @@ class SoundWindowsDisplayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OpenDisplay());
+        ASSERT_TRUE(OpenDisplay("sound windows test"));
         m_driver.reset(new ScopedEnv("SDL_AUDIODRIVER", "dummy"));
         m_homeEnv.reset(new ScopedEnv("HOME", m_home.Path().c_str()));
         m_chdir.reset(new ScopedChdir(m_home.Path()));
