@@ -116,14 +116,20 @@ TEST(BlackBox, ReportLayout)
     for (const Case &c : cases) {
         char report[1024];
         int length = FormatBlackBox(report, sizeof(report), c.message, 9, 5, 3, 2, 2020);
-        std::string expected = std::string("=========================\n"
-                                           "=   BLACK BOX REPORT    =\n"
-                                           "=========================\n"
-                                           "\n"
-                                           "Korvex 1.63 LINUX built ") +
-                               __DATE__ + "\n" + c.tail;
-        EXPECT_EQ(std::string(report), expected);
-        EXPECT_EQ(length, (int)expected.size());
+        // The library's build date, not this file's: the two are compiled
+        // apart and may straddle midnight.
+        const std::string head = "=========================\n"
+                                 "=   BLACK BOX REPORT    =\n"
+                                 "=========================\n"
+                                 "\n"
+                                 "Korvex 1.63 LINUX built ";
+        const std::string text(report);
+        EXPECT_EQ(text.compare(0, head.size(), head), 0) << text;
+        const size_t dateEnd = text.find('\n', head.size());
+        ASSERT_NE(dateEnd, std::string::npos);
+        EXPECT_EQ(dateEnd - head.size(), std::string(__DATE__).size());
+        EXPECT_EQ(text.substr(dateEnd + 1), c.tail);
+        EXPECT_EQ(length, (int)text.size());
     }
 }
 
