@@ -14,6 +14,10 @@
 // value it computed go into a recording, which the program's recording
 // tester replays.
 //
+// With --orders, the order game of peer_orders.h: the host with a team of
+// its own gives a scripted order on its map, every peer notes when the
+// world carries it out.
+//
 // The server's tick may be shortened (--tick): the game depends only on the
 // order of updates, not on their pace.
 
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/app.h"
@@ -40,6 +45,7 @@
 #include "network/client_to_server.h"
 #include "network/recording.h"
 #include "network/server.h"
+#include "peer_orders.h"
 #include "world/earth_data.h"
 #include "world/team.h"
 #include "world/territory_map.h"
@@ -63,6 +69,7 @@ struct Options
     const char *out = nullptr;
     const char *portFile = nullptr;
     const char *record = nullptr;
+    const char *orders = nullptr;
 };
 
 FILE *s_out = nullptr;
@@ -85,7 +92,7 @@ void Usage()
 {
     fprintf(stderr, "usage: korvex_peer (--host AI_TEAMS [--joiners K] | --join PORT) [--port-file F]\n"
                     "                   --out FILE [--team] [--seed BYTE] [--minutes M] [--tick SECONDS]\n"
-                    "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE]\n");
+                    "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n");
 }
 
 bool Number(const char *text, long long low, long long high, long long &value)
@@ -139,6 +146,8 @@ bool ParseArguments(int argc, char **argv, Options &options)
             options.portFile = value;
         } else if (strcmp(name, "--record") == 0 && value) {
             options.record = value;
+        } else if (strcmp(name, "--orders") == 0 && value) {
+            options.orders = value;
         } else {
             return false;
         }
@@ -390,6 +399,13 @@ int main(int argc, char **argv)
     }
 
     Lobby lobby(app, options);
+    FILE *ordersOut = options.orders ? fopen(options.orders, "w") : nullptr;
+    if (options.orders && !ordersOut) {
+        fprintf(stderr, "korvex_peer: cannot write %s\n", options.orders);
+        return 1;
+    }
+    std::unique_ptr<PeerOrders> orders;
+    if (ordersOut) orders.reset(new PeerOrders(app, ordersOut, options.takeTeam && options.aiTeams > 0));
     MainLoopState state;
     const double start = HighResTime();
     double ended = -1.0;
@@ -434,9 +450,11 @@ int main(int argc, char **argv)
             }
         }
         lobby.Step(now);
+        if (orders) orders->Step(now);
         if (client->CountInbox() == 0) usleep(500);
     }
     fclose(s_out);
+    if (ordersOut) fclose(ordersOut);
     SetClientRecordingWriter(nullptr);
     recording.Close();
     // The App ends the process without unwinding, as the program does.
