@@ -93,8 +93,10 @@ bool ActionMarker::Render()
             // its line with it.
             Colour line = colour;
             line.m_a = (unsigned char)Clamp(64.0f * size, 0.0f, 255.0f);
-            g_renderer->Line(unit->m_longitude.FloatValue(), unit->m_latitude.FloatValue(), m_longitude,
-                             m_latitude, line, 2.0f);
+            if (MapRenderer *map = Map()) {
+                map->RenderOrderLine(line, false, unit->m_longitude.FloatValue(), unit->m_latitude.FloatValue(),
+                                     m_longitude, m_latitude, 2.0f);
+            }
         }
         BlitNamed("graphics/cursor_target.bmp", m_longitude, m_latitude, size, colour,
                   -4.0f * (float)g_lastFrameTime);

@@ -259,36 +259,18 @@ void MapRenderer::UpdateInput(float longitude, float latitude)
     m_cameraDragged = false;
 }
 
-// The state-menu rows hang below the object's drawn position; the popup
-// drawing lays them out the same way (GetPopupRect), and the two must agree
-// or a click would choose another row than the one lit up.
-static void StateMenuRowRect(const MapRenderer &map, WorldObject *object, int row, float &x, float &y,
-                             float &width, float &rowHeight)
-{
-    World *world = TheWorld();
-    const float dt = GetAppSeam().GetPredictionTime() * (world ? world->GetTimeScaleFactor().FloatValue() : 0.0f);
-    const float drawnLongitude = object->m_longitude.FloatValue() + object->m_vel.x.FloatValue() * dt;
-    const float drawnLatitude = object->m_latitude.FloatValue() + object->m_vel.y.FloatValue() * dt;
-    const float s = map.m_drawScale;
-    x = drawnLongitude - 6.75f * s;
-    const bool ownUnit = world && object->m_teamId == world->m_myTeamId && !World::IsCityId(object->m_objectId);
-    width = (ownUnit ? 34.0f : 27.0f) * s;
-    const float top = drawnLatitude - 3.0f * s;
-    rowHeight = 2.8f * s;
-    const int index = row == POPUP_RECT_CANCEL_ROW ? object->m_states.Size() : row;
-    y = top - (float)(index + 1) * rowHeight;
-}
-
+// The rows are the popup's own rectangles, so a click chooses the row that
+// is lit up.
 int MapRenderer::PopupRowAt(WorldObject *object, float longitude, float latitude)
 {
     longitude = WrapLongitude(longitude);
     float x, y, width, height;
     for (int i = 0; i < object->m_states.Size(); ++i) {
-        StateMenuRowRect(*this, object, i, x, y, width, height);
+        GetPopupRect(object, i, x, y, width, height);
         if (x <= longitude && longitude <= x + width && y <= latitude && latitude <= y + height) return i;
     }
     if (object->IsActionQueueable() && object->m_actionQueue.Size() > 0) {
-        StateMenuRowRect(*this, object, POPUP_RECT_CANCEL_ROW, x, y, width, height);
+        GetPopupRect(object, POPUP_RECT_CANCEL_ROW, x, y, width, height);
         if (x <= longitude && longitude <= x + width && y <= latitude && latitude <= y + height) {
             return POPUP_ROW_CANCEL;
         }
