@@ -17,8 +17,10 @@
 #include "math/fixed.h"
 #include "render/colour.h"
 #include "world_seams/map_seam.h"
+#include "zorbin/darray.h"
 #include "zorbin/llist.h"
 
+class AnimatedIcon;
 class Image;
 class World;
 class WorldObject;
@@ -151,6 +153,8 @@ public:
     void RenderRadar();
     void RenderNodes();
     void RenderExplosions();
+    // Every map animation, deleting the finished ones.
+    void RenderAnimations();
     void RenderRadiation();
     void RenderWhiteBoards();
     // The red symbol and counts over something that nukes are aimed at.
@@ -240,12 +244,51 @@ public:
     float m_cameraLatitude;
     float m_zoomFactor;
     char m_unitBitmapNames[MAP_RENDERER_NUM_OBJECT_TYPES][MAP_RENDERER_BITMAP_NAME_SIZE];
-    // The running map animations (AnimatedIcon) join the record with the
-    // animations themselves.
     LList<char *> *m_helpLines;        // owned, strings owned; null when none
     float m_mouseIdleTime;
 
+    // --- input, orders and animations (map_renderer_input.cpp, animated_icon.cpp) ---
+    // The order markers, sonar rings and launch pointers, owned.
+    DArray<AnimatedIcon *> m_animations;
+
+    // An ANIMATED_ICON_* animation at a map point, in the lowest free slot of
+    // m_animations; the slot, or -1 for an unknown type. Callers adjust the
+    // new icon through the slot.
+    int CreateAnimatedIcon(int type, int objectId, float longitude, float latitude);
+    // The rules' form: a launch pointer also takes the object as its
+    // launcher and retires the launcher's older pointers.
+    int CreateAnimatedIcon(int type, int objectId, Fixed longitude, Fixed latitude) override;
+    void SetAnimatedIconTeam(int index, int teamId) override;
+    // The animation in a slot; null for a free or unknown slot.
+    AnimatedIcon *GetAnimatedIcon(int slot);
+    int GetNumSonarPings() override;
+    void GetSonarPing(int index, Fixed &longitude, Fixed &latitude, int &teamId) override;
+    void SetSonarPingVisible(int index, int teamId, bool visible) override;
+
+    // The frame's first steps: the frame-rate key and the mouse-idle count.
+    void UpdateFrameKeys();
+    void UpdateMouseIdle();
+    // Everything after the camera: the pen, the pick, clicks become orders,
+    // the highlight and the state menu. The position is the mouse's,
+    // unwrapped.
+    void UpdateInput(float longitude, float latitude);
+    // The object (or city id) under a map point; -1 for none.
+    int PickObject(float longitude, float latitude);
+    void ClickObject(int objectId);
+    void ChoosePopupRow();
+    void SetCombatTarget(int targetId, float longitude, float latitude);
+    void SetMovementTarget(float longitude, float latitude);
+    // The white-board pen and eraser; true when they took the mouse.
+    bool UpdateWhiteBoard(float longitude, float latitude);
+    void SetSelectedObjectId(int objectId) override;
+
 private:
+    // The sonar ping that is the index-th among the animations, slot order.
+    AnimatedIcon *SonarPingAt(int index);
+    // The state-menu row (a state index, 255 to cancel all orders, -1 none)
+    // under a map point for the highlighted object.
+    int PopupRowAt(WorldObject *object, float longitude, float latitude);
+
     // The pixel rectangle (x0, y0, x1, y1; row 0 at latitude -100, ends
     // excluded) that holds each territory picture's set pixels, and the
     // picture it was measured on.

@@ -11,6 +11,7 @@
 #include "korvex.h"
 #include "misc/preferences.h"
 #include "render/renderer.h"
+#include "renderer/animated_icon.h"
 #include "renderer/map_renderer.h"
 #include "resource/image.h"
 #include "resource/resource.h"
@@ -65,7 +66,7 @@ void MapRenderer::RenderObjectLayers()
 
     g_renderer->SetBlendMode(BLEND_MODE_ADDITIVE);
     RenderExplosions();
-    // The map animations are drawn here, before the radiation glow.
+    RenderAnimations();
     if (PreferenceInt("RenderRadiation") != 0) RenderRadiation();
 
     if (m_markedObjectId != -1) RenderObjectMarker(m_markedObjectId);
@@ -185,6 +186,19 @@ void MapRenderer::RenderExplosions()
         // Unlike gunfire, the local team's own blasts need its radar too.
         if (!IsSeenByLocalPlayer(explosion, myTeamId)) continue;
         explosion->Render();
+    }
+}
+
+void MapRenderer::RenderAnimations()
+{
+    // An animation that finishes in the first pass is gone before the
+    // second one.
+    for (int i = 0; i < m_animations.Size(); ++i) {
+        if (!m_animations.ValidIndex(i)) continue;
+        AnimatedIcon *icon = m_animations.GetData(i);
+        if (icon && !icon->Render()) continue;
+        m_animations.RemoveData(i);
+        delete icon;
     }
 }
 

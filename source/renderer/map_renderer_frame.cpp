@@ -74,8 +74,8 @@ Colour MapRenderer::BlendedColour(const Colour &primary, const Colour &secondary
 
 void MapRenderer::Update()
 {
-    // The F1 frame-rate toggle and the mouse-idle count join here with the
-    // map's input.
+    UpdateFrameKeys();
+    UpdateMouseIdle();
 
     float w, h;
     WindowSize(w, h);
@@ -98,8 +98,7 @@ void MapRenderer::Update()
     // Flights the tutorial records move the camera from here.
     UpdateCameraFlight();
 
-    // The white-board pen, picking, the highlight, clicks and orders follow
-    // here with the map's input (they use longitude and latitude above).
+    UpdateInput(longitude, latitude);
 }
 
 // --- render ---------------------------------------------------------------------------
