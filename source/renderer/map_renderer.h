@@ -177,6 +177,102 @@ public:
     // of a territory held by a team that is no friend of the local one.
     static bool IsEnemyTargetPoint(World *world, const Fixed &longitude, const Fixed &latitude);
 
+    // --- popups and pointer overlay (map_renderer_popups.cpp, map_renderer_overlay.cpp) ---
+    // The pointer overlay: what a click or key would do with the selected
+    // unit, or the ring and popup of the highlighted object, and the help
+    // lines that the popups and the help box print.
+    void RenderTooltips();
+    // Range circles, target or waypoint marker with its order line, and
+    // queued launches of one of the local team's objects.
+    void RenderObjectOrders(WorldObject *object, bool withRanges);
+    // A line the short way round the world, also in the shifted view;
+    // animate adds the bright dash running from the unit to its target.
+    void RenderOrderLine(const Colour &colour, bool animate, float x1, float y1, float x2, float y2,
+                         float width);
+    // Prints the help lines downwards from y; y is left below the last one.
+    void RenderHelpLines(float x, float &y, float rowHeight, float indent, float alpha);
+    void RenderHelpBox(float longitude, float latitude);
+    // The placement icons' help lines at the pointer; the list is emptied.
+    void RenderPlacementHelpBox();
+    void RenderTextTooltip(const char *text);
+
+    void RenderObjectPopup(WorldObject *object);
+    // Row -2 is the popup itself (y its top edge), row k >= 0 state k and
+    // row -1 the row that cancels all orders (y the lower edge of the row).
+    // The state menu's row test uses the same rectangles.
+    void GetPopupRect(WorldObject *object, int row, float &x, float &y, float &width, float &rowHeight);
+    void RenderCityPopup(WorldObject *object, float &x, float &y, float &width, float &rowHeight,
+                         float &indent);
+    void RenderObjectInfoPopup(WorldObject *object, float &x, float &y, float &width, float &rowHeight,
+                               float &indent);
+    void RenderStateMenu(WorldObject *object, float &x, float &y, float &width, float &rowHeight,
+                         float &indent);
+    void RenderOddsPopup(WorldObject *object, float &x, float &y, float &width, float &rowHeight,
+                         float &indent);
+    void GetPopupSizes(float &titleSize, float &textSize, float &gap) const;
+
+    // Where an object is drawn: its last simulated position advanced by its
+    // velocity over the prediction time at the game's speed.
+    void GetDrawnPosition(WorldObject *object, float &longitude, float &latitude) const;
+    // The pointer's map position, the longitude wrapped once into -180..180.
+    void GetPointerPosition(float &longitude, float &latitude) const;
+
+    // The far end of an order line moved by 360 degrees when the short way
+    // crosses the 180 degree meridian.
+    static float OrderLineEnd(float x1, float y1, float x2, float y2);
+
+    // The odds band of the attack-odds popup.
+    struct OddsBand
+    {
+        const char *phraseId;
+        Colour colour;             // alpha 255
+    };
+    static OddsBand GetOddsBand(int odds);
+
+    // One icon of an air base's or carrier's stock row.
+    enum StockIconType { StockFighter, StockBomber, StockNuke };
+    struct StockIcon
+    {
+        StockIconType type;
+        float x;                   // centre
+        float halfSize;
+    };
+    // fighters, bombers or nukes of -1 leave that group out. The step
+    // between icons shrinks so that the row fits the width; answers the
+    // step. No icons with all three 0: the row then says it is empty.
+    static float LayoutStockRow(int fighters, int bombers, int nukes, float width, float scale, float left,
+                                StockIcon *icons, int maxIcons, int &numIcons);
+
+    // What the selected unit would do at the pointer, and the help lines
+    // that say so.
+    struct SelectionPreview
+    {
+        int combatCode;            // WorldObject::IsValidCombatTarget of the highlighted object
+        int movementCode;          // WorldObject::IsValidMovementTarget of the pointer
+        bool hasFleet;
+        bool fleetCanGo;           // the fleet may move to the pointer; true without a fleet
+        bool onHighlight;          // the marker sits on the highlighted object
+        float markerX, markerY;
+        float markerHalfSize;
+        float markerAngle;         // radians
+        float iconSize;
+        Colour markerColour;
+        Colour iconColour;
+        int shownCode;             // the combat code when above 0, else the movement code
+        bool animateLine;
+    };
+    void PreviewSelection(WorldObject *selected, WorldObject *highlighted, float pointerLongitude,
+                          float pointerLatitude, double time, SelectionPreview &preview);
+    // Appends the help-line texts of a selection preview, in order.
+    static void AddSelectionHelpLines(LList<char *> *lines, const SelectionPreview &preview, bool movingUnit,
+                                      bool highlightExists);
+    // The help lines of the highlighted object while nothing is selected.
+    void AddHighlightHelpLines(LList<char *> *lines, WorldObject *highlighted);
+    // Appends the translated phrase (a copy) to the list.
+    static void AddHelpLine(LList<char *> *lines, const char *phraseId);
+    // Hands over the new help-line list, freeing the old one.
+    void ReplaceHelpLines(LList<char *> *lines);
+
     // The style's primary colour drifting towards its secondary one as the
     // local team loses its people: primary x f + secondary x (1 - f),
     // byte by byte.

@@ -161,8 +161,18 @@ void MapRenderer::Render()
         RenderObjectLayers();
     }
 
-    // The pointer overlay (tooltips, the placement help box) joins here,
-    // once per view, while IsMouseOverMap.
+    // The pointer overlay, once per view: the second call prints the help
+    // lines the first one collected.
+    for (int view = 0; view < 2; ++view) {
+        const float shift = view == 0 ? 0.0f : offset;
+        SetMapViewport(left + shift, right + shift, bottom, top);
+        WyvWindow *window = WyvGetWindowAtMouse();
+        if (!window || IsChatWindowWithoutButton(window)) {
+            RenderTooltips();
+        } else if (strcmp(window->m_name, "Placement") == 0) {
+            RenderPlacementHelpBox();
+        }
+    }
 
     g_renderer->SetNormalBlend();
 }

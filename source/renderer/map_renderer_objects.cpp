@@ -283,8 +283,10 @@ void MapRenderer::RenderObjects()
                     object->RenderGhost(myTeamId);
                 }
             }
-            // With the "Orders" toggle on, the local team's orders are
-            // drawn here (RenderObjectOrders, with the pointer overlay).
+            // The toolbar's "Orders": the local team's orders, off screen too.
+            if (m_showOrders && (myTeamId == -1 || object->m_teamId == myTeamId)) {
+                RenderObjectOrders(object, false);
+            }
         }
         if (onScreen && (object->m_numNukesInFlight != 0 || object->m_numNukesInQueue != 0)) {
             RenderIncomingNukes(longitude, latitude, object->m_numNukesInFlight, object->m_numNukesInQueue, true);
