@@ -80,6 +80,7 @@ MapRenderer::MapRenderer()
 MapRenderer::~MapRenderer()
 {
     Reset();
+    RemoveDrawSeam();
     // The lists live in the graphics context, the names in the cache; both
     // go, or a later renderer would call a list this one deleted.
     DeleteCachedList("MapCoastlines");
@@ -94,6 +95,7 @@ MapRenderer::~MapRenderer()
 void MapRenderer::Init()
 {
     Reset();
+    InstallDrawSeam();
     if (!g_resource) return;
 
     m_radarBitmap = g_resource->GetImage("graphics/radar.bmp");

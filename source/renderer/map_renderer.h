@@ -22,6 +22,7 @@
 
 class AnimatedIcon;
 class Image;
+class World;
 class WorldObject;
 
 #define MAP_RENDERER_NUM_TERRITORIES 6
@@ -131,6 +132,50 @@ public:
     // No window, or only the chat window without a pressed button, lies
     // under the mouse.
     bool IsMouseOverMap() const;
+
+    // --- object and effect layers (map_renderer_objects.cpp, map_renderer_effects.cpp) ---
+    // One pass of the unit and effect layers in the view already set: the
+    // frame runs it once unshifted and once shifted by 360 degrees.
+    void RenderObjectLayers();
+    // The world's objects draw themselves through the map's drawing seam
+    // while this renderer is installed; Init installs it.
+    static void InstallDrawSeam();
+    static void RemoveDrawSeam();
+    void RenderPopulation();
+    void RenderNukeOverlay();
+    // The blinking square round one object; nothing for an id naming none.
+    void RenderObjectMarker(int objectId);
+    void RenderObjects();
+    void RenderGunfire();
+    void RenderCities();
+    void RenderBlips();
+    void RenderWorldMessages();
+    void RenderRadar();
+    void RenderNodes();
+    void RenderExplosions();
+    // Every map animation, deleting the finished ones.
+    void RenderAnimations();
+    void RenderRadiation();
+    void RenderWhiteBoards();
+    // The red symbol and counts over something that nukes are aimed at.
+    // restoreFont: the default font comes back afterwards (the cities layer
+    // keeps its own font for the names that follow).
+    void RenderIncomingNukes(float longitude, float latitude, int inFlight, int queued, bool restoreFont);
+
+    // What the layers decide, apart from drawing them.
+    // The local player sees the object as it is (not its ghost).
+    bool IsSeenByLocalPlayer(WorldObject *object, int myTeamId) const;
+    // How many characters of a map message show t half-seconds after it
+    // appeared: it types itself out over the first half second.
+    static int WorldMessageShownLength(float t, int length, bool renderFull);
+    // The nukes a unit of the local team still has to fire in the state
+    // that launches them, less those already queued.
+    static int NukesLeftToFire(WorldObject *object);
+    // The shimmering glow colour over the strike with that index.
+    static Colour RadiationColour(int index, double time);
+    // A computer player's target point lies within 60 degrees of the centre
+    // of a territory held by a team that is no friend of the local one.
+    static bool IsEnemyTargetPoint(World *world, const Fixed &longitude, const Fixed &latitude);
 
     // --- popups and pointer overlay (map_renderer_popups.cpp, map_renderer_overlay.cpp) ---
     // The pointer overlay: what a click or key would do with the selected
