@@ -13,7 +13,8 @@
 // With --orders: the host plays a team of its own and gives a scripted
 // order on its map (peer_orders.h); the spectating joiner's world must carry
 // it out in the same update as the host's, with every sync value and digest
-// agreeing.
+// agreeing. With --window as well, the host plays in the program's window
+// (it needs a display) and its clicks are that window's mouse events.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -53,6 +54,7 @@ struct Settings
     std::string tick = "0.005";
     bool faults = false;
     bool orders = false;
+    bool window = false;
 };
 
 double Now()
@@ -475,8 +477,12 @@ int OrderGame(const Settings &settings)
 {
     Peer host = MakePeer(settings, "host");
     Peer joiner = MakePeer(settings, "joiner");
-    Launch(host, settings, { "--host", "2", "--joiners", "1", "--team", "--seed", "40", "--orders",
-                             host.home + "/orders.txt" });
+    std::vector<std::string> hostArguments = { "--host", "2", "--joiners", "1", "--team", "--seed", "40", "--orders",
+                                               host.home + "/orders.txt" };
+    if (settings.window) {
+        for (const char *argument : { "--window", "--camera", "0", "0", "0" }) hostArguments.push_back(argument);
+    }
+    Launch(host, settings, hostArguments);
     const int port = WaitForPorts(host, 30.0).first;
     Launch(joiner, settings, { "--join", std::to_string(port), "--seed", "7", "--orders", joiner.home + "/orders.txt" });
     std::vector<Peer *> peers = { &host, &joiner };
@@ -526,8 +532,12 @@ int main(int argc, char **argv)
             settings.orders = true;
             continue;
         }
+        if (name == "--window") {
+            settings.window = true;
+            continue;
+        }
         if (!value) {
-            fprintf(stderr, "usage: korvex_e2e_driver --peer PROGRAM --work FOLDER [--faults --seeds FOLDER | --orders]"
+            fprintf(stderr, "usage: korvex_e2e_driver --peer PROGRAM --work FOLDER [--faults --seeds FOLDER | --orders [--window]]"
                             " [--minutes M] [--tick SECONDS]\n");
             return 2;
         }

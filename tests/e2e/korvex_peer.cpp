@@ -679,7 +679,9 @@ int main(int argc, char **argv)
         return 1;
     }
     std::unique_ptr<PeerOrders> orders;
-    if (ordersOut) orders.reset(new PeerOrders(app, ordersOut, options.takeTeam && options.aiTeams > 0));
+    if (ordersOut) {
+        orders.reset(new PeerOrders(app, ordersOut, options.takeTeam && options.aiTeams > 0, options.window));
+    }
     MainLoopState state;
     const double start = HighResTime();
     double ended = -1.0;

@@ -1,6 +1,9 @@
 #include "peer_orders.h"
 
+#include <SDL2/SDL.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "app/app.h"
 #include "jorrel/input_manager.h"
@@ -25,6 +28,10 @@ const double RETRY_SECONDS = 2.0;
 const float CITY_CLEARANCE = 3.0f;
 // The fighter's target lies this far east of the base, well within range.
 const float TARGET_EAST = 8.0f;
+// A window's mouse event reaches the map two frames after it is pushed (the
+// window manager collects events in the swap); the window mode draws a
+// frame every 0.25 s.
+const double EVENT_SECONDS = 0.6;
 
 class ScriptedWindow : public WindowManager
 {
@@ -68,8 +75,14 @@ bool FarFromCities(World *world, float longitude, float latitude)
 
 } // namespace
 
-PeerOrders::PeerOrders(App *app, FILE *out, bool play) : m_app(app), m_out(out), m_play(play)
+PeerOrders::PeerOrders(App *app, FILE *out, bool play, bool windowed)
+    : m_app(app), m_out(out), m_play(play), m_windowed(windowed)
 {
+}
+
+MapRenderer *PeerOrders::Map()
+{
+    return m_windowed ? m_app->m_mapRenderer : m_map.get();
 }
 
 PeerOrders::~PeerOrders()
@@ -131,6 +144,33 @@ void PeerOrders::Frame(float longitude, float latitude, int button)
     m_map->Update();
 }
 
+void PeerOrders::PushEvent(float longitude, float latitude, int button)
+{
+    float fx = 0.0f, fy = 0.0f;
+    m_app->m_mapRenderer->LonLatToScreen(fx, fy, longitude, latitude);
+    const int x = (int)lroundf(fx);
+    const int y = (int)lroundf(fy);
+    SDL_Window *window = SDL_GL_GetCurrentWindow();
+    SDL_Event event;
+    memset(&event, 0, sizeof(event));
+    if (button == 0) {
+        if (window) SDL_WarpMouseInWindow(window, x, y);
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = window ? SDL_GetWindowID(window) : 0;
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.type = button == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = window ? SDL_GetWindowID(window) : 0;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = button == 1 ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    SDL_PushEvent(&event);
+}
+
 void PeerOrders::Play(double now)
 {
     World *world = m_app->m_world;
@@ -156,6 +196,10 @@ void PeerOrders::Play(double now)
     // Fighters fly from Korvex 3 on.
     if (m_stage == 1) {
         if (world->GetAlertLevel() > base->m_states.GetData(0)->m_alertLevelPermitted) return;
+        if (m_windowed) {
+            m_stage = 2;
+            return;
+        }
         m_windowManager.reset(new ScriptedWindow());
         m_input.reset(new ScriptedInput());
         g_windowManager = m_windowManager.get();
@@ -167,8 +211,31 @@ void PeerOrders::Play(double now)
         return;
     }
 
-    // One scripted frame per pass: the pointer rests on the base, the left
-    // button goes down and up; then the same on the target.
+    // One scripted frame per pass (or one window event per two frames): the
+    // pointer rests on the base, the left button goes down and up; then the
+    // same on the target.
+    if (m_windowed) {
+        if (now - m_lastEvent < EVENT_SECONDS) return;
+        m_lastEvent = now;
+        const bool onBase = m_stage <= 4;
+        const float longitude = onBase ? m_baseLongitude : m_baseLongitude + TARGET_EAST;
+        // The event of the previous stage has reached the map by now.
+        if (m_stage == 5 && Map()->GetSelectedObjectId() != m_baseId) {
+            m_stage = 2;
+            return;
+        }
+        if (m_stage == 5) fprintf(m_out, "selected %d %d\n", m_app->m_clientToServer->GetLastProcessedSeqId(), m_baseId);
+        if (m_stage > 7) return;
+        PushEvent(longitude, m_baseLatitude, (m_stage - 2) % 3);
+        // The click on the target is given; its letter leaves with the
+        // frames that follow.
+        if (m_stage == 7) {
+            fprintf(m_out, "ordered %d\n", m_app->m_clientToServer->GetLastProcessedSeqId());
+            fflush(m_out);
+        }
+        ++m_stage;
+        return;
+    }
     switch (m_stage) {
     case 2: Frame(m_baseLongitude, m_baseLatitude, 0); break;
     case 3: Frame(m_baseLongitude, m_baseLatitude, 1); break;
