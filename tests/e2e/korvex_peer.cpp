@@ -413,7 +413,7 @@ public:
     }
 
 private:
-    static constexpr double FRAME_INTERVAL = 0.25;
+    static constexpr double FRAME_INTERVAL = 1.0;
 
     void Frame()
     {
