@@ -19,7 +19,15 @@ under the radar's veil outside the peer's radar cover. The checks:
                 another disc
 
 Pictures are read with ImageMagick's convert. Prints one line per check and
-exits 1 when any fails.
+exits 1 when any fails. The game the window test checks, taken from the
+build folder:
+
+  shot map.png 20 1024x768 -- tests/e2e/korvex_peer --host 3 --team --seed 7 \
+      --tick 0.005 --out peer.txt --timeout 100 --window --place 3 -100 42 \
+      --place 3 -90 42 --place 2 -105 35 --place 2 -85 37 --place 8 -112 45 \
+      --hold 905 --camera -75 35 6 --territories --radar
+  map_picture_check.py map.png peer.txt ../data/styles/default.txt \
+      generated_data/data/graphics
 """
 
 import math
