@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "renderer/animated_icon.h"
 #include "renderer/map_renderer.h"
 #include "source/world/world_harness.h"
 #include "world/team.h"
@@ -7,9 +8,46 @@
 #include "world/world.h"
 
 // The effect layers' own decisions: which computer-player target points the
-// node view fills, and the colours of the glow over past strikes.
+// node view fills, the colours of the glow over past strikes, and when the
+// animation layer lets go of an animation.
 
 namespace {
+
+// An animation that finishes after a set number of frames and says when it
+// was drawn and deleted.
+class CountedIcon : public AnimatedIcon
+{
+public:
+    CountedIcon(int frames, int &drawn, bool &deleted) : m_frames(frames), m_drawn(drawn), m_deleted(deleted) {}
+    ~CountedIcon() override { m_deleted = true; }
+    bool Render() override { return ++m_drawn >= m_frames; }
+
+    int m_frames;
+    int &m_drawn;
+    bool &m_deleted;
+};
+
+TEST(AnimationLayer, AnAnimationThatFinishesIsDeletedAtOnceAndSkippedByTheSecondPass)
+{
+    MapRenderer map;
+    int shortDrawn = 0, longDrawn = 0;
+    bool shortDeleted = false, longDeleted = false;
+    map.m_animations.PutData(new CountedIcon(1, shortDrawn, shortDeleted));
+    map.m_animations.PutData(new CountedIcon(3, longDrawn, longDeleted));
+
+    // One frame: both passes.
+    map.RenderAnimations();
+    EXPECT_TRUE(shortDeleted);
+    EXPECT_FALSE(map.m_animations.ValidIndex(0));
+    map.RenderAnimations();
+    EXPECT_EQ(shortDrawn, 1);
+    EXPECT_EQ(longDrawn, 2);
+    EXPECT_FALSE(longDeleted);
+
+    map.RenderAnimations();
+    EXPECT_TRUE(longDeleted);
+    EXPECT_EQ(longDrawn, 3);
+}
 
 TEST(RadiationGlow, ShimmersWithinItsBandsAndStartsFromItsMidColour)
 {

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+// The map's unit, city, territory and radar layers as a player sees them:
+// the test peer hosts a seeded game among computer teams on a screen of its
+// own, its script places two overlapping radar stations, two silos and an
+// air base, and it holds the game just after Korvex 1 with the territory
+// and radar views on. The whole screen is read back and handed to the same
+// picture check that runs on the shot of that game.
+
+namespace {
+
+std::string FindProgram(const char *name)
+{
+    for (const char *folder : { "/usr/bin/", "/usr/local/bin/", "/bin/" }) {
+        const std::string path = std::string(folder) + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+struct Child
+{
+    pid_t pid = -1;
+    FILE *out = nullptr;
+
+    ~Child()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out) fclose(out);
+    }
+};
+
+std::string RunCommand(const std::string &command, int &status)
+{
+    std::string out;
+    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, got);
+    status = pclose(pipe);
+    return out;
+}
+
+TEST(MapLayersOnScreen, HeldGameShowsLandSeaTintsVeilUnitsCityAndOneRadarBorder)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    const std::string xwd = FindProgram("xwd");
+    const std::string convert = FindProgram("convert");
+    const std::string python = FindProgram("python3");
+    if (xvfb.empty() || xwd.empty() || convert.empty() || python.empty()) {
+        GTEST_SKIP() << "needs Xvfb, xwd, ImageMagick and python3";
+    }
+
+    TempDir home;
+    Child screen;
+    int fds[2] = { -1, -1 };
+    ASSERT_EQ(pipe(fds), 0);
+    screen.pid = fork();
+    if (screen.pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+              (char *)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    screen.out = fdopen(fds[0], "r");
+    int display = -1;
+    ASSERT_EQ(fscanf(screen.out, "%d", &display), 1);
+    const std::string displayName = ":" + std::to_string(display);
+
+    const std::string report = home.File("peer.txt");
+    Child peer;
+    peer.pid = fork();
+    if (peer.pid == 0) {
+        setenv("HOME", home.Path().c_str(), 1);
+        setenv("DISPLAY", displayName.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+        const std::string binary = std::string(KORVEX_BINARY_DIR) + "/tests/e2e/korvex_peer";
+        // Korvex 1 comes 30 game minutes in: 900 updates at 20 times speed.
+        const char *arguments[] = {
+            binary.c_str(), "--host", "3", "--team", "--seed", "7", "--tick", "0.005", "--out", report.c_str(),
+            "--timeout", "110", "--window", "--place", "3", "-100", "42", "--place", "3", "-90", "42",
+            "--place", "2", "-105", "35", "--place", "2", "-85", "37", "--place", "8", "-112", "45",
+            "--hold", "905", "--camera", "-75", "35", "6", "--territories", "--radar", nullptr
+        };
+        execv(binary.c_str(), const_cast<char *const *>(arguments));
+        _exit(127);
+    }
+
+    // The peer says "drawn" once the held frame is on the screen.
+    bool drawn = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (!drawn && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        drawn = ReadWholeFile(report).find("\ndrawn\n") != std::string::npos;
+        int status = 0;
+        if (waitpid(peer.pid, &status, WNOHANG) == peer.pid) {
+            peer.pid = -1;
+            break;
+        }
+    }
+    ASSERT_TRUE(drawn) << ReadWholeFile(report).substr(0, 2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const std::string shot = home.File("map.png");
+    int status = 0;
+    const std::string grab =
+        RunCommand(xwd + " -root -silent -display " + displayName + " | " + convert + " xwd:- " + shot, status);
+    ASSERT_EQ(status, 0) << grab;
+
+    const std::string check = RunCommand(python + " " + KORVEX_SOURCE_DIR + "/tools/checks/map_picture_check.py " +
+                                             shot + " " + report + " " + KORVEX_SOURCE_DIR +
+                                             "/data/styles/default.txt " + KORVEX_BINARY_DIR +
+                                             "/generated_data/data/graphics",
+                                         status);
+    EXPECT_EQ(status, 0) << check;
+    EXPECT_NE(check.find("held at tick 905, Korvex 1"), std::string::npos) << check;
+}
+
+} // namespace
