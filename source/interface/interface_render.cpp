@@ -1,6 +1,9 @@
 #include <cstdio>
+#include <cstring>
 
 #include "app/app.h"
+#include "filesys/binary_reader.h"
+#include "filesys/file_system.h"
 #include "interface/components/interface_clock.h"
 #include "interface/components/style_drawing.h"
 #include "interface/components/text_wrapping.h"
@@ -21,6 +24,23 @@ Colour TimesAlpha(Colour colour, float alpha)
 {
     colour.m_a = (unsigned char)((float)colour.m_a * alpha);
     return colour;
+}
+
+// Whether the pointer's picture is there: the resource cache would draw a
+// placeholder for a missing one. The answer for the last name asked is kept,
+// since the same pointer is asked for every frame.
+bool CursorPictureExists(const char *name)
+{
+    static char s_lastName[256] = "";
+    static bool s_lastExists = false;
+    if (strcmp(name, s_lastName) == 0) return s_lastExists;
+    snprintf(s_lastName, sizeof(s_lastName), "%s", name);
+    char path[300];
+    snprintf(path, sizeof(path), "data/%s", name);
+    BinaryReader *reader = g_fileSystem ? g_fileSystem->OpenBinaryReader(path) : nullptr;
+    s_lastExists = reader != nullptr;
+    delete reader;
+    return s_lastExists;
 }
 
 }  // namespace
@@ -52,8 +72,9 @@ void Interface::Render()
 void Interface::RenderMouse()
 {
     if (!g_app || !g_app->IsMouseCursorVisible() || !g_renderer || !g_resource || !g_inputManager) return;
-    Image *image = g_resource->GetImage(MouseCursorBitmap(WyvGetMouseCursorType()));
-    if (!image) image = g_resource->GetImage("gui/mouse.bmp");
+    const char *name = MouseCursorBitmap(WyvGetMouseCursorType());
+    if (!CursorPictureExists(name)) name = "gui/mouse.bmp";
+    Image *image = g_resource->GetImage(name);
     if (!image) return;
     g_renderer->SetBlendMode(BLEND_MODE_NORMAL);
     g_renderer->BlitNatural(image, (float)(g_inputManager->m_mouseX - 8), (float)(g_inputManager->m_mouseY - 8),

@@ -380,6 +380,26 @@ TEST_F(InterfaceKeysTest, ScreenshotOnlyDuringAGameAndAnnouncedOnlyWhenSaved)
     EXPECT_TRUE(m_clientSent.empty());
 }
 
+TEST_F(InterfaceKeysTest, ADisconnectedGameGivesWayToTheMenuAndSaysWhy)
+{
+    m_app->m_world = new World();
+    m_app->m_gameRunning = true;
+    m_app->m_clientToServer->m_connectionState = 3;
+    WyvRegisterWindow(new InterfaceWindow("Comms Window"));
+
+    Directory *letter = Letter(NET_KORVEX_DISCONNECT);
+    letter->CreateData(NET_KORVEX_SEQID, -1);
+    letter->CreateData("sa", 4);
+    EXPECT_TRUE(ProcessServerLetters(letter));
+    delete letter;
+
+    EXPECT_FALSE(m_app->m_gameRunning);
+    EXPECT_EQ(WyvGetWindow("Comms Window"), nullptr);
+    EXPECT_EQ(CountWindows(MAIN_MENU_NAME), 1);
+    EXPECT_EQ(CountWindows("Disconnected"), 1);
+    EXPECT_NE(WyvGetWindow(MAIN_MENU_NAME)->GetButton("New Game"), nullptr) << "a menu for outside a game";
+}
+
 TEST(InterfaceCursor, BitmapFollowsTheCursorTypeAndTheCustomCursor)
 {
     Interface ui;
