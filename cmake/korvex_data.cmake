@@ -49,8 +49,11 @@ add_executable(korvex_unit_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/unit_pict
 add_executable(korvex_map_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/map_pictures.cpp)
 # The glow over past strikes and the incoming-nuke symbol.
 add_executable(korvex_map_effect_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/map_effect_pictures.cpp)
-# The pointer overlay's cursor, arrow and "gui/" icons.
+# The pointer overlay's target cursor, arrow and mouse-button icons.
 add_executable(korvex_overlay_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/overlay_pictures.cpp)
+# The mouse pointers, the window-moving one also shown while the map is
+# dragged.
+add_executable(korvex_cursor_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/cursor_pictures.cpp)
 set(KORVEX_UNIT_PICTURES_STAMP ${CMAKE_BINARY_DIR}/unit_pictures.stamp)
 add_custom_command(
   OUTPUT ${KORVEX_UNIT_PICTURES_STAMP}
@@ -62,8 +65,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KORVEX_GENERATED_DATA}/data/gui
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_GENERATED_DATA}/data/gui
   COMMAND korvex_overlay_pictures ${KORVEX_GENERATED_DATA}/data
+  COMMAND korvex_cursor_pictures ${KORVEX_GENERATED_DATA}/data/gui
   COMMAND ${CMAKE_COMMAND} -E touch ${KORVEX_UNIT_PICTURES_STAMP}
-  DEPENDS korvex_unit_pictures korvex_map_pictures korvex_map_effect_pictures korvex_overlay_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp
+  DEPENDS korvex_unit_pictures korvex_map_pictures korvex_map_effect_pictures korvex_overlay_pictures korvex_cursor_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp
   COMMENT "Drawing the unit pictures"
   VERBATIM)
 

@@ -131,17 +131,6 @@ void Arrow(Canvas &c)
               WHITE);
 }
 
-// Four arrows out of a centre: the map is being dragged.
-void Move(Canvas &c)
-{
-    c.Rect(0.44, 0.16, 0.56, 0.84, WHITE);
-    c.Rect(0.16, 0.44, 0.84, 0.56, WHITE);
-    c.Polygon({ { 0.5, 0.02 }, { 0.66, 0.20 }, { 0.34, 0.20 } }, WHITE);
-    c.Polygon({ { 0.5, 0.98 }, { 0.66, 0.80 }, { 0.34, 0.80 } }, WHITE);
-    c.Polygon({ { 0.02, 0.5 }, { 0.20, 0.34 }, { 0.20, 0.66 } }, WHITE);
-    c.Polygon({ { 0.98, 0.5 }, { 0.80, 0.34 }, { 0.80, 0.66 } }, WHITE);
-}
-
 // A mouse seen from above with one button lit.
 void Mouse(Canvas &c, bool left)
 {
@@ -175,7 +164,6 @@ int main(int argc, char **argv)
     const Picture pictures[] = {
         { "graphics/cursor_target.bmp", 64, CursorTarget },
         { "graphics/arrow.bmp", 64, Arrow },
-        { "gui/move.bmp", 32, Move },
         { "gui/lmb.bmp", 32, [](Canvas &c) { Mouse(c, true); } },
         { "gui/rmb.bmp", 32, [](Canvas &c) { Mouse(c, false); } },
     };
