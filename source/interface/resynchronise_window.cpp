@@ -10,11 +10,13 @@
 #include "interface/components/inverted_box.h"
 #include "interface/components/text_wrapping.h"
 #include "interface/connecting_window.h"
+#include "interface/info_window.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
 #include "misc/language_table.h"
 #include "network/client_to_server.h"
 #include "render/renderer.h"
+#include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
 #include "wyvarn/wyvarn.h"
 
@@ -32,8 +34,9 @@ bool IsNumberedName(const char *name, const char *base)
     return true;
 }
 
-// Windows that hold a fleet index or a vote id of the world being thrown
-// away: in the new world the same numbers name other things, or nothing.
+// Windows that hold a fleet index, a vote id or an object id of the world
+// being thrown away: in the new world the same numbers name other things, or
+// nothing.
 void RemoveWindowsOfTheOldWorld()
 {
     std::vector<std::string> names;
@@ -43,6 +46,13 @@ void RemoveWindowsOfTheOldWorld()
         if (strcmp(name, "Placement") == 0 || IsNumberedName(name, "Vote")) names.push_back(name);
     }
     for (const std::string &name : names) WyvRemoveWindow(name.c_str());
+
+    // The information panel and the map keep an object id each.
+    if (WyvWindow *info = WyvGetWindow(INFO_WINDOW_NAME)) {
+        InfoWindow *panel = static_cast<InfoWindow *>(info);
+        panel->SetInfo(panel->m_unitType, -1);
+    }
+    GetMapSeam().SetSelectedObjectId(-1);
 }
 
 }  // namespace
