@@ -105,14 +105,13 @@ std::vector<InfoLine> InfoDescription(const LList<char *> &lines)
         if (text[0] == '+') {
             line.m_dot = 1;
             colour = Colour(50, 255, 50, 255);
-            ++text;
         } else if (text[0] == '-') {
             line.m_dot = -1;
             colour = Colour(255, 50, 50, 255);
-            ++text;
         }
-        // The mark's place stays empty: the dot covers it.
-        line.m_text = line.m_dot != 0 ? std::string(" ") + text : std::string(text);
+        // The mark stays in the text: the dot is drawn over it, so the words
+        // start just after the dot.
+        line.m_text = text;
         line.m_colour = colour;
         out.push_back(line);
     }
@@ -165,11 +164,11 @@ void InfoWindow::Render(bool hasFocus)
     const std::vector<InfoLine> lines = InfoDescription(description.m_lines);
     for (size_t i = 0; i < lines.size(); ++i) {
         const float lineY = y + 40.0f + 12.0f * (float)i;
+        g_renderer->TextSimple(x + 10.0f, lineY, lines[i].m_colour, 11.0f, lines[i].m_text.c_str());
         if (lines[i].m_dot != 0) {
             const Colour dot = lines[i].m_dot > 0 ? Colour(0, 255, 0, 255) : Colour(255, 0, 0, 255);
             g_renderer->CircleFill(x + 12.0f, y + 45.0f + 12.0f * (float)i, 4.0f, 10, dot);
         }
-        g_renderer->TextSimple(x + 10.0f, lineY, lines[i].m_colour, 11.0f, lines[i].m_text.c_str());
     }
 
     g_renderer->ResetClip();

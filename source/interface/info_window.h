@@ -49,7 +49,7 @@ std::string InfoTitle(const char *ownerName, const char *unitName);
 // or "-" gets a green or red dot and sets the colour of the lines after it.
 struct InfoLine
 {
-    std::string m_text;   // its mark, if any, turned into a blank
+    std::string m_text;   // with its mark, which the dot covers
     int m_dot;            // 1 green, -1 red, 0 none
     Colour m_colour;
 };

@@ -296,6 +296,6 @@ TEST(InfoDescription, MarksSetTheColourOfTheLinesThatFollow)
         EXPECT_EQ(out[i].m_dot, dots[i]) << i;
         EXPECT_EQ(out[i].m_colour.m_r, reds[i]) << i;
     }
-    EXPECT_EQ(out[0].m_text, " a");
+    EXPECT_EQ(out[0].m_text, "+a");
     EXPECT_EQ(out[1].m_text, "b");
 }
