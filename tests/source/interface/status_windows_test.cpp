@@ -18,6 +18,7 @@
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_object.h"
+#include "world_seams/interface_seam.h"
 
 namespace {
 
@@ -298,4 +299,61 @@ TEST(InfoDescription, MarksSetTheColourOfTheLinesThatFollow)
     }
     EXPECT_EQ(out[0].m_text, "+a");
     EXPECT_EQ(out[1].m_text, "b");
+}
+
+namespace {
+
+class LargeMessages : public InterfaceSeam
+{
+public:
+    void ShowMessage(float, float, int, const char *text, bool large) override
+    {
+        if (large) m_shown.push_back(text);
+    }
+    std::vector<std::string> m_shown;
+};
+
+}  // namespace
+
+// The first draw of a game announces level 5 without a sound; each change
+// after it is announced with the sound; an unchanged level is not announced.
+TEST_F(StatusWindowTest, AlertLevelChangesAreAnnouncedWithASoundFromLevelFourOn)
+{
+    LargeMessages messages;
+    SetInterfaceSeam(&messages);
+    WyvRegisterWindow(new WorldStatusWindow("WorldStatus"));
+    WorldStatusWindow *bar = static_cast<WorldStatusWindow *>(WyvGetWindow("WorldStatus"));
+    for (int level : { 5, 5, 4, 4, 3 }) bar->CheckAlertLevel(level);
+    SetInterfaceSeam(nullptr);
+
+    EXPECT_EQ(messages.m_shown, (std::vector<std::string>{ "KORVEX 5", "KORVEX 4", "KORVEX 3" }));
+    EXPECT_EQ(m_sound.m_events, (std::vector<std::string>{ "Interface KorvexChange", "Interface KorvexChange" }));
+}
+
+// A time limit below an hour reads minutes and seconds in red; from an hour
+// on, hours too, in white; none without a limit running.
+TEST_F(StatusWindowTest, TimeLimitReadsHoursOnlyFromAnHourOn)
+{
+    struct Case
+    {
+        int seconds;
+        bool shown;
+        const char *text;
+        bool red;
+    };
+    const Case cases[] = {
+        { 3725, true, "Time left 1h 2m 05s", false },
+        { 59, true, "Time left 0m 59s", true },
+        { 3600, true, "Time left 1h 0m 00s", false },
+        { 0, false, "", false },
+        { -1, false, "", false },
+    };
+    for (const Case &c : cases) {
+        char text[512] = "";
+        bool red = false;
+        EXPECT_EQ(FormatTimeLimit(c.seconds, text, sizeof(text), &red), c.shown) << c.seconds;
+        if (!c.shown) continue;
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(red, c.red) << c.seconds;
+    }
 }
