@@ -47,6 +47,8 @@ endforeach()
 add_executable(korvex_unit_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/unit_pictures.cpp)
 # The map's land, sea and radar pictures, drawn from the sea mask.
 add_executable(korvex_map_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/map_pictures.cpp)
+# The mouse pointers.
+add_executable(korvex_cursor_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/cursor_pictures.cpp)
 set(KORVEX_UNIT_PICTURES_STAMP ${CMAKE_BINARY_DIR}/unit_pictures.stamp)
 add_custom_command(
   OUTPUT ${KORVEX_UNIT_PICTURES_STAMP}
@@ -54,8 +56,11 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_GENERATED_DATA}/data/graphics
   COMMAND korvex_unit_pictures ${KORVEX_GENERATED_DATA}/data/graphics
   COMMAND korvex_map_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp ${KORVEX_GENERATED_DATA}/data/graphics
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KORVEX_GENERATED_DATA}/data/gui
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_GENERATED_DATA}/data/gui
+  COMMAND korvex_cursor_pictures ${KORVEX_GENERATED_DATA}/data/gui
   COMMAND ${CMAKE_COMMAND} -E touch ${KORVEX_UNIT_PICTURES_STAMP}
-  DEPENDS korvex_unit_pictures korvex_map_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp
+  DEPENDS korvex_unit_pictures korvex_map_pictures korvex_cursor_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp
   COMMENT "Drawing the unit pictures"
   VERBATIM)
 

@@ -12,6 +12,7 @@ PACKAGES=(
   libssl-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps python3 python3-mpmath
+  groff
 )
 
 missing=()
