@@ -267,3 +267,8 @@ ConnectingWindow *OpenConnectingWindow(bool openLobby)
     WyvRegisterWindow(window);
     return window;
 }
+
+WyvWindow *NewConnectingWindow()
+{
+    return new ConnectingWindow();
+}

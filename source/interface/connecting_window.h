@@ -85,4 +85,8 @@ public:
 // without a parent. openLobby is set on a new window only.
 ConnectingWindow *OpenConnectingWindow(bool openLobby);
 
+// A new window, not yet registered, as the interface's connection watch
+// makes them.
+WyvWindow *NewConnectingWindow();
+
 #endif
