@@ -174,10 +174,8 @@ void ConnectingWindow::Update()
     InterfaceWindow::Update();
     const ConnectingFrame frame = Measure((float)InterfaceTime());
 
-    if (frame.m_state == 3 && m_openLobby && !WyvGetWindow("LOBBY")) {
-        // The lobby and chat windows are opened here once they exist; the
-        // flag stays so that they open as soon as they do.
-    }
+    // With m_openLobby set, a connected client's lobby and chat windows open
+    // here (when no "LOBBY" is open) once those windows exist.
     if (frame.m_caughtUp || frame.m_disconnected) WyvRemoveWindow(m_name);
 }
 
