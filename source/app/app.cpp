@@ -13,6 +13,7 @@
 #include "app_shell.h"
 #include "filesys/file_system.h"
 #include "interface/components/message_dialog.h"
+#include "interface/connecting_window.h"
 #include "interface/interface.h"
 #include "interface/options/korvex_screen_options_window.h"
 #include "jorrel/input_manager.h"
@@ -215,6 +216,7 @@ void App::InitialisePart2()
     m_interface = new Interface();
     m_interface->Init();
     SetInterfaceSeam(m_interface);
+    SetConnectionStatusFactory(&NewConnectingWindow);
 
     ConnectToMetaServer();
 

@@ -4,11 +4,13 @@
 
 #include "app/app.h"
 #include "filesys/disk_files.h"
+#include "interface/connecting_window.h"
 #include "misc/debug_utils.h"
 #include "misc/hi_res_time.h"
 #include "netlib/net_lib.h"
 #include "network/client_to_server.h"
 #include "network/server.h"
+#include "wyvarn/wyvarn.h"
 
 SyncTestRecordings::SyncTestRecordings() : m_active(false), m_printRecording(false), m_startTime(0.0) {}
 
@@ -79,9 +81,8 @@ void SyncTestRecordings::LoadNext()
     server->m_fastReplay = true;
     // The map is neither updated nor drawn during the test.
     g_app->m_renderWorld = false;
-    // The connection window gives the main loop its catch-up passes; the
-    // tester turns them on itself while no such window exists.
-    client->m_connectingWindowOpen = true;
+    // The connection window gives the main loop its catch-up passes.
+    OpenConnectingWindow(false);
     m_currentName = path;
     m_startTime = HighResTime();
 }
@@ -101,6 +102,8 @@ void SyncTestRecordings::Finish()
                  m_currentName.c_str(), compared, mismatchAt);
     }
     g_app->ShutdownCurrentGame();
-    g_app->GetClientToServer()->m_connectingWindowOpen = false;
+    // A replay that never started its game leaves the connection window
+    // open; the next recording starts with a window of its own.
+    if (WyvGetWindow(CONNECTING_WINDOW_NAME)) WyvRemoveWindow(CONNECTING_WINDOW_NAME);
     g_app->m_renderWorld = true;
 }

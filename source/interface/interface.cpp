@@ -8,7 +8,11 @@
 #include "app/game.h"
 #include "interface/components/interface_clock.h"
 #include "interface/components/message_dialog.h"
+#include "interface/info_window.h"
 #include "interface/main_menu.h"
+#include "interface/resynchronise_window.h"
+#include "interface/scores_window.h"
+#include "interface/world_status_window.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
@@ -221,7 +225,7 @@ void Interface::RemoveWindow(const char *name)
 
 void Interface::OpenStatsWindow()
 {
-    // The end-of-game statistics window comes with the scores windows.
+    ::OpenStatsWindow(nullptr);
 }
 
 bool Interface::UsingChatWindow()
@@ -267,8 +271,11 @@ void Interface::OpenConnectionStatus()
 
 void Interface::OpenGameWindows()
 {
-    // The world status, scores, toolbar, chat, information, side panel and
-    // tutorial windows register here, each with their own issue.
+    WyvRegisterWindow(new WorldStatusWindow("WorldStatus"));
+    WyvRegisterWindow(new ScoresWindow());
+    // The toolbar and the chat window register here with their issues.
+    if (g_preferences && g_preferences->GetInt("InterfaceTooltips", -1) == 1) WyvRegisterWindow(new InfoWindow());
+    // The side panel and the tutorial window register here with their issues.
 }
 
 // --- keys ------------------------------------------------------------------------------
@@ -545,9 +552,7 @@ void Interface::ComposeOverlay(const OverlayNetState &net, double now)
         if (net.m_outOfSync) {
             AddOverlay(OverlayItem::TEXT_CENTRE, screenW * 0.5f, screenH * 0.2f, screenW / 20.0f,
                        Colour(255, 50, 50, 255), Phrase("dialog_synchronisation_error"));
-            if (!WyvGetWindow("Resynchronise")) {
-                // The resynchronise window registers here with its issue.
-            }
+            if (!WyvGetWindow("Resynchronise")) WyvRegisterWindow(new ResynchroniseWindow());
         }
 
         if (net.m_watched) {

@@ -170,6 +170,8 @@ public:
     int GetLastValidSequenceId() const { return m_lastValidSequenceIdFromServer.load(std::memory_order_relaxed); }
     int GetServerSequenceId() const { return m_serverSequenceId.load(std::memory_order_relaxed); }
     int CountInbox();
+    // Join requests sent since the last ClientJoin.
+    int GetJoinAttempts() const { return m_joinAttempts; }
 
     // --- the client's clock --------------------------------------------------
     // The last executed sequence id: -2 idle, -1 once the client id is known.

@@ -1,0 +1,146 @@
+#ifndef _included_game_window_fixture_h
+#define _included_game_window_fixture_h
+
+// The game's windows over a headless App: the App fixture's game rules,
+// phrases, earth and client (its datagrams collected), plus a window library
+// at 1024 by 768 on a window manager that only reports its screen, an input
+// manager whose pointer the test moves, and one fake clock for the client
+// and the windows.
+
+#include <arpa/inet.h>
+
+#include <string>
+#include <vector>
+
+#include "interface/components/interface_clock.h"
+#include "interface/components/interface_window.h"
+#include "jorrel/input_manager.h"
+#include "jorrel/window_manager.h"
+#include "source/app/app_fixture.h"
+#include "wyvarn/wyvarn.h"
+
+class ScreenOnlyWindowManager : public WindowManager
+{
+public:
+    ScreenOnlyWindowManager(int w, int h)
+    {
+        m_screenW = w;
+        m_screenH = h;
+        m_windowed = true;
+    }
+    bool CreateWin(int, int, bool, int, int, int, bool, const char *) override { return true; }
+    void HideWin() override {}
+    void DestroyWin() override {}
+    void Flip() override {}
+    void PollForMessages() override {}
+    void SetMousePosition(int, int) override {}
+    void CaptureMouse() override {}
+    void UncaptureMouse() override {}
+    void HideMousePointer() override {}
+    void UnhideMousePointer() override {}
+    bool OpenURL(const char *) override { return false; }
+};
+
+class PointerOnlyInputManager : public InputManager
+{
+public:
+    void WaitEvent() override {}
+    int EventHandler(unsigned int, const SDL_Event *) override { return -1; }
+};
+
+class GameWindowTest : public AppFixture
+{
+protected:
+    static const int SCREEN_W = 1024;
+    static const int SCREEN_H = 768;
+    static const int SERVER_PORT = 5010;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        FakeNow() = 100.0;
+        m_windowManager = new ScreenOnlyWindowManager(SCREEN_W, SCREEN_H);
+        g_windowManager = m_windowManager;
+        m_input = new PointerOnlyInputManager();
+        g_inputManager = m_input;
+        WyvInitialise(SCREEN_W, SCREEN_H);
+        SetInterfaceClock(&FakeClock);
+    }
+
+    void TearDown() override
+    {
+        WyvShutdown();
+        SetInterfaceClock(nullptr);
+        g_inputManager = nullptr;
+        delete m_input;
+        g_windowManager = nullptr;
+        delete m_windowManager;
+        AppFixture::TearDown();
+    }
+
+    // A game of a local team 0 and a computer team 1 on the shipped earth,
+    // the client joined to the server and connected as client 0.
+    void StartGame()
+    {
+        LoadEarth();
+        m_app->InitWorld();
+        m_app->m_world->AddTeam(0, TypeLocalPlayer, 0);
+        m_app->m_world->AddTeam(1, TypeAI, -1);
+        m_app->m_world->m_myTeamId = 0;
+        m_app->m_gameRunning = true;
+        ClientToServer *client = m_app->m_clientToServer;
+        ASSERT_TRUE(client->ClientJoin("10.0.0.1", SERVER_PORT));
+        client->m_connectionState = 3;
+        client->m_clientId = 0;
+    }
+
+    // A letter from the joined server.
+    void Deliver(Directory *letter)
+    {
+        m_app->m_clientToServer->ReceiveLetter(letter, Address("10.0.0.1"), htons(SERVER_PORT));
+    }
+
+    // The command codes the client has sent since the last call.
+    std::vector<std::string> SentSinceLastCall()
+    {
+        m_app->m_clientToServer->AdvanceSender();
+        std::vector<std::string> codes = ClientCommands();
+        m_clientSent.clear();
+        return codes;
+    }
+
+    void Mouse(int x, int y, bool lmb)
+    {
+        m_input->m_mouseX = x;
+        m_input->m_mouseY = y;
+        m_input->m_lmb = lmb;
+        WyvUpdateMouse(x, y, lmb, false);
+    }
+
+    void ClickButton(WyvWindow *window, const char *name)
+    {
+        WyvButton *button = window->GetButton(name);
+        ASSERT_NE(button, nullptr) << name;
+        const int x = window->m_x + button->m_x + button->m_w / 2;
+        const int y = window->m_y + button->m_y + button->m_h / 2;
+        Mouse(x, y, false);
+        Mouse(x, y, true);
+        Mouse(x, y, false);
+    }
+
+    // The registered windows whose names begin with prefix.
+    static int CountWindows(const char *prefix)
+    {
+        int count = 0;
+        LList<WyvWindow *> *windows = WyvGetWindows();
+        for (int i = 0; i < windows->Size(); ++i) {
+            if (std::string(windows->GetData(i)->m_name).rfind(prefix, 0) == 0) ++count;
+        }
+        return count;
+    }
+
+    ScreenOnlyWindowManager *m_windowManager = nullptr;
+    PointerOnlyInputManager *m_input = nullptr;
+};
+
+#endif
