@@ -47,6 +47,8 @@ endforeach()
 add_executable(korvex_unit_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/unit_pictures.cpp)
 # The map's land, sea and radar pictures, drawn from the sea mask.
 add_executable(korvex_map_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/map_pictures.cpp)
+# The glow over past strikes and the incoming-nuke symbol.
+add_executable(korvex_map_effect_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/map_effect_pictures.cpp)
 # The pointer overlay's cursor, arrow and "gui/" icons.
 add_executable(korvex_overlay_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/overlay_pictures.cpp)
 set(KORVEX_UNIT_PICTURES_STAMP ${CMAKE_BINARY_DIR}/unit_pictures.stamp)
@@ -56,11 +58,12 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_GENERATED_DATA}/data/graphics
   COMMAND korvex_unit_pictures ${KORVEX_GENERATED_DATA}/data/graphics
   COMMAND korvex_map_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp ${KORVEX_GENERATED_DATA}/data/graphics
+  COMMAND korvex_map_effect_pictures ${KORVEX_GENERATED_DATA}/data/graphics
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KORVEX_GENERATED_DATA}/data/gui
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_GENERATED_DATA}/data/gui
   COMMAND korvex_overlay_pictures ${KORVEX_GENERATED_DATA}/data
   COMMAND ${CMAKE_COMMAND} -E touch ${KORVEX_UNIT_PICTURES_STAMP}
-  DEPENDS korvex_unit_pictures korvex_map_pictures korvex_overlay_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp
+  DEPENDS korvex_unit_pictures korvex_map_pictures korvex_map_effect_pictures korvex_overlay_pictures ${CMAKE_SOURCE_DIR}/data/earth/sailable.bmp
   COMMENT "Drawing the unit pictures"
   VERBATIM)
 

@@ -7,6 +7,7 @@
 #include "jorrel/window_manager.h"
 #include "misc/debug_utils.h"
 #include "render/renderer.h"
+#include "renderer/animated_icon.h"
 #include "resource/image.h"
 #include "resource/resource.h"
 #include "world/team.h"
@@ -79,6 +80,7 @@ MapRenderer::MapRenderer()
 MapRenderer::~MapRenderer()
 {
     Reset();
+    RemoveDrawSeam();
     // The lists live in the graphics context, the names in the cache; both
     // go, or a later renderer would call a list this one deleted.
     DeleteCachedList("MapCoastlines");
@@ -93,6 +95,7 @@ MapRenderer::~MapRenderer()
 void MapRenderer::Init()
 {
     Reset();
+    InstallDrawSeam();
     if (!g_resource) return;
 
     m_radarBitmap = g_resource->GetImage("graphics/radar.bmp");
@@ -119,7 +122,10 @@ void MapRenderer::Init()
 
 void MapRenderer::Reset()
 {
-    // The running animations are deleted here too once they exist.
+    for (int i = 0; i < m_animations.Size(); ++i) {
+        if (m_animations.ValidIndex(i)) delete m_animations.GetData(i);
+    }
+    m_animations.Empty();
     if (m_helpLines) {
         m_helpLines->EmptyAndDeleteArray();
         delete m_helpLines;

@@ -17,9 +17,12 @@
 #include "math/fixed.h"
 #include "render/colour.h"
 #include "world_seams/map_seam.h"
+#include "zorbin/darray.h"
 #include "zorbin/llist.h"
 
+class AnimatedIcon;
 class Image;
+class World;
 class WorldObject;
 
 #define MAP_RENDERER_NUM_TERRITORIES 6
@@ -129,6 +132,50 @@ public:
     // No window, or only the chat window without a pressed button, lies
     // under the mouse.
     bool IsMouseOverMap() const;
+
+    // --- object and effect layers (map_renderer_objects.cpp, map_renderer_effects.cpp) ---
+    // One pass of the unit and effect layers in the view already set: the
+    // frame runs it once unshifted and once shifted by 360 degrees.
+    void RenderObjectLayers();
+    // The world's objects draw themselves through the map's drawing seam
+    // while this renderer is installed; Init installs it.
+    static void InstallDrawSeam();
+    static void RemoveDrawSeam();
+    void RenderPopulation();
+    void RenderNukeOverlay();
+    // The blinking square round one object; nothing for an id naming none.
+    void RenderObjectMarker(int objectId);
+    void RenderObjects();
+    void RenderGunfire();
+    void RenderCities();
+    void RenderBlips();
+    void RenderWorldMessages();
+    void RenderRadar();
+    void RenderNodes();
+    void RenderExplosions();
+    // Every map animation, deleting the finished ones.
+    void RenderAnimations();
+    void RenderRadiation();
+    void RenderWhiteBoards();
+    // The red symbol and counts over something that nukes are aimed at.
+    // restoreFont: the default font comes back afterwards (the cities layer
+    // keeps its own font for the names that follow).
+    void RenderIncomingNukes(float longitude, float latitude, int inFlight, int queued, bool restoreFont);
+
+    // What the layers decide, apart from drawing them.
+    // The local player sees the object as it is (not its ghost).
+    bool IsSeenByLocalPlayer(WorldObject *object, int myTeamId) const;
+    // How many characters of a map message show t half-seconds after it
+    // appeared: it types itself out over the first half second.
+    static int WorldMessageShownLength(float t, int length, bool renderFull);
+    // The nukes a unit of the local team still has to fire in the state
+    // that launches them, less those already queued.
+    static int NukesLeftToFire(WorldObject *object);
+    // The shimmering glow colour over the strike with that index.
+    static Colour RadiationColour(int index, double time);
+    // A computer player's target point lies within 60 degrees of the centre
+    // of a territory held by a team that is no friend of the local one.
+    static bool IsEnemyTargetPoint(World *world, const Fixed &longitude, const Fixed &latitude);
 
     // --- popups and pointer overlay (map_renderer_popups.cpp, map_renderer_overlay.cpp) ---
     // The pointer overlay: what a click or key would do with the selected
@@ -293,12 +340,51 @@ public:
     float m_cameraLatitude;
     float m_zoomFactor;
     char m_unitBitmapNames[MAP_RENDERER_NUM_OBJECT_TYPES][MAP_RENDERER_BITMAP_NAME_SIZE];
-    // The running map animations (AnimatedIcon) join the record with the
-    // animations themselves.
     LList<char *> *m_helpLines;        // owned, strings owned; null when none
     float m_mouseIdleTime;
 
+    // --- input, orders and animations (map_renderer_input.cpp, animated_icon.cpp) ---
+    // The order markers, sonar rings and launch pointers, owned.
+    DArray<AnimatedIcon *> m_animations;
+
+    // An ANIMATED_ICON_* animation at a map point, in the lowest free slot of
+    // m_animations; the slot, or -1 for an unknown type. Callers adjust the
+    // new icon through the slot.
+    int CreateAnimatedIcon(int type, int objectId, float longitude, float latitude);
+    // The rules' form: a launch pointer also takes the object as its
+    // launcher and retires the launcher's older pointers.
+    int CreateAnimatedIcon(int type, int objectId, Fixed longitude, Fixed latitude) override;
+    void SetAnimatedIconTeam(int index, int teamId) override;
+    // The animation in a slot; null for a free or unknown slot.
+    AnimatedIcon *GetAnimatedIcon(int slot);
+    int GetNumSonarPings() override;
+    void GetSonarPing(int index, Fixed &longitude, Fixed &latitude, int &teamId) override;
+    void SetSonarPingVisible(int index, int teamId, bool visible) override;
+
+    // The frame's first steps: the frame-rate key and the mouse-idle count.
+    void UpdateFrameKeys();
+    void UpdateMouseIdle();
+    // Everything after the camera: the pen, the pick, clicks become orders,
+    // the highlight and the state menu. The position is the mouse's,
+    // unwrapped.
+    void UpdateInput(float longitude, float latitude);
+    // The object (or city id) under a map point; -1 for none.
+    int PickObject(float longitude, float latitude);
+    void ClickObject(int objectId);
+    void ChoosePopupRow();
+    void SetCombatTarget(int targetId, float longitude, float latitude);
+    void SetMovementTarget(float longitude, float latitude);
+    // The white-board pen and eraser; true when they took the mouse.
+    bool UpdateWhiteBoard(float longitude, float latitude);
+    void SetSelectedObjectId(int objectId) override;
+
 private:
+    // The sonar ping that is the index-th among the animations, slot order.
+    AnimatedIcon *SonarPingAt(int index);
+    // The state-menu row (a state index, 255 to cancel all orders, -1 none)
+    // under a map point for the highlighted object.
+    int PopupRowAt(WorldObject *object, float longitude, float latitude);
+
     // The pixel rectangle (x0, y0, x1, y1; row 0 at latitude -100, ends
     // excluded) that holds each territory picture's set pixels, and the
     // picture it was measured on.

@@ -7,7 +7,9 @@
 #include "jorrel/input_manager.h"
 #include "jorrel/key_ids.h"
 #include "korvex.h"
+#include "math/random_number.h"
 #include "misc/preferences.h"
+#include "renderer/animated_icon.h"
 #include "renderer/map_renderer.h"
 #include "world/gun_fire.h"
 #include "world/explosion.h"
@@ -300,8 +302,13 @@ void MapRenderer::UpdateAutoCam()
         WorldMessage *message = world->m_messages[i];
         if (message) points.PutDataAtEnd({ message->m_longitude, message->m_latitude, Fixed(20) });
     }
-    // The nuke markers among the animations join the points once the
-    // animations exist.
+    for (int i = 0; i < m_animations.Size(); ++i) {
+        if (!m_animations.ValidIndex(i)) continue;
+        AnimatedIcon *icon = m_animations.GetData(i);
+        if (icon->m_animationType != ANIMATED_ICON_NUKE_POINTER) continue;
+        const Fixed weight = Fixed(15.0 + 5.0 * (double)FreeRandomSignedFloat(1.0f));
+        points.PutDataAtEnd({ Fixed(icon->m_longitude), Fixed(icon->m_latitude), weight });
+    }
 
     // Clusters: the earlier point of every close pair gains weight.
     for (int i = 0; i < points.Size(); ++i) {

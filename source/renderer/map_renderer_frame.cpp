@@ -74,8 +74,8 @@ Colour MapRenderer::BlendedColour(const Colour &primary, const Colour &secondary
 
 void MapRenderer::Update()
 {
-    // The F1 frame-rate toggle and the mouse-idle count join here with the
-    // map's input.
+    UpdateFrameKeys();
+    UpdateMouseIdle();
 
     float w, h;
     WindowSize(w, h);
@@ -98,8 +98,7 @@ void MapRenderer::Update()
     // Flights the tutorial records move the camera from here.
     UpdateCameraFlight();
 
-    // The white-board pen, picking, the highlight, clicks and orders follow
-    // here with the map's input (they use longitude and latitude above).
+    UpdateInput(longitude, latitude);
 }
 
 // --- render ---------------------------------------------------------------------------
@@ -154,11 +153,13 @@ void MapRenderer::Render()
         RenderLandLayers(worldColourFactor);
     }
 
-    // Two passes of the object and effect layers, unshifted then shifted:
-    // population, the nukes overlay, objects with gunfire, cities, route
-    // previews and map messages, radar coverage (RenderRadarRanges), travel
-    // nodes, explosions, animations and radiation, the marked object and
-    // the white boards join here with their layers.
+    // The units and effects, once in each view (the radar's veil and the
+    // route previews run in both).
+    for (int view = 0; view < 2; ++view) {
+        const float shift = view == 0 ? 0.0f : offset;
+        SetMapViewport(left + shift, right + shift, bottom, top);
+        RenderObjectLayers();
+    }
 
     // The pointer overlay, once per view: the second call prints the help
     // lines the first one collected.

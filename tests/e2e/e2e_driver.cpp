@@ -10,6 +10,10 @@
 // that degrades once the game runs, one of them is killed and must be
 // dropped (its team plays on), and the network seeds and mutations of them
 // reach the server and every client from a stranger's port.
+// With --orders: the host plays a team of its own and gives a scripted
+// order on its map (peer_orders.h); the spectating joiner's world must carry
+// it out in the same update as the host's, with every sync value and digest
+// agreeing.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -48,6 +52,7 @@ struct Settings
     std::string minutes = "5";
     std::string tick = "0.005";
     bool faults = false;
+    bool orders = false;
 };
 
 double Now()
@@ -454,6 +459,57 @@ int FaultGame(const Settings &settings)
     return 0;
 }
 
+// The peer's lines that start with the word, in order.
+std::vector<std::string> OrderLines(const Peer &peer, const std::string &word)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(peer.home + "/orders.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, word.size() + 1, word + " ") == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+int OrderGame(const Settings &settings)
+{
+    Peer host = MakePeer(settings, "host");
+    Peer joiner = MakePeer(settings, "joiner");
+    Launch(host, settings, { "--host", "2", "--joiners", "1", "--team", "--seed", "40", "--orders",
+                             host.home + "/orders.txt" });
+    const int port = WaitForPorts(host, 30.0).first;
+    Launch(joiner, settings, { "--join", std::to_string(port), "--seed", "7", "--orders", joiner.home + "/orders.txt" });
+    std::vector<Peer *> peers = { &host, &joiner };
+    WaitFor(peers, 600.0, nullptr);
+    for (Peer *peer : peers) CheckExit(*peer);
+
+    const Run reference = ReadRun(host);
+    const Run run = ReadRun(joiner);
+    if (reference.end.empty()) Fail("the host reports no end");
+    Compare(host, reference, joiner, run);
+    if (run.end != reference.end) Fail("the joiner ends with '" + run.end + "', the host with '" + reference.end + "'");
+    if (run.last != reference.last) Fail("the joiner ended at " + std::to_string(run.last));
+    for (Peer *peer : peers) CheckClean(*peer);
+
+    const std::vector<std::string> selected = OrderLines(host, "selected");
+    const std::vector<std::string> ordered = OrderLines(host, "ordered");
+    if (selected.empty() || ordered.empty()) Fail("the host's clicks selected nothing or ordered nothing");
+    const std::vector<std::string> hostFighter = OrderLines(host, "fighter");
+    const std::vector<std::string> joinerFighter = OrderLines(joiner, "fighter");
+    if (hostFighter.size() != 1) Fail("the host's world launched no fighter for the order");
+    if (joinerFighter != hostFighter) {
+        Fail("the joiner's world carried out the order as '" + (joinerFighter.empty() ? "" : joinerFighter[0]) +
+             "', the host's as '" + hostFighter[0] + "'");
+    }
+    int orderedAt = -1, launchedAt = -1;
+    sscanf(ordered[0].c_str(), "ordered %d", &orderedAt);
+    sscanf(hostFighter[0].c_str(), "fighter %d", &launchedAt);
+    if (launchedAt <= orderedAt) Fail("the fighter flew before the order: " + ordered[0] + ", " + hostFighter[0]);
+    printf("e2e: %s, %s, %s on both peers; %zu updates agree; %s\n", selected[0].c_str(), ordered[0].c_str(),
+           hostFighter[0].c_str(), reference.lines.size(), reference.end.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -466,8 +522,12 @@ int main(int argc, char **argv)
             settings.faults = true;
             continue;
         }
+        if (name == "--orders") {
+            settings.orders = true;
+            continue;
+        }
         if (!value) {
-            fprintf(stderr, "usage: korvex_e2e_driver --peer PROGRAM --work FOLDER [--faults --seeds FOLDER]"
+            fprintf(stderr, "usage: korvex_e2e_driver --peer PROGRAM --work FOLDER [--faults --seeds FOLDER | --orders]"
                             " [--minutes M] [--tick SECONDS]\n");
             return 2;
         }
@@ -488,5 +548,6 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
     fs::create_directories(settings.work);
+    if (settings.orders) return OrderGame(settings);
     return settings.faults ? FaultGame(settings) : PlainGame(settings);
 }

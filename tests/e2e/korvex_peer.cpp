@@ -14,8 +14,24 @@
 // value it computed go into a recording, which the program's recording
 // tester replays.
 //
+// With --orders, the order game of peer_orders.h: the host with a team of
+// its own gives a scripted order on its map, every peer notes when the
+// world carries it out.
+//
 // The server's tick may be shortened (--tick): the game depends only on the
 // order of updates, not on their pace.
+//
+// Window mode (--window) draws the game as a player sees it: the peer opens
+// the program's window with its map renderer, places its own team's units
+// at the given points once the game runs (--place TYPE LONGITUDE LATITUDE,
+// repeated), may click the map (--click TICK X Y BUTTON, at that game tick,
+// BUTTON left or right), and holds the game (--hold TICK) by taking no more
+// letters from that tick on while it keeps drawing the view given by
+// --camera LONGITUDE LATITUDE ZOOM_LEVEL. --territories and --radar turn on
+// the toolbar's territory and radar views. When held it writes what a
+// check of the picture needs to know to its output: "held <tick> <Korvex
+// level>", the camera, its team's colour, and its units, cities and radar
+// discs in map degrees, then "drawn" once the held frame is on screen.
 
 #include <unistd.h>
 
@@ -25,10 +41,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include <SDL2/SDL.h>
+#include <GL/gl.h>
+#include <cmath>
+#include <vector>
 
 #include "app/app.h"
 #include "app/game.h"
+#include "jorrel/input_manager.h"
+#include "jorrel/window_manager.h"
+#include "render/renderer.h"
+#include "render/style_table.h"
+#include "renderer/map_renderer.h"
+#include "resource/resource.h"
+#include "world/world_object.h"
+#include "world_seams/map_seam.h"
 #include "filesys/file_system.h"
 #include "korvex.h"
 #include "misc/debug_utils.h"
@@ -40,7 +70,9 @@
 #include "network/client_to_server.h"
 #include "network/recording.h"
 #include "network/server.h"
+#include "peer_orders.h"
 #include "world/earth_data.h"
+#include "world/city.h"
 #include "world/team.h"
 #include "world/territory_map.h"
 #include "world/world.h"
@@ -49,8 +81,35 @@
 
 namespace {
 
+// A unit the script places for the peer's own team.
+struct Placement
+{
+    int type;
+    double longitude;
+    double latitude;
+};
+
+// A click on the window at a game tick: pointer there, button down, up.
+struct Click
+{
+    int tick;
+    int x;
+    int y;
+    bool right;
+};
+
 struct Options
 {
+    bool window = false;
+    int holdTick = -1;          // game ticks; -1 never holds
+    float cameraLongitude = 0.0f;
+    float cameraLatitude = 0.0f;
+    int cameraZoomLevel = 0;
+    bool camera = false;
+    bool showTerritories = false;
+    bool showRadar = false;
+    std::vector<Placement> placements;
+    std::vector<Click> clicks;
     int aiTeams = -1;           // hosting: the computer teams to add
     int joinPort = -1;          // joining: the server's port
     int joiners = 0;            // hosting: the other peers to wait for
@@ -63,6 +122,7 @@ struct Options
     const char *out = nullptr;
     const char *portFile = nullptr;
     const char *record = nullptr;
+    const char *orders = nullptr;
 };
 
 FILE *s_out = nullptr;
@@ -85,7 +145,19 @@ void Usage()
 {
     fprintf(stderr, "usage: korvex_peer (--host AI_TEAMS [--joiners K] | --join PORT) [--port-file F]\n"
                     "                   --out FILE [--team] [--seed BYTE] [--minutes M] [--tick SECONDS]\n"
-                    "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE]\n");
+                    "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n"
+                    "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
+                    "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n");
+}
+
+bool Degrees(const char *text, double low, double high, double &value)
+{
+    if (!text || !*text) return false;
+    char *end = nullptr;
+    const double parsed = strtod(text, &end);
+    if (*end != '\0' || !(parsed >= low && parsed <= high)) return false;
+    value = parsed;
+    return true;
 }
 
 bool Number(const char *text, long long low, long long high, long long &value)
@@ -119,6 +191,63 @@ bool ParseArguments(int argc, char **argv, Options &options)
             options.takeTeam = true;
             continue;
         }
+        if (strcmp(name, "--window") == 0) {
+            options.window = true;
+            continue;
+        }
+        if (strcmp(name, "--territories") == 0) {
+            options.showTerritories = true;
+            continue;
+        }
+        if (strcmp(name, "--radar") == 0) {
+            options.showRadar = true;
+            continue;
+        }
+        // The options with three or four values.
+        const char *v2 = i + 2 < argc ? argv[i + 2] : nullptr;
+        const char *v3 = i + 3 < argc ? argv[i + 3] : nullptr;
+        const char *v4 = i + 4 < argc ? argv[i + 4] : nullptr;
+        if (strcmp(name, "--place") == 0) {
+            Placement placement;
+            long long type = 0;
+            if (!Number(value, TypeCity, NumObjectTypes - 1, type) ||
+                !Degrees(v2, -180.0, 180.0, placement.longitude) || !Degrees(v3, -100.0, 100.0, placement.latitude)) {
+                return false;
+            }
+            placement.type = (int)type;
+            options.placements.push_back(placement);
+            i += 3;
+            continue;
+        }
+        if (strcmp(name, "--camera") == 0) {
+            double longitude = 0.0, latitude = 0.0;
+            long long zoom = 0;
+            if (!Degrees(value, -180.0, 180.0, longitude) || !Degrees(v2, -100.0, 100.0, latitude) ||
+                !Number(v3, 0, (long long)MAP_MAX_ZOOM_LEVEL, zoom)) {
+                return false;
+            }
+            options.camera = true;
+            options.cameraLongitude = (float)longitude;
+            options.cameraLatitude = (float)latitude;
+            options.cameraZoomLevel = (int)zoom;
+            i += 3;
+            continue;
+        }
+        if (strcmp(name, "--click") == 0) {
+            Click click;
+            long long tick = 0, x = 0, y = 0;
+            if (!Number(value, 0, INT_MAX, tick) || !Number(v2, 0, 16384, x) || !Number(v3, 0, 16384, y) || !v4 ||
+                (strcmp(v4, "left") != 0 && strcmp(v4, "right") != 0)) {
+                return false;
+            }
+            click.tick = (int)tick;
+            click.x = (int)x;
+            click.y = (int)y;
+            click.right = strcmp(v4, "right") == 0;
+            options.clicks.push_back(click);
+            i += 4;
+            continue;
+        }
         ++i;
         if (strcmp(name, "--host") == 0 && Number(value, 1, WORLD_MAX_TEAMS, number)) {
             options.aiTeams = (int)number;
@@ -139,6 +268,10 @@ bool ParseArguments(int argc, char **argv, Options &options)
             options.portFile = value;
         } else if (strcmp(name, "--record") == 0 && value) {
             options.record = value;
+        } else if (strcmp(name, "--orders") == 0 && value) {
+            options.orders = value;
+        } else if (strcmp(name, "--hold") == 0 && Number(value, 0, INT_MAX, number)) {
+            options.holdTick = (int)number;
         } else {
             return false;
         }
@@ -183,6 +316,152 @@ App *BuildApp()
     }
     return app;
 }
+
+// The program's window over the headless App, made as the program's
+// start-up makes it: resources, styles, the window in the preferences'
+// mode, the renderer with its fonts, the map renderer, the input manager.
+void OpenWindow(App *app)
+{
+    g_resource = new Resource();
+    g_styleTable = new StyleTable();
+    g_styleTable->Load("default.txt");
+    g_windowManager = CreateWindowManager();
+    app->InitialiseWindow();
+    g_renderer = new Renderer();
+    app->InitFonts();
+    app->m_mapRenderer = new MapRenderer();
+    app->m_mapRenderer->Init();
+    SetMapSeam(app->m_mapRenderer);
+    g_inputManager = CreateInputManager();
+    // The view stays where the script puts it, wherever the pointer is.
+    g_preferences->SetInt("InterfaceSideScrolling", 0);
+}
+
+// Window mode: the script's placements and clicks, the held view and what
+// the picture's check needs to know.
+class WindowDriver
+{
+public:
+    WindowDriver(App *app, const Options &options) : m_app(app), m_options(options), m_clickStage(options.clicks.size(), 0) {}
+
+    // After every letter pass: placements once the game runs, clicks due
+    // at this tick; a frame every so often, so that drawing does not slow
+    // the game down, and every pass while a click is under way.
+    void Step(double now, int gameTick)
+    {
+        World *world = m_app->m_world;
+        Team *myTeam = world ? world->GetMyTeam() : nullptr;
+        if (m_app->m_gameRunning && myTeam && !m_placed) {
+            m_placed = true;
+            for (const Placement &placement : m_options.placements) {
+                m_app->m_clientToServer->RequestPlacement(myTeam->m_teamId, placement.type, Fixed(placement.longitude),
+                                                         Fixed(placement.latitude), -1);
+            }
+        }
+        bool clicking = false;
+        for (size_t i = 0; i < m_options.clicks.size(); ++i) {
+            if (m_clickStage[i] < 3 && gameTick >= m_options.clicks[i].tick) {
+                PushClickStage(m_options.clicks[i], m_clickStage[i]++);
+                clicking = true;
+                break;
+            }
+        }
+        if (clicking || now - m_lastFrame >= FRAME_INTERVAL) {
+            m_lastFrame = now;
+            Frame();
+        }
+    }
+
+    // The held game: frames only, the units drawn where they were
+    // simulated last.
+    void HeldFrame()
+    {
+        UpdateFrameTimes();
+        g_predictionTime = 0.0f;
+        Frame();
+    }
+
+    void WriteHeld(FILE *out, int gameTick)
+    {
+        World *world = m_app->m_world;
+        fprintf(out, "held %d %d\n", gameTick, world->GetAlertLevel());
+        fprintf(out, "window %d %d\n", g_windowManager->m_screenW, g_windowManager->m_screenH);
+        const MapRenderer *map = m_app->m_mapRenderer;
+        fprintf(out, "camera %.4f %.4f %.6f\n", map->m_cameraLongitude, map->m_cameraLatitude, map->m_zoomFactor);
+        Team *myTeam = world->GetMyTeam();
+        if (!myTeam) return;
+        const Colour colour = myTeam->GetTeamColour();
+        fprintf(out, "team %d %d %d %d\n", myTeam->m_teamId, colour.m_r, colour.m_g, colour.m_b);
+        for (int t = 0; t < world->m_teams.Size(); ++t) {
+            Team *team = world->m_teams.GetData(t);
+            const Colour c = team->GetTeamColour();
+            for (int i = 0; i < team->m_territories.Size(); ++i) {
+                fprintf(out, "territory %d %d %d %d %d\n", team->m_territories.GetData(i), team->m_teamId, c.m_r,
+                        c.m_g, c.m_b);
+            }
+        }
+        for (WorldObject *object : world->ObjectsInSlotOrder()) {
+            if (object->m_teamId != myTeam->m_teamId) continue;
+            fprintf(out, "unit %d %.4f %.4f %.4f\n", object->m_type, object->m_longitude.DoubleValue(),
+                    object->m_latitude.DoubleValue(), object->GetRadarRange().DoubleValue());
+        }
+        for (int i = 0; i < world->m_cities.Size(); ++i) {
+            City *city = world->m_cities.GetData(i);
+            if (city->m_teamId != myTeam->m_teamId) continue;
+            fprintf(out, "city %.4f %.4f %d\n", city->m_longitude.DoubleValue(), city->m_latitude.DoubleValue(),
+                     city->m_population);
+        }
+        fflush(out);
+    }
+
+private:
+    static constexpr double FRAME_INTERVAL = 0.25;
+
+    void Frame()
+    {
+        MapRenderer *map = m_app->m_mapRenderer;
+        map->m_showTerritories = m_options.showTerritories;
+        map->m_showRadar = m_options.showRadar;
+        if (m_options.camera) {
+            map->SetCamera(m_options.cameraZoomLevel, m_options.cameraLongitude, m_options.cameraLatitude);
+            float factor = powf(0.9f, (float)m_options.cameraZoomLevel);
+            if (factor < MAP_MIN_ZOOM_FACTOR) factor = MAP_MIN_ZOOM_FACTOR;
+            map->m_zoomFactor = factor;
+        }
+        m_app->Update();
+        m_app->Render();
+    }
+
+    // The events reach the input manager with the next frame's swap.
+    static void PushClickStage(const Click &click, int stage)
+    {
+        SDL_Window *window = SDL_GL_GetCurrentWindow();
+        SDL_Event event;
+        memset(&event, 0, sizeof(event));
+        if (stage == 0) {
+            if (window) SDL_WarpMouseInWindow(window, click.x, click.y);
+            event.type = SDL_MOUSEMOTION;
+            event.motion.windowID = window ? SDL_GetWindowID(window) : 0;
+            event.motion.x = click.x;
+            event.motion.y = click.y;
+        } else {
+            event.type = stage == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.windowID = window ? SDL_GetWindowID(window) : 0;
+            event.button.button = click.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+            event.button.state = stage == 1 ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = click.x;
+            event.button.y = click.y;
+        }
+        SDL_PushEvent(&event);
+    }
+
+    App *m_app;
+    const Options &m_options;
+    std::vector<int> m_clickStage;   // 0 not begun, 1 pointer moved, 2 pressed, 3 released
+    bool m_placed = false;
+    double m_lastFrame = 0.0;
+};
 
 // Requests that are not answered within this time are made again: the
 // lobby's letters to the server are not all sent reliably.
@@ -354,6 +633,10 @@ int main(int argc, char **argv)
     s_clockScale = 0.1 / options.tick;
 
     App *app = BuildApp();
+    if (options.window) OpenWindow(app);
+    WindowDriver window(app, options);
+    int gameTicks = 0;
+    bool held = false;
     SetMainLoopClock(&ScaledClock);
     SetSyncValueObserver(&RecordSync);
 
@@ -390,19 +673,44 @@ int main(int argc, char **argv)
     }
 
     Lobby lobby(app, options);
+    FILE *ordersOut = options.orders ? fopen(options.orders, "w") : nullptr;
+    if (options.orders && !ordersOut) {
+        fprintf(stderr, "korvex_peer: cannot write %s\n", options.orders);
+        return 1;
+    }
+    std::unique_ptr<PeerOrders> orders;
+    if (ordersOut) orders.reset(new PeerOrders(app, ordersOut, options.takeTeam && options.aiTeams > 0));
     MainLoopState state;
     const double start = HighResTime();
     double ended = -1.0;
     int lastWritten = -1;
+    int heldFrames = 0;
     for (;;) {
         const double now = HighResTime();
         if (now - start > options.timeout) {
+            // A held game has shown what it was asked to.
+            if (held) break;
             fprintf(stderr, "korvex_peer: timed out after %.0f s at update %d\n", options.timeout, lastWritten);
             fflush(s_out);
             _exit(3);
         }
+        if (held) {
+            // Nothing more is taken from the server: the world stays at the
+            // held tick while the window keeps drawing it.
+            window.HeldFrame();
+            if (++heldFrames == 3) {
+                fprintf(s_out, "drawn\n");
+                fflush(s_out);
+            }
+            continue;
+        }
         AppMainLoopPass(state);
         if (s_lastSyncId > lastWritten) {
+            if (app->m_gameRunning) ++gameTicks;
+            if (options.window && gameTicks == options.holdTick && app->m_gameRunning) {
+                held = true;
+                window.WriteHeld(s_out, gameTicks);
+            }
             lastWritten = s_lastSyncId;
             if (app->m_gameRunning && app->m_world && ended < 0.0) {
                 fprintf(s_out, "%d %d %016" PRIx64 "\n", s_lastSyncId, s_lastSync, WorldDigest(*app->m_world));
@@ -434,9 +742,12 @@ int main(int argc, char **argv)
             }
         }
         lobby.Step(now);
+        if (orders) orders->Step(now);
+        if (options.window) window.Step(now, gameTicks);
         if (client->CountInbox() == 0) usleep(500);
     }
     fclose(s_out);
+    if (ordersOut) fclose(ordersOut);
     SetClientRecordingWriter(nullptr);
     recording.Close();
     // The App ends the process without unwinding, as the program does.
