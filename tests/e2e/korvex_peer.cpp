@@ -335,6 +335,9 @@ void OpenWindow(App *app)
     g_inputManager = CreateInputManager();
     // The view stays where the script puts it, wherever the pointer is.
     g_preferences->SetInt("InterfaceSideScrolling", 0);
+    // The pointer rests in a corner, where it highlights nothing.
+    SDL_Window *window = SDL_GL_GetCurrentWindow();
+    if (window) SDL_WarpMouseInWindow(window, 1, 1);
 }
 
 // Window mode: the script's placements and clicks, the held view and what
@@ -392,12 +395,16 @@ public:
         if (!myTeam) return;
         const Colour colour = myTeam->GetTeamColour();
         fprintf(out, "team %d %d %d %d\n", myTeam->m_teamId, colour.m_r, colour.m_g, colour.m_b);
+        fprintf(out, "fade %.6f\n", myTeam->m_colourFade);
         for (int t = 0; t < world->m_teams.Size(); ++t) {
             Team *team = world->m_teams.GetData(t);
             const Colour c = team->GetTeamColour();
             for (int i = 0; i < team->m_territories.Size(); ++i) {
-                fprintf(out, "territory %d %d %d %d %d\n", team->m_territories.GetData(i), team->m_teamId, c.m_r,
-                        c.m_g, c.m_b);
+                const int territory = team->m_territories.GetData(i);
+                if (territory < 0 || territory >= (int)world->m_territoryCentres.Size()) continue;
+                const Vector3<Fixed> &centre = world->m_territoryCentres[territory];
+                fprintf(out, "territory %d %d %d %d %d %.4f %.4f\n", territory, team->m_teamId, c.m_r, c.m_g, c.m_b,
+                        centre.x.DoubleValue(), centre.y.DoubleValue());
             }
         }
         for (WorldObject *object : world->ObjectsInSlotOrder()) {
