@@ -78,6 +78,28 @@ TEST(MapOrderLine, EndTakesTheShortWayRoundTheWorld)
     }
 }
 
+TEST_F(MapOverlayTest, OnlyWhatLiesInTheViewOrItsShiftedCopyIsDrawn)
+{
+    // Without a window the view is square: 90 x 90 degrees at zoom 0.25,
+    // from 125 to 215 east of the camera at 170; its copy runs from -235
+    // to -145.
+    m_map.m_cameraLongitude = 170;
+    m_map.m_cameraLatitude = 0;
+    m_map.m_zoomFactor = 0.25f;
+    struct Case { float west, south, east, north; bool drawn; };
+    const Case cases[] = {
+        { 160, -5, 175, 5, true },
+        { -178, 0, -172, 2, true },       // beyond 180, seen in the copy
+        { -10, 0, 10, 2, false },
+        { 150, 50, 160, 60, false },      // above the view
+        { 100, 0, 130, 1, true },         // reaches into it
+        { -140, 0, 100, 1, false },       // between the two copies
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(m_map.IsBoxInView(c.west, c.south, c.east, c.north), c.drawn) << c.west << ".." << c.east;
+    }
+}
+
 // --- popup geometry -----------------------------------------------------------------------
 
 TEST_F(MapOverlayTest, PopupRectRowsRunDownwardsBelowTheObject)
