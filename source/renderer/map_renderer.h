@@ -217,6 +217,10 @@ public:
     // The pointer's map position, the longitude wrapped once into -180..180.
     void GetPointerPosition(float &longitude, float &latitude) const;
 
+    // Whether the box (west, south, east, north) meets the view or its copy
+    // shifted by the wrap offset: what lies in neither is not drawn.
+    bool IsBoxInView(float west, float south, float east, float north) const;
+
     // The far end of an order line moved by 360 degrees when the short way
     // crosses the 180 degree meridian.
     static float OrderLineEnd(float x1, float y1, float x2, float y2);

@@ -131,6 +131,15 @@ float MapRenderer::OrderLineEnd(float x1, float y1, float x2, float y2)
     return x2;
 }
 
+bool MapRenderer::IsBoxInView(float west, float south, float east, float north) const
+{
+    float left, right, top, bottom;
+    ViewWindow(left, right, top, bottom);
+    if (north < bottom || south > top) return false;
+    const float offset = (float)GetWrapOffset();
+    return (east >= left && west <= right) || (east >= left + offset && west <= right + offset);
+}
+
 // --- the order line -----------------------------------------------------------------------------
 
 void MapRenderer::RenderOrderLine(const Colour &colour, bool animate, float x1, float y1, float x2, float y2,
@@ -138,11 +147,20 @@ void MapRenderer::RenderOrderLine(const Colour &colour, bool animate, float x1, 
 {
     if (!g_renderer) return;
     x2 = OrderLineEnd(x1, y1, x2, y2);
-    g_renderer->Line(x1, y1, x2, y2, colour, width);
+    // Hundreds of units draw their orders in both views every frame: a copy
+    // that lies in neither view is left out, which shows the same picture.
+    const float west = x1 < x2 ? x1 : x2;
+    const float east = x1 < x2 ? x2 : x1;
+    const float south = y1 < y2 ? y1 : y2;
+    const float north = y1 < y2 ? y2 : y1;
+    const bool unshifted = IsBoxInView(west - 1.0f, south - 1.0f, east + 1.0f, north + 1.0f);
+    if (unshifted) g_renderer->Line(x1, y1, x2, y2, colour, width);
     const float offset = (float)GetWrapOffset();
-    g_renderer->Line(x1 + offset, y1, x2 + offset, y2, colour, width);
+    if (IsBoxInView(west + offset - 1.0f, south - 1.0f, east + offset + 1.0f, north + 1.0f)) {
+        g_renderer->Line(x1 + offset, y1, x2 + offset, y2, colour, width);
+    }
 
-    if (animate) {
+    if (animate && unshifted) {
         // A bright dash runs from the unit to its target once a second.
         const double now = HighResTime();
         const float from = Clamp01((float)(now - std::floor(now)));
@@ -203,9 +221,11 @@ void MapRenderer::RenderObjectOrders(WorldObject *object, bool withRanges)
         float tx, ty;
         GetDrawnPosition(target, tx, ty);
         const Colour red(255, 0, 0, 150);
-        g_renderer->SetBlendMode(BLEND_MODE_ADDITIVE);
-        g_renderer->BlitRotated(cursor, tx, ty, 2.0f, 2.0f, red, (float)-time);
-        g_renderer->SetBlendMode(BLEND_MODE_NORMAL);
+        if (IsBoxInView(tx - 2.0f, ty - 2.0f, tx + 2.0f, ty + 2.0f)) {
+            g_renderer->SetBlendMode(BLEND_MODE_ADDITIVE);
+            g_renderer->BlitRotated(cursor, tx, ty, 2.0f, 2.0f, red, (float)-time);
+            g_renderer->SetBlendMode(BLEND_MODE_NORMAL);
+        }
         RenderOrderLine(red, true, ox, oy, tx, ty, 0.5f);
     } else if (moving) {
         MovingObject *mover = static_cast<MovingObject *>(object);
@@ -220,9 +240,13 @@ void MapRenderer::RenderObjectOrders(WorldObject *object, bool withRanges)
             const bool strike = object->m_type == TypeNuke ||
                                 (object->m_type == TypeBomber && object->m_currentState == 1);
             const Colour colour = strike ? Colour(255, 0, 0, 150) : Colour(0, 0, 255, 150);
-            g_renderer->SetBlendMode(BLEND_MODE_ADDITIVE);
-            g_renderer->BlitRotated(cursor, wx.FloatValue(), wy.FloatValue(), 2.0f, 2.0f, colour, 0.0f);
-            g_renderer->SetBlendMode(BLEND_MODE_NORMAL);
+            const float x = wx.FloatValue();
+            const float y = wy.FloatValue();
+            if (IsBoxInView(x - 2.0f, y - 2.0f, x + 2.0f, y + 2.0f)) {
+                g_renderer->SetBlendMode(BLEND_MODE_ADDITIVE);
+                g_renderer->BlitRotated(cursor, x, y, 2.0f, 2.0f, colour, 0.0f);
+                g_renderer->SetBlendMode(BLEND_MODE_NORMAL);
+            }
             RenderOrderLine(colour, true, ox, oy, wx.FloatValue(), wy.FloatValue(), 0.5f);
         }
     }
@@ -248,9 +272,11 @@ void MapRenderer::RenderObjectOrders(WorldObject *object, bool withRanges)
         float y = action->m_latitude.FloatValue();
         WorldObject *aimedAt = world->GetWorldObject(action->m_targetObjectId);
         if (aimedAt) GetDrawnPosition(aimedAt, x, y);
-        g_renderer->SetBlendMode(BLEND_MODE_ADDITIVE);
-        g_renderer->BlitRotated(icon, x, y, 1.0f, 1.0f, white, PointingAngle(x - ox, y - oy));
-        g_renderer->SetBlendMode(BLEND_MODE_NORMAL);
+        if (IsBoxInView(x - 1.0f, y - 1.0f, x + 1.0f, y + 1.0f)) {
+            g_renderer->SetBlendMode(BLEND_MODE_ADDITIVE);
+            g_renderer->BlitRotated(icon, x, y, 1.0f, 1.0f, white, PointingAngle(x - ox, y - oy));
+            g_renderer->SetBlendMode(BLEND_MODE_NORMAL);
+        }
         RenderOrderLine(white, true, ox, oy, x, y, 0.5f);
     }
 }
