@@ -140,6 +140,11 @@ int BattleShip::GetTarget(Fixed range)
             continue;
         }
         if (!object->m_visible[m_teamId]) continue;
+        // Out of range for certain: the range test below would refuse it.
+        if (World::IsSurelyFartherSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude,
+                                      rangeSqd)) {
+            continue;
+        }
         if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) continue;
         if (world->IsFriend(object->m_teamId, m_teamId)) continue;
         if (world->GetAttackOdds(TypeBattleShip, object->m_type, m_objectId) <= 0) continue;

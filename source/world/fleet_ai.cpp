@@ -286,14 +286,20 @@ bool Fleet::FindAttackSpot(Fixed &longitude, Fixed &latitude)
 
     // Every route below starts here, and nothing moves during the search.
     RouteLegs legs(world, m_longitude, m_latitude);
+    // Nor does any territory change hands: its owner is asked once, not once
+    // per target point.
+    bool hostile[WORLD_NUM_TERRITORIES];
+    for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
+        int owner = world->GetTerritoryOwner(j);
+        hostile[j] = owner != -1 && world->GetTeam(owner) && !world->IsFriend(owner, m_teamId);
+    }
     std::vector<AttackCandidate> candidates;
     for (int k = 0; k < world->m_aiTargetPoints.Size(); ++k) {
         if (HasVisitedMarker(k)) continue;
         const Vector3<Fixed> *point = world->m_aiTargetPoints.GetData(k);
         if (!point) continue;
         for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
-            int owner = world->GetTerritoryOwner(j);
-            if (owner == -1 || !world->GetTeam(owner) || world->IsFriend(owner, m_teamId)) continue;
+            if (!hostile[j]) continue;
             const Vector3<Fixed> &centre = world->m_territoryCentres[j];
             if (!(world->GetDistanceSqd(point->x, point->y, centre.x, centre.y) < rangeSqd)) continue;
             Fixed distance = world->GetRouteDistance(m_longitude, m_latitude, point->x, point->y, &legs);

@@ -419,6 +419,13 @@ int MovingObject::GetTarget(Fixed range)
         if (candidate->m_teamId == WORLD_EVENT_TEAM_ID) continue;
         if (World::GetAttackOdds(m_type, candidate->m_type) <= 0) continue;
         if (!hasTeamSlot || !candidate->m_visible[m_teamId]) continue;
+        // Beyond both ranges for certain: neither list would take it.
+        if (World::IsSurelyFartherSqd(m_longitude, m_latitude, candidate->m_longitude, candidate->m_latitude,
+                                      actionRangeSqd) &&
+            World::IsSurelyFartherSqd(m_longitude, m_latitude, candidate->m_longitude, candidate->m_latitude,
+                                      rangeSqd)) {
+            continue;
+        }
         if (HasCeasefire(team, candidate->m_teamId)) continue;
         if (world->IsFriend(candidate->m_teamId, m_teamId)) continue;
 

@@ -88,8 +88,12 @@ bool WithinRange(World *world, WorldObject *launcher, const Fixed &longitude, co
                  const Fixed &range)
 {
     if (IsUnlimited(range)) return true;
+    const Fixed rangeSqd = range * range;
+    if (World::IsSurelyFartherSqd(launcher->m_longitude, launcher->m_latitude, longitude, latitude, rangeSqd)) {
+        return false;
+    }
     Fixed distanceSqd = world->GetDistanceSqd(launcher->m_longitude, launcher->m_latitude, longitude, latitude);
-    return distanceSqd <= range * range;
+    return distanceSqd <= rangeSqd;
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ void RadarGrid::Initialise(int resolution, int numTeams)
     for (int column = -columns; column < 2 * columns; ++column) m_columnCentres.push_back(CellCentreLongitude(column));
     m_rowCentres.clear();
     for (int row = 0; row < GetNumRows(); ++row) m_rowCentres.push_back(CellCentreLatitude(row));
+    m_oldRunFirst.assign(static_cast<size_t>(columns), -1);
+    m_oldRunLast.assign(static_cast<size_t>(columns), -1);
 }
 
 bool RadarGrid::IsGridTeam(int teamId) const
@@ -95,8 +97,36 @@ void RadarGrid::RemoveCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
 void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId, bool add)
 {
     if (!IsGridTeam(teamId)) return;
+    CollectRuns(longitude, latitude, radius, m_newRuns);
+    for (const Run &run : m_newRuns) CountRun(run, teamId, add);
+}
+
+void RadarGrid::CountRun(const Run &run, int teamId, bool add)
+{
+    const unsigned int columns = static_cast<unsigned int>(GetNumColumns());
+    const unsigned int rowStride = columns * static_cast<unsigned int>(m_numTeams);
+    const int wrapped = WrapColumn(static_cast<int>(run.column));
+    unsigned int index = (static_cast<unsigned int>(wrapped) + static_cast<unsigned int>(run.first) * columns) *
+                             static_cast<unsigned int>(m_numTeams) +
+                         static_cast<unsigned int>(teamId);
+    if (add) {
+        for (int i = run.first; i <= run.last; ++i, index += rowStride) {
+            unsigned short &count = m_cells[index];
+            if (count < MAX_COVERAGE) ++count;
+        }
+    } else {
+        for (int i = run.first; i <= run.last; ++i, index += rowStride) {
+            unsigned short &count = m_cells[index];
+            if (count > 0) --count;
+        }
+    }
+}
+
+bool RadarGrid::CollectRuns(Fixed longitude, Fixed latitude, Fixed radius, std::vector<Run> &runs)
+{
+    runs.clear();
     // An endless radius would walk an endless box.
-    if (!radius.IsFinite()) return;
+    if (!radius.IsFinite()) return true;
 
     int columns = GetNumColumns();
     int rows = GetNumRows();
@@ -123,7 +153,7 @@ void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
     Fixed radiusSqd = radius * radius;
     int64_t lastRow = firstRow + height;
     int64_t lastColumn = firstColumn + width;
-    if (lastRow < firstRow || lastColumn < firstColumn) return;
+    if (lastRow < firstRow || lastColumn < firstColumn) return true;
 
     // A cell's squared distance is its column's part plus its row's part,
     // each squared and rounded on its own, so both parts are worked out once
@@ -168,21 +198,8 @@ void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
         }
     }
 
-    const unsigned int rowStride = static_cast<unsigned int>(columns) * static_cast<unsigned int>(m_numTeams);
     auto countRun = [&](int64_t c, int first, int last) {
-        int wrapped = WrapColumn(static_cast<int>(c));
-        unsigned int index = (static_cast<unsigned int>(wrapped) +
-                              static_cast<unsigned int>(firstRow + first) * static_cast<unsigned int>(columns)) *
-                                 static_cast<unsigned int>(m_numTeams) +
-                             static_cast<unsigned int>(teamId);
-        for (int i = first; i <= last; ++i, index += rowStride) {
-            unsigned short &count = m_cells[index];
-            if (add) {
-                if (count < MAX_COVERAGE) ++count;
-            } else {
-                if (count > 0) --count;
-            }
-        }
+        runs.push_back({ c, static_cast<int>(firstRow) + first, static_cast<int>(firstRow) + last });
     };
     // The run of one column, trimmed from [first, last]; false when empty.
     auto trim = [&](const Fixed &columnDistanceSqd, int &first, int &last) {
@@ -202,12 +219,12 @@ void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
             while (last < numRows - 1 && inside(columnDistanceSqd, m_rowDistanceSqd[last + 1])) ++last;
             countRun(c, first, last);
         }
-        return;
+        return false;
     }
 
     // The nearest column's run, grown from the nearest row.
     const Fixed &nearestDistanceSqd = m_columnDistanceSqd[nearestColumn];
-    if (!inside(nearestDistanceSqd, m_rowDistanceSqd[nearestRow])) return;
+    if (!inside(nearestDistanceSqd, m_rowDistanceSqd[nearestRow])) return true;
     int centreFirst = nearestRow;
     int centreLast = nearestRow;
     while (centreFirst > 0 && inside(nearestDistanceSqd, m_rowDistanceSqd[centreFirst - 1])) --centreFirst;
@@ -227,6 +244,7 @@ void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
         if (!trim(m_columnDistanceSqd[at], first, last)) break;
         countRun(firstColumn + at, first, last);
     }
+    return true;
 }
 
 void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldRadius,
@@ -243,8 +261,58 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
         if (oldColumn == newColumn && oldRow == newRow) return;
     }
 
-    RemoveCoverage(oldLongitude, oldLatitude, oldRadius, teamId);
-    AddCoverage(newLongitude, newLatitude, newRadius, teamId);
+    const bool oldOnce = CollectRuns(oldLongitude, oldLatitude, oldRadius, m_oldRuns);
+    const bool newOnce = CollectRuns(newLongitude, newLatitude, newRadius, m_newRuns);
+    if (!oldOnce || !newOnce) {
+        for (const Run &run : m_oldRuns) CountRun(run, teamId, false);
+        for (const Run &run : m_newRuns) CountRun(run, teamId, true);
+        return;
+    }
+
+    // Removing the old disc and adding the new one, cell by cell: a cell of
+    // only one of them steps once; a cell of both keeps its count, except
+    // that a count of 0 (the removal stopped at 0) ends at 1.
+    const unsigned int columns = static_cast<unsigned int>(GetNumColumns());
+    const unsigned int teams = static_cast<unsigned int>(m_numTeams);
+    auto cell = [&](int column, int row) -> unsigned short & {
+        return m_cells[(static_cast<unsigned int>(column) + static_cast<unsigned int>(row) * columns) * teams +
+                       static_cast<unsigned int>(teamId)];
+    };
+    for (const Run &run : m_oldRuns) {
+        const size_t column = static_cast<size_t>(WrapColumn(static_cast<int>(run.column)));
+        m_oldRunFirst[column] = run.first;
+        m_oldRunLast[column] = run.last;
+    }
+    for (const Run &run : m_newRuns) {
+        const int column = WrapColumn(static_cast<int>(run.column));
+        int &oldFirst = m_oldRunFirst[static_cast<size_t>(column)];
+        if (oldFirst < 0) {
+            CountRun(run, teamId, true);
+            continue;
+        }
+        const int oldLast = m_oldRunLast[static_cast<size_t>(column)];
+        for (int row = oldFirst; row <= oldLast; ++row) {
+            unsigned short &count = cell(column, row);
+            if (row >= run.first && row <= run.last) {
+                if (count == 0) count = 1;
+            } else if (count > 0) {
+                --count;
+            }
+        }
+        for (int row = run.first; row <= run.last; ++row) {
+            if (row >= oldFirst && row <= oldLast) continue;
+            unsigned short &count = cell(column, row);
+            if (count < MAX_COVERAGE) ++count;
+        }
+        oldFirst = -1;
+    }
+    // Old columns the new disc does not reach.
+    for (const Run &run : m_oldRuns) {
+        const size_t column = static_cast<size_t>(WrapColumn(static_cast<int>(run.column)));
+        if (m_oldRunFirst[column] < 0) continue;
+        CountRun(run, teamId, false);
+        m_oldRunFirst[column] = -1;
+    }
 }
 
 void RadarGrid::GetIndices(Fixed longitude, Fixed latitude, int &column, int &row) const

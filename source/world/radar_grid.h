@@ -10,6 +10,7 @@
 // run over latitudes -100..100 and do not wrap. A point outside the map
 // falls into the nearest edge cell.
 
+#include <cstdint>
 #include <vector>
 
 #include "math/fixed.h"
@@ -63,6 +64,20 @@ public:
     Fixed CellCentreLatitude(int row) const;
 
 private:
+    // One column's covered rows of a disc, rows counted over the whole map;
+    // the column as the box walk met it, before wrapping.
+    struct Run
+    {
+        int64_t column;
+        int first;
+        int last;
+    };
+    // The runs of the disc's cells in the order ModifyCoverage steps them.
+    // False when the box is wider than the map, so that a wrapped column may
+    // come up twice.
+    bool CollectRuns(Fixed longitude, Fixed latitude, Fixed radius, std::vector<Run> &runs);
+    void CountRun(const Run &run, int teamId, bool add);
+
     bool IsGridTeam(int teamId) const;
     // CellCentreLongitude and CellCentreLatitude read from the tables.
     Fixed ColumnCentreLongitude(int column) const;
@@ -79,6 +94,12 @@ private:
     // columns (a box reaches past both edges), rows over the map.
     std::vector<Fixed> m_columnCentres;
     std::vector<Fixed> m_rowCentres;
+    // UpdateCoverage's two discs, and the old disc's run by wrapped column
+    // (first row, -1 for none) while the two are compared.
+    std::vector<Run> m_oldRuns;
+    std::vector<Run> m_newRuns;
+    std::vector<int> m_oldRunFirst;
+    std::vector<int> m_oldRunLast;
     int m_resolution;
     int m_numTeams;
 };

@@ -264,10 +264,22 @@ WorldObject *Sub::FindTarget()
     // be fired at, yet would keep a nearer one from being chosen.
     Fixed reach = m_states.GetData(STATE_PASSIVE_SONAR)->m_actionRange;
     Fixed reachSqd = reach * reach;
+    // Without a quarry only active sonar picks a target; no test below
+    // changes anything, so nothing needs to be looked at.
+    if (!pursuing && m_currentState != STATE_ACTIVE_SONAR) return nullptr;
 
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
         // The cheap tests first; none of them changes anything.
         if (!object->m_visible[m_teamId]) continue;
+        if (pursuing &&
+            (object->m_teamId != ownFleet->m_targetTeam || object->m_fleetId != ownFleet->m_targetFleet)) {
+            continue;
+        }
+        // Beyond reach for certain: the reach test below would refuse it.
+        if (World::IsSurelyFartherSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude,
+                                      reachSqd)) {
+            continue;
+        }
         if (World::GetAttackOdds(TypeSub, object->m_type) <= 0) continue;
         if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) continue;
         Team *owner = world->GetTeam(object->m_teamId);
@@ -279,13 +291,6 @@ WorldObject *Sub::FindTarget()
         if (armed && !IsSafeToAttack(fleet)) continue;
         if (world->GetDistanceSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude) >
             reachSqd) {
-            continue;
-        }
-        if (pursuing) {
-            if (object->m_teamId != ownFleet->m_targetTeam || object->m_fleetId != ownFleet->m_targetFleet) {
-                continue;
-            }
-        } else if (m_currentState != STATE_ACTIVE_SONAR) {
             continue;
         }
         return object;

@@ -1,5 +1,6 @@
 #include "world/territory_map.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,7 @@ void TerritoryMap::Free()
     m_sailable = nullptr;
     delete m_coastlines;
     m_coastlines = nullptr;
+    m_seaClearance.clear();
 }
 
 const char *TerritoryMap::TerritoryFileName(int territoryId)
@@ -178,6 +180,53 @@ void TerritoryMap::SetBitmaps(Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES]
     for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) m_territories[i] = territories[i];
     m_sailable = sailable;
     m_coastlines = coastlines;
+    MeasureSeaClearance();
+}
+
+void TerritoryMap::MeasureSeaClearance()
+{
+    m_seaClearance.clear();
+    if (!m_sailable || m_sailable->m_width <= 0 || m_sailable->m_height <= 0) return;
+    const int width = m_sailable->m_width;
+    const int height = m_sailable->m_height;
+    std::vector<int> distance(static_cast<size_t>(width) * static_cast<size_t>(height));
+    auto at = [&](int x, int y) -> int & { return distance[static_cast<size_t>(y) * width + x]; };
+    // Off the picture counts as land.
+    auto read = [&](int x, int y) { return x < 0 || y < 0 || x >= width || y >= height ? 0 : at(x, y); };
+    const int far = width + height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            at(x, y) = AllAbove(m_sailable->m_lines[y][x], SET_ABOVE) ? far : 0;
+        }
+    }
+    // Two sweeps over the eight neighbours give the exact distance in the
+    // larger of columns and rows.
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int &d = at(x, y);
+            if (d == 0) continue;
+            int nearest = read(x - 1, y);
+            if (read(x - 1, y - 1) < nearest) nearest = read(x - 1, y - 1);
+            if (read(x, y - 1) < nearest) nearest = read(x, y - 1);
+            if (read(x + 1, y - 1) < nearest) nearest = read(x + 1, y - 1);
+            if (nearest + 1 < d) d = nearest + 1;
+        }
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = width - 1; x >= 0; --x) {
+            int &d = at(x, y);
+            if (d == 0) continue;
+            int nearest = read(x + 1, y);
+            if (read(x + 1, y + 1) < nearest) nearest = read(x + 1, y + 1);
+            if (read(x, y + 1) < nearest) nearest = read(x, y + 1);
+            if (read(x - 1, y + 1) < nearest) nearest = read(x - 1, y + 1);
+            if (nearest + 1 < d) d = nearest + 1;
+        }
+    }
+    m_seaClearance.resize(distance.size());
+    for (size_t i = 0; i < distance.size(); ++i) {
+        m_seaClearance[i] = static_cast<uint8_t>(distance[i] < 255 ? distance[i] : 255);
+    }
 }
 
 const Bitmap *TerritoryMap::GetTerritoryBitmap(int territoryId) const
@@ -202,6 +251,12 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
     const Bitmap &sea = *m_sailable;
     const Fixed width(sea.m_width);
     const Fixed height(sea.m_height);
+    const bool measured = m_seaClearance.size() ==
+                          static_cast<size_t>(sea.m_width) * static_cast<size_t>(sea.m_height);
+    // How far a sample's pixel may drift per step, in columns or rows.
+    const double columnsPerStep = std::fabs(stepLongitude.DoubleValue()) * sea.m_width / 360.0;
+    const double rowsPerStep = std::fabs(stepLatitude.DoubleValue()) * sea.m_height / 200.0;
+    const double pixelsPerStep = columnsPerStep > rowsPerStep ? columnsPerStep : rowsPerStep;
     for (int i = 0; i < samples; ++i) {
         longitude = longitude + stepLongitude;
         latitude = latitude + stepLatitude;
@@ -213,6 +268,26 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
         const int y = QuotientIntValue((latitude + Fixed(100)) * height, Fixed(200), 1.0 / 200.0);
         if (x < 0 || y < 0 || x >= sea.m_width || y >= sea.m_height) return false;
         if (!AllAbove(sea.m_lines[y][x], SET_ABOVE)) return false;
+        if (!measured) continue;
+
+        // The next samples whose pixels cannot leave this one's open square
+        // are sea: they are only stepped over, each sum rounded as before.
+        // Two pixels of the square are kept back, one for where a truncated
+        // position falls and one for the rounding of the sums.
+        const int clearance = m_seaClearance[static_cast<size_t>(y) * sea.m_width + x];
+        if (clearance <= 3) continue;
+        const int remaining = samples - 1 - i;
+        int skip = 0;
+        if (pixelsPerStep == 0.0) {
+            skip = remaining;
+        } else if (pixelsPerStep > 0.0) {
+            const double reach = (clearance - 3) / pixelsPerStep;
+            skip = reach < static_cast<double>(remaining) ? static_cast<int>(reach) : remaining;
+        }
+        for (; skip > 0; --skip, ++i) {
+            longitude = longitude + stepLongitude;
+            latitude = latitude + stepLatitude;
+        }
     }
     return true;
 }

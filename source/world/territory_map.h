@@ -10,6 +10,9 @@
 // All pictures span longitude -180..180 and latitude -100..100, with row 0
 // at latitude -100.
 
+#include <cstdint>
+#include <vector>
+
 #include "math/fixed.h"
 #include "render/colour.h"
 #include "zorbin/llist.h"
@@ -92,10 +95,17 @@ public:
 
 private:
     void Free();
+    // Fills m_seaClearance from m_sailable.
+    void MeasureSeaClearance();
 
     Bitmap *m_territories[TERRITORY_MAP_NUM_TERRITORIES];   // owned
     Bitmap *m_sailable;                                     // owned
     Bitmap *m_coastlines;                                   // owned
+    // Per pixel of the sea picture, row by row: 0 where it is no sea,
+    // otherwise the smallest n such that some pixel n columns or rows away
+    // (whichever is more) is no sea or lies off the picture; at most 255.
+    // A sea route's samples that cannot leave that square need no reading.
+    std::vector<uint8_t> m_seaClearance;
 };
 
 // The pixel of a map point: x = IntValue(((longitude + 180) * width) / 360),

@@ -176,11 +176,17 @@ Team *World::GetMyTeam()
 
 bool World::IsFriend(int teamA, int teamB)
 {
-    Team *a = GetTeam(teamA);
-    if (!a) return false;
-    // A team asked about itself, as the target searches often do.
-    Team *b = teamB == teamA ? a : GetTeam(teamB);
-    if (!b) return false;
+    // Both teams found in one walk over the list (the first of each id, as
+    // GetTeam finds it): the searches ask this for nearly every object.
+    Team *a = nullptr;
+    Team *b = nullptr;
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        const int id = node->m_data->m_teamId;
+        if (!a && id == teamA) a = node->m_data;
+        if (!b && id == teamB) b = node->m_data;
+        if (a && b) break;
+    }
+    if (!a || !b) return false;
     return a->m_allianceId == b->m_allianceId;
 }
 

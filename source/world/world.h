@@ -169,6 +169,22 @@ public:
                          const Fixed &lat2, bool ignoreSeam = false) const;
     Fixed GetDistance(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
                       const Fixed &lat2, bool ignoreSeam = false) const;
+    // True only when GetDistanceSqd (either way round) surely comes out
+    // larger than distanceSqd by far more than the comparisons' tolerance:
+    // a search may then pass over the pair without paying for the distance.
+    // False decides nothing.
+    static bool IsSurelyFartherSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
+                                   const Fixed &lat2, const Fixed &distanceSqd)
+    {
+        const double dx = long1.DoubleValue() - long2.DoubleValue();
+        const double dy = lat1.DoubleValue() - lat2.DoubleValue();
+        const double eastWest = 360.0 - (dx < 0.0 ? -dx : dx);
+        // The way across the date line is at least half of its legs' squares.
+        double lowest = dx * dx + dy * dy;
+        const double seam = (eastWest > 0.0 ? eastWest * eastWest : 0.0) * 0.5 + dy * dy * 0.5;
+        if (seam < lowest) lowest = seam;
+        return lowest * (1.0 - 1e-9) - distanceSqd.DoubleValue() > 1e-6;
+    }
     // The way across the date line alone: the sum of the squares of its two
     // legs (not the square of their sum).
     Fixed GetSeamDistanceSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,

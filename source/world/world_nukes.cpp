@@ -232,6 +232,8 @@ int World::GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int obj
         // The cheap tests first; none of them changes anything.
         if (objectType != -1 && object->m_type != objectType) continue;
         if (enemies && !object->m_visible[teamId]) continue;
+        // No nearer than the nearest so far for certain: it could not win.
+        if (IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, nearest)) continue;
         if (IsFriend(teamId, owner) == enemies) continue;
         // World events never stand under a cease fire.
         if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) continue;

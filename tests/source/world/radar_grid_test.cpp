@@ -311,6 +311,62 @@ TEST(RadarGrid, MovesTouchTheGridOnlyWhenTheDiscChangesCellOrRadius)
     }
 }
 
+TEST(RadarGrid, MovingADiscEndsAsRemovingItAndAddingItAgain)
+{
+    // A move steps only the cells the two discs do not share; the counts
+    // must still end as the plain removal and re-adding leaves them, also
+    // where a shared cell stood at 0 or at the limit before the move.
+    std::mt19937 random(991);
+    std::uniform_real_distribution<double> longitude(-200.0, 200.0);
+    std::uniform_real_distribution<double> latitude(-105.0, 105.0);
+    std::uniform_real_distribution<double> nudge(-3.0, 3.0);
+    struct Case { int resolution; double largestRadius; };
+    const Case cases[] = { { 1, 30.0 }, { 2, 12.0 }, { 1, 200.0 } };
+    for (const Case &c : cases) {
+        RadarGrid moved;
+        RadarGrid replaced;
+        moved.Initialise(c.resolution, TEAMS);
+        replaced.Initialise(c.resolution, TEAMS);
+        std::uniform_real_distribution<double> radius(0.0, c.largestRadius);
+        // Counts at 0 (the moved discs were never added), 1, a few and the
+        // limit under the discs to come.
+        for (int i = 0; i < 40; ++i) {
+            const Disc d = { longitude(random), latitude(random), radius(random), static_cast<int>(random() % TEAMS) };
+            const int times = 1 + static_cast<int>(random() % 3);
+            for (int k = 0; k < times; ++k) {
+                Add(moved, d);
+                Add(replaced, d);
+            }
+        }
+        for (int i = 0; i < 6; ++i) {
+            const Disc cell = { std::floor(longitude(random) * 0.8) + 0.5, std::floor(latitude(random) * 0.8) + 0.5,
+                                0.3, static_cast<int>(random() % TEAMS) };
+            for (int k = 0; k < RadarGrid::MAX_COVERAGE; ++k) {
+                Add(moved, cell);
+                Add(replaced, cell);
+            }
+        }
+        for (int step = 0; step < 300; ++step) {
+            Disc from = { longitude(random), latitude(random), radius(random), static_cast<int>(random() % TEAMS) };
+            Disc to = from;
+            to.longitude += nudge(random);
+            to.latitude += nudge(random);
+            if (step % 5 == 0) to.radius = radius(random);
+            if (step % 7 == 0) to.longitude = from.longitude > 0 ? from.longitude - 355.0 : from.longitude + 355.0;
+            moved.UpdateCoverage(Fixed(from.longitude), Fixed(from.latitude), Fixed(from.radius),
+                                 Fixed(to.longitude), Fixed(to.latitude), Fixed(to.radius), from.teamId);
+            // A disc that keeps its cell and radius is left alone by both.
+            int fromColumn, fromRow, toColumn, toRow;
+            replaced.GetIndices(Fixed(from.longitude), Fixed(from.latitude), fromColumn, fromRow);
+            replaced.GetIndices(Fixed(to.longitude), Fixed(to.latitude), toColumn, toRow);
+            if (Fixed(from.radius) == Fixed(to.radius) && fromColumn == toColumn && fromRow == toRow) continue;
+            Remove(replaced, from);
+            Add(replaced, to);
+        }
+        ASSERT_EQ(Snapshot(moved), Snapshot(replaced)) << "resolution " << c.resolution;
+    }
+}
+
 TEST(RadarGrid, CountsStopAtTheirLimitsInsteadOfWrapping)
 {
     std::unique_ptr<RadarGrid> grid(NewWorldGrid());

@@ -245,6 +245,67 @@ TEST(TerritoryMap, SeaRoutesReadTheSamePixelsAsTheTerritoryTests)
     }
 }
 
+// Each sample read on its own, as a sea route did before open water was
+// stepped over.
+bool SeaAlongSampleBySample(const TerritoryMap &map, Fixed longitude, Fixed latitude,
+                            const Fixed &stepLongitude, const Fixed &stepLatitude, int samples)
+{
+    for (int i = 0; i < samples; ++i) {
+        longitude = longitude + stepLongitude;
+        latitude = latitude + stepLatitude;
+        if (!map.IsSea(longitude, latitude)) return false;
+    }
+    return true;
+}
+
+TEST(TerritoryMap, SeaRoutesOverOpenWaterAnswerAsSampleBySample)
+{
+    // Open water with single-pixel islands and a few one-pixel walls: a
+    // route stepping over too much water would sail through an island that
+    // sits just past the clear square of the sample before it.
+    struct Case { int width; int height; int islandsPerMille; };
+    const Case cases[] = { { 720, 400, 2 }, { 720, 400, 20 }, { 360, 200, 5 }, { 97, 61, 10 } };
+    unsigned int seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFu;
+    };
+    for (const Case &c : cases) {
+        Bitmap *sea = Filled(c.width, c.height, WHITE);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                if (static_cast<int>(next() % 1000) < c.islandsPerMille) sea->PutPixel(x, y, BLACK);
+            }
+        }
+        for (int y = c.height / 4; y < c.height / 2; ++y) sea->PutPixel(c.width / 3, y, BLACK);
+        for (int x = c.width / 2; x < c.width - 5; ++x) sea->PutPixel(x, c.height / 3, BLACK);
+        Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+        for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) territories[i] = Filled(1, 1, BLACK);
+        TerritoryMap map;
+        map.SetBitmaps(territories, sea, Filled(1, 1, BLACK));
+
+        int seaRoutes = 0;
+        const double stepLengths[] = { 1.0, 0.5, 0.013, 3.7 };
+        for (int route = 0; route < 6000; ++route) {
+            const Fixed longitude(static_cast<double>(next() % 40000) / 100.0 - 200.0);
+            const Fixed latitude(static_cast<double>(next() % 22000) / 100.0 - 110.0);
+            const Fixed angle(static_cast<double>(next() % 6283) / 1000.0);
+            const Fixed length(stepLengths[route % 4]);
+            const Fixed stepLongitude = route % 17 == 0 ? Fixed(0) : Fixed::Cos(angle) * length;
+            const Fixed stepLatitude = route % 13 == 0 ? Fixed(0) : Fixed::Sin(angle) * length;
+            const int samples = static_cast<int>(next() % 400);
+            const bool expected =
+                SeaAlongSampleBySample(map, longitude, latitude, stepLongitude, stepLatitude, samples);
+            ASSERT_EQ(map.IsSeaAlong(longitude, latitude, stepLongitude, stepLatitude, samples), expected)
+                << c.width << "x" << c.height << " route " << route << " from " << longitude << ", "
+                << latitude << " step " << stepLongitude << ", " << stepLatitude << " samples " << samples;
+            if (expected && samples > 20) ++seaRoutes;
+        }
+        // Long sea routes are where water is stepped over at all.
+        EXPECT_GT(seaRoutes, 100) << c.width << "x" << c.height;
+    }
+}
+
 class TerritoryMapFiles : public ::testing::Test
 {
 protected:

@@ -196,6 +196,43 @@ TEST(WorldDistance, ShortcutGivesTheFullComparison)
     }
 }
 
+TEST(WorldDistance, SurelyFartherOnlyWhereTheDistanceSaysSo)
+{
+    // Searches skip a pair on this answer, so a true answer must mean that
+    // every tolerant comparison with the distance comes out as "farther".
+    WorldHarness h;
+    const World &world = *h.m_world;
+    const Fixed nan = Fixed::FromBits(0x7ff8000000000000ull);
+    const Fixed inf = Fixed::FromBits(0x7ff0000000000000ull);
+    const Fixed longitudes[] = { Fixed(-180), Fixed(-179.99), Fixed(-120.5), Fixed(-1e-9), Fixed(0), Fixed(30),
+                                 Fixed(104.7), Fixed(179.5), Fixed(180), Fixed(185), Fixed(-359), nan, inf };
+    const Fixed latitudes[] = { Fixed(-100), Fixed(-1), Fixed(0), Fixed(33.3), Fixed(89.9), Fixed(250), nan, -inf };
+    const double scales[] = { 0.0, 0.5, 0.999, 0.99999999, 1.0, 1.00000001, 2.0 };
+    int skipped = 0;
+    for (const Fixed &long1 : longitudes) {
+        for (const Fixed &long2 : longitudes) {
+            for (const Fixed &lat1 : latitudes) {
+                for (const Fixed &lat2 : latitudes) {
+                    const Fixed distance = world.GetDistanceSqd(long1, lat1, long2, lat2);
+                    for (double scale : scales) {
+                        const Fixed limits[] = { Fixed(distance.DoubleValue() * scale), Fixed(400.0 * scale),
+                                                 distance - Fixed(2e-6), World::MaxDistance() };
+                        for (const Fixed &limit : limits) {
+                            if (!World::IsSurelyFartherSqd(long1, lat1, long2, lat2, limit)) continue;
+                            ++skipped;
+                            ASSERT_TRUE(distance > limit && !(distance < limit) && !(distance <= limit) &&
+                                        !(limit > distance))
+                                << long1 << "," << lat1 << " to " << long2 << "," << lat2 << " against " << limit;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // Far pairs are skipped at all.
+    EXPECT_GT(skipped, 1000);
+}
+
 TEST(WorldDistance, SeamCrossing)
 {
     WorldHarness h;
