@@ -26,6 +26,8 @@
 #include "wyvarn/wyvarn.h"
 
 #define LOBBY_SEND_INTERVAL 0.5f
+// The chat window's full height.
+#define LOBBY_CHAT_WINDOW_HEIGHT 200
 
 namespace {
 
@@ -104,8 +106,8 @@ void OpenLobbyAndChat(LobbyWindow *lobby)
     const int screenW = g_windowManager ? g_windowManager->m_screenW : 1024;
     const int screenH = g_windowManager ? g_windowManager->m_screenH : 768;
     // The lobby sits above the chat window; without one it sits above where
-    // the chat window would be, so the lobby's place does not depend on it.
-    int chatY = screenH - 30;
+    // the chat window would be, so its place stays the same either way.
+    int chatY = screenH - LOBBY_CHAT_WINDOW_HEIGHT - 30;
     InterfaceWindow *chat = s_chatFactory ? s_chatFactory() : nullptr;
     if (chat) {
         chat->SetPosition(screenW / 2 - chat->m_w / 2, screenH - chat->m_h - 30);
