@@ -109,6 +109,18 @@ protected:
 
     int OptionIndex(const char *name) { return m_app->m_game->GetOptionIndex(name); }
 
+    // A press and release at a point of the screen, as the input manager
+    // passes them on.
+    void ClickAt(int x, int y)
+    {
+        for (bool lmb : { false, true, false }) {
+            m_input->m_mouseX = x;
+            m_input->m_mouseY = y;
+            m_input->m_lmb = lmb;
+            WyvUpdateMouse(x, y, lmb, false);
+        }
+    }
+
     // One update of every window, then the clock moves on.
     void WindowFrame(double dt = 0.1)
     {

@@ -181,6 +181,53 @@ TEST_F(LobbyTest, HostSlotClicksCloseFromAnEmptySlotAndOpenUpToAClosedOne)
     }
 }
 
+TEST_F(LobbyTest, SlotArrowTogglesTheTeamOptionsOnlyForTeamsThisMachineMayRun)
+{
+    LobbyWindow *lobby = HostLobby();
+    ASSERT_NE(lobby, nullptr);
+    AddTeam(TypeRemotePlayer, 5);
+    WindowFrame();
+    // The arrow sits at the right end of the slot, around its middle.
+    const int arrowX = lobby->m_x + 20 + 240 - 10;
+    const int slotY = lobby->m_y + 40 + 12;
+
+    ClickAt(arrowX, slotY);
+    WindowFrame();
+    TeamOptionsWindow *options = dynamic_cast<TeamOptionsWindow *>(WyvGetWindow(TEAM_OPTIONS_WINDOW_NAME));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->m_teamId, 0);
+    for (const char *button : { "Rename", "Spectate", "alliance 1", "alliance 6", "Cancel" }) {
+        EXPECT_NE(options->GetButton(button), nullptr) << button;
+    }
+    EXPECT_EQ(options->GetButton("Kick"), nullptr) << "not for the host's own team";
+
+    ClickAt(arrowX, slotY);
+    WindowFrame();
+    EXPECT_EQ(WyvGetWindow(TEAM_OPTIONS_WINDOW_NAME), nullptr) << "the arrow closes what it opened";
+
+    // Another player's team: the host may kick it, nothing more.
+    ClickAt(arrowX, slotY + 30);
+    WindowFrame();
+    options = dynamic_cast<TeamOptionsWindow *>(WyvGetWindow(TEAM_OPTIONS_WINDOW_NAME));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->m_teamId, 1);
+    EXPECT_NE(options->GetButton("Kick"), nullptr);
+    EXPECT_EQ(options->GetButton("Rename"), nullptr);
+    EXPECT_EQ(options->GetButton("alliance 1"), nullptr);
+}
+
+TEST_F(LobbyTest, JoinerClickingAnotherPlayersSlotSelectsAndOpensNothing)
+{
+    LobbyWindow *lobby = JoinerLobby();
+    ASSERT_NE(lobby, nullptr);
+    AddTeam(TypeRemotePlayer, 5);
+    WindowFrame();
+    ClickAt(lobby->m_x + 250, lobby->m_y + 40 + 30 + 12);
+    WindowFrame();
+    EXPECT_EQ(lobby->m_selectedTeamId, 0);
+    EXPECT_EQ(WyvGetWindow(TEAM_OPTIONS_WINDOW_NAME), nullptr);
+}
+
 TEST_F(LobbyTest, TeamOrderKeepsEachAllianceTogetherInTheOrderOfItsFirstTeam)
 {
     World world;
