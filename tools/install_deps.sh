@@ -11,7 +11,7 @@ PACKAGES=(
   libarchive-dev libarchive-tools zlib1g-dev
   libssl-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps python3 python3-mpmath
+  xvfb xauth x11-apps xdotool python3 python3-mpmath
   groff
 )
 

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "interface/components/interface_clock.h"
 #include "interface/components/inverted_box.h"
+#include "interface/lobby_window.h"
 #include "jorrel/window_manager.h"
 #include "misc/language_table.h"
 #include "network/client_to_server.h"
@@ -174,8 +175,9 @@ void ConnectingWindow::Update()
     InterfaceWindow::Update();
     const ConnectingFrame frame = Measure((float)InterfaceTime());
 
-    // With m_openLobby set, a connected client's lobby and chat windows open
-    // here (when no "LOBBY" is open) once those windows exist.
+    if (frame.m_state == 3 && m_openLobby && !WyvGetWindow(LOBBY_WINDOW_NAME)) {
+        OpenLobbyAndChat(new LobbyWindow());
+    }
     if (frame.m_caughtUp || frame.m_disconnected) WyvRemoveWindow(m_name);
 }
 

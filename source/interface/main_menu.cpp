@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app_shell.h"
 #include "interface/components/message_dialog.h"
+#include "interface/lobby_window.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
 #include "misc/debug_utils.h"
@@ -116,8 +117,12 @@ void MainMenuNewGameButton::MouseUp()
                               "dialog_client_failedtitle");
         return;
     }
-    // The local server, the lobby and the chat window open here with the
-    // lobby's issue.
+    LobbyWindow *lobby = new LobbyWindow();
+    if (!StartLocalServerAndJoin()) {
+        delete lobby;
+        return;
+    }
+    OpenLobbyAndChat(lobby);
 }
 
 // The windows these buttons open come with their own issues; until then

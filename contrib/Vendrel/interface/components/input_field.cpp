@@ -109,9 +109,44 @@ InputField::InputField()
       m_callback(nullptr),
       m_align(0),
       m_lastKeypress(0.0f),
-      m_asciiOnly(false)
+      m_asciiOnly(false),
+      m_masked(false)
 {
     m_text[0] = '\0';
+}
+
+InputField::~InputField()
+{
+    if (m_masked) {
+        // Only the field's own copy: the bound buffer's owner may outlive
+        // the field and wipes its secret itself.
+        volatile char *text = m_text;
+        for (size_t i = 0; i < sizeof(m_text); ++i) text[i] = '\0';
+    }
+}
+
+void InputField::WipeText()
+{
+    volatile char *text = m_text;
+    for (size_t i = 0; i < sizeof(m_text); ++i) text[i] = '\0';
+    if (m_type == INPUT_FIELD_TYPE_STRING && m_stringValue) {
+        volatile char *value = m_stringValue;
+        const size_t length = strlen(m_stringValue);
+        for (size_t i = 0; i < length; ++i) value[i] = '\0';
+    }
+}
+
+void InputField::GetShownText(char *out, size_t size) const
+{
+    if (size == 0) return;
+    if (!m_masked) {
+        snprintf(out, size, "%s", m_text);
+        return;
+    }
+    size_t length = strlen(m_text);
+    if (length > size - 1) length = size - 1;
+    memset(out, '*', length);
+    out[length] = '\0';
 }
 
 void InputField::RegisterChar(unsigned char *value)
@@ -289,7 +324,9 @@ void InputField::Render(int realX, int realY, bool highlighted, bool)
     // Typed digits stay only while the pointer is over the field's window.
     if (!highlighted) MakeText();
 
-    const float textWidth = g_renderer->TextWidth(m_text, 12.0f);
+    char shown[INPUT_FIELD_TEXT_LENGTH + 1];
+    GetShownText(shown, sizeof(shown));
+    const float textWidth = g_renderer->TextWidth(shown, 12.0f);
     float textX = m_align < 0 ? x + 5.0f : (float)(realX + m_w / 2) - textWidth * 0.5f;
     if (m_align == 1 || (m_type == INPUT_FIELD_TYPE_STRING && textWidth > w)) {
         textX = x + w - textWidth - 5.0f;
@@ -297,7 +334,7 @@ void InputField::Render(int realX, int realY, bool highlighted, bool)
     const float textY = (float)(realY + (m_h - 10) / 2);
 
     g_renderer->SetClip(realX, realY, m_w, m_h);
-    g_renderer->TextSimple(textX, textY, Colour(255, 255, 255, 255), 12.0f, m_text);
+    g_renderer->TextSimple(textX, textY, Colour(255, 255, 255, 255), 12.0f, shown);
 
     if (m_parent && strcasecmp(WyvGetCurrentFocus(), m_parent->m_name) == 0 &&
         strcmp(m_parent->m_currentTextEdit, m_name) == 0) {

@@ -8,6 +8,8 @@
 #include "interface/components/interface_button.h"
 #include "wyvarn/wyv_button.h"
 
+#include <cstddef>
+
 enum InputFieldType
 {
     INPUT_FIELD_TYPE_NONE = 0,
@@ -27,6 +29,9 @@ class InputField : public WyvButton
 {
 public:
     InputField();
+    // A masked field wipes its text when it goes, so a secret typed into it
+    // does not linger in freed memory.
+    ~InputField() override;
 
     // The bound variables belong to the caller and must outlive the field.
     void RegisterChar(unsigned char *value);
@@ -38,6 +43,15 @@ public:
 
     // Switching it on strips bytes of 0x80 and above from a bound string.
     void SetAsciiOnly(bool asciiOnly);
+    // A masked field shows one '*' for every character it holds, for
+    // secrets typed where others may see the screen.
+    void SetMasked(bool masked) { m_masked = masked; }
+    // The text as the field draws it: its own text, or the stars that stand
+    // for it when masked. Bounded by size.
+    void GetShownText(char *out, size_t size) const;
+    // Overwrites the field's text and a bound string with zero bytes in a
+    // way the compiler keeps.
+    void WipeText();
     // Its MouseUp runs after every refresh; not owned.
     void SetCallback(WyvButton *button);
 
@@ -63,6 +77,7 @@ public:
     int m_align;               // -1 left, 0 centred, 1 right
     float m_lastKeypress;
     bool m_asciiOnly;
+    bool m_masked;
 
 private:
     void MakeText();

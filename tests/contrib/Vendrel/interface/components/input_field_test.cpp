@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "interface/components/interface_window.h"
@@ -313,3 +315,44 @@ TEST_F(InputFieldTest, ArrowWhoseFieldWasTakenOutDoesNothing)
 }
 
 }  // namespace
+
+TEST(InputFieldMaskTest, MaskedFieldShowsOneStarPerCharacterWithinTheBound)
+{
+    struct Case { bool masked; const char *text; size_t size; const char *shown; };
+    const Case cases[] = {
+        {false, "secret", 64, "secret"},
+        {true, "secret", 64, "******"},
+        {true, "", 64, ""},
+        {true, "secret", 4, "***"},
+    };
+    for (const Case &c : cases) {
+        InputField field;
+        field.SetMasked(c.masked);
+        snprintf(field.m_text, sizeof(field.m_text), "%s", c.text);
+        char shown[64];
+        memset(shown, 'x', sizeof(shown));
+        field.GetShownText(shown, c.size);
+        EXPECT_STREQ(shown, c.shown) << c.text << " in " << c.size;
+    }
+}
+
+TEST_F(InputFieldTest, MaskedStringStillEditsItsValueAndWipesBoth)
+{
+    char secret[64] = "";
+    m_window->CreateValueControl("Field", 10, 40, 200, 20, INPUT_FIELD_TYPE_STRING, secret, 0.0f,
+                                 0.0f, 32.0f);
+    InputField *field = dynamic_cast<InputField *>(m_window->GetButton("Field"));
+    ASSERT_NE(field, nullptr);
+    field->SetMasked(true);
+    ClickButton(m_window, "Field");
+    Type("hunter2");
+    EXPECT_STREQ(secret, "hunter2");
+    char shown[64];
+    field->GetShownText(shown, sizeof(shown));
+    EXPECT_STREQ(shown, "*******");
+
+    field->WipeText();
+    EXPECT_EQ(secret[0], '\0');
+    EXPECT_EQ(secret[6], '\0');
+    EXPECT_EQ(field->m_text[0], '\0');
+}
