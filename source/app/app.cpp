@@ -13,6 +13,7 @@
 #include "app_shell.h"
 #include "filesys/file_system.h"
 #include "interface/components/message_dialog.h"
+#include "interface/interface.h"
 #include "interface/options/korvex_screen_options_window.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/status_icon.h"
@@ -98,7 +99,7 @@ App::App()
       m_game(nullptr), m_earthData(nullptr), m_territoryMap(nullptr), m_server(nullptr),
       m_clientToServer(nullptr), m_netLib(nullptr), m_mouseCursorVisible(false),
       m_mapRenderer(nullptr), m_soundInterface(nullptr), m_lobbyRenderer(nullptr),
-      m_syncTestRecordings(nullptr), m_statusIcon(nullptr), m_windowHadFocus(true)
+      m_interface(nullptr), m_syncTestRecordings(nullptr), m_statusIcon(nullptr), m_windowHadFocus(true)
 {
 }
 
@@ -118,6 +119,7 @@ App::~App()
     delete m_netLib;
     delete m_soundInterface;
     delete m_lobbyRenderer;
+    delete m_interface;
     delete m_syncTestRecordings;
     delete m_statusIcon;
 }
@@ -210,11 +212,13 @@ void App::InitialisePart2()
     SetSoundSeam(&m_soundSeam);
     g_soundSystem->TriggerEvent("Bunker", "StartAmbience");
 
-    // The interface follows here once it exists.
+    m_interface = new Interface();
+    m_interface->Init();
+    SetInterfaceSeam(m_interface);
 
     ConnectToMetaServer();
 
-    // The main menu follows here once it exists.
+    m_interface->OpenMainMenu();
     m_statusIcon = CreateStatusIcon();
     m_statusIcon->SetCaption("");
 
@@ -359,8 +363,13 @@ void App::Shutdown()
     if (m_clientToServer) m_clientToServer->StopIdentifying();
     MetaServer_Disconnect();
 
-    // The interface's shutdown removes and deletes every window.
-    WyvShutdown();
+    if (m_interface) {
+        m_interface->Shutdown();
+        delete m_interface;
+        m_interface = nullptr;
+    } else {
+        WyvShutdown();
+    }
 
     delete m_lobbyRenderer;
     m_lobbyRenderer = nullptr;
@@ -392,6 +401,12 @@ void App::Shutdown()
 }
 
 // --- accessors ------------------------------------------------------------------------
+
+Interface *App::GetInterface()
+{
+    EngineAssert(m_interface);
+    return m_interface;
+}
 
 MapRenderer *App::GetMapRenderer()
 {
@@ -454,15 +469,17 @@ void App::Update()
     {
         ProfileSection profile("Interface");
         g_inputManager->Advance();
-        // The window's close event and the system's quit end the program at
-        // once.
-        if (g_inputManager->m_quitRequested) {
-            g_inputManager->m_quitRequested = false;
-            AppShutdown();
+        if (m_interface) {
+            m_interface->Update();
+        } else {
+            // The window's close event and the system's quit end the
+            // program at once.
+            if (g_inputManager->m_quitRequested) {
+                g_inputManager->m_quitRequested = false;
+                AppShutdown();
+            }
+            WyvUpdate();
         }
-        // The interface's global keys join the windows' update here once the
-        // interface exists.
-        WyvUpdate();
     }
     // The tutorial's update follows here once it exists.
 
@@ -491,13 +508,16 @@ void App::Render()
 
     g_renderer->SetupFor2D();
     g_renderer->SetNormalBlend();
-    // The interface's overlay is drawn here once the interface exists.
+    if (m_interface) {
+        ProfileSection overlay("Interface");
+        m_interface->Render();
+    }
     {
         ProfileSection windows("Wyvarn GUI");
         g_renderer->SetNormalBlend();
         WyvRender();
     }
-    // The interface draws the mouse cursor here.
+    if (m_interface) m_interface->RenderMouse();
     {
         ProfileSection flip("GL Flip");
         // The swap waits for the vertical blank (the loop's only pacing) and

@@ -19,6 +19,7 @@
 class ClientToServer;
 class EarthData;
 class Game;
+class Interface;
 class KorvexSoundInterface;
 class LobbyRenderer;
 class MapRenderer;
@@ -102,6 +103,7 @@ public:
     // Null when not hosting.
     Server *GetServer() override { return m_server; }
     MapRenderer *GetMapRenderer();
+    Interface *GetInterface();
 
     // --- the application seam ------------------------------------------------------
     TerritoryMap *GetTerritoryMap() override { return m_territoryMap; }
@@ -138,6 +140,7 @@ public:
 
     KorvexSoundInterface *m_soundInterface;   // owned; the game as the sound system sees it
     LobbyRenderer *m_lobbyRenderer;   // owned; drawn behind the menus while no game runs
+    Interface *m_interface;        // owned; from the second half of start-up to Shutdown
     SyncTestRecordings *m_syncTestRecordings; // owned; the recording tester, made by InitialisePart2
     StatusIcon *m_statusIcon;      // owned; made by InitialisePart2, deleted by Shutdown
     bool m_windowHadFocus;         // the window's focus at the last update, for its return

@@ -7,6 +7,7 @@
 #include "app/game.h"
 #include "app/game_option.h"
 #include "interface/components/message_dialog.h"
+#include "interface/interface.h"
 #include "jorrel/status_icon.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
@@ -98,10 +99,15 @@ void App::StartGame()
 
     if (m_game->GetOptionValue("MaxSpectators") == 0) GetClientToServer()->StopIdentifying();
 
-    // Once the interface exists: whether a "Connection Status" window is
-    // open is noted here, and after the windows go the in-game windows open,
-    // with a new connection window for a client still catching up.
+    // A client still catching up keeps its connection window across the
+    // change of windows.
+    const bool catchingUp = WyvGetWindow("Connection Status") != nullptr;
     WyvRemoveAllWindows();
+    if (m_interface) {
+        m_interface->Init();
+        m_interface->OpenGameWindows();
+        if (catchingUp) m_interface->OpenConnectionStatus();
+    }
     GetSoundSeam().TriggerEvent("Music", "StartMusic");
 
     // The seed, the travel nodes, the cities, the real-time limit, the
@@ -173,6 +179,7 @@ void App::ShutdownCurrentGame()
 
     m_gameStartCountdown = -1.0f;
     m_mouseCursorVisible = true;
+    if (m_interface) m_interface->SetMouseCursor(nullptr);
 }
 
 void App::ReinitialiseWindow()
@@ -187,7 +194,7 @@ void App::ReinitialiseAfterNewWindow()
 {
     if (g_renderer) InitFonts();
     if (m_mapRenderer) m_mapRenderer->Init();
-    // The interface is initialised again here once it exists.
+    if (m_interface) m_interface->Init();
 }
 
 void App::HideWindow()
@@ -199,6 +206,7 @@ void App::HideWindow()
     if (g_windowManager) g_windowManager->HideWin();
     if (m_statusIcon) m_statusIcon->SetIcon("Korvex");
     m_dockAttention = true;
+    if (m_interface) m_interface->Init();
 }
 
 void App::ApplicationBecameActive()

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app.h"
+#include "interface/interface.h"
 #include "jorrel/window_manager.h"
 #include "misc/debug_utils.h"
 #include "render/renderer.h"
@@ -164,8 +166,7 @@ void MapRenderer::SetWhiteBoardEditing(bool editing)
 {
     if (editing == m_whiteBoardEditing) return;
     m_whiteBoardEditing = editing;
-    // The interface's mouse cursor (default, or the pen while drawing)
-    // follows here once the interface exists.
+    if (g_app && g_app->m_interface) g_app->m_interface->SetMouseCursor(editing ? "gui/pen.bmp" : nullptr);
     m_penDown = false;
     m_eraserDown = false;
 }
@@ -174,8 +175,7 @@ void MapRenderer::SetWhiteBoardDrawing(bool drawing)
 {
     if (drawing == m_whiteBoardDrawing) return;
     m_whiteBoardDrawing = drawing;
-    // The interface's cursor becomes "gui/pen.bmp" (or the default) here
-    // once the interface exists.
+    if (g_app && g_app->m_interface) g_app->m_interface->SetMouseCursor(drawing ? "gui/pen.bmp" : nullptr);
     m_penDown = false;
     m_eraserDown = false;
 }
