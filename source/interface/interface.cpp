@@ -8,6 +8,8 @@
 #include "app/game.h"
 #include "interface/components/interface_clock.h"
 #include "interface/components/message_dialog.h"
+#include "interface/attract_mode.h"
+#include "interface/chat_window.h"
 #include "interface/main_menu.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
@@ -226,8 +228,7 @@ void Interface::OpenStatsWindow()
 
 bool Interface::UsingChatWindow()
 {
-    // The chat window reports its typing mode once it exists.
-    return false;
+    return IsChatWindowTyping();
 }
 
 void Interface::OpenMainMenu()
@@ -269,6 +270,12 @@ void Interface::OpenGameWindows()
 {
     // The world status, scores, toolbar, chat, information, side panel and
     // tutorial windows register here, each with their own issue.
+    World *world = g_app ? g_app->m_world : nullptr;
+    bool remotePlayers = false;
+    for (int i = 0; world && i < world->m_teams.Size(); ++i) {
+        if (world->m_teams.GetData(i)->m_type == TypeRemotePlayer) remotePlayers = true;
+    }
+    if (remotePlayers) OpenChatWindow();
 }
 
 // --- keys ------------------------------------------------------------------------------
@@ -304,6 +311,8 @@ void Interface::Update()
         ProfileSection profile("WyvUpdate");
         WyvUpdate();
     }
+    // The attract mode's set-up goes on whether or not its menu is open.
+    GetAttractMode().Update(g_advanceTime);
 
     const bool gameRunning = g_app && g_app->m_gameRunning;
     const bool command = KeyHeld(KEY_CONTROL);
