@@ -28,21 +28,20 @@ const AttractOption ATTRACT_OPTIONS[] = {
     { "MaxSpectators", 0 },
 };
 
-// The computer teams of this client once all of them exist, else 0.
+// The computer teams this client has asked for and been given.
 int CountOwnComputerTeams(World *world, int clientId)
 {
     int count = 0;
     for (int i = 0; i < world->m_teams.Size(); ++i) {
         const Team *team = world->m_teams.GetData(i);
-        if (team->m_type != TypeAI || team->m_clientId != clientId) return 0;
-        ++count;
+        if (team->m_type == TypeAI && team->m_clientId == clientId) ++count;
     }
     return count;
 }
 
 }  // namespace
 
-AttractMode::AttractMode() : m_startPending(false), m_startDelay(ATTRACT_MODE_DELAY), m_requested(false)
+AttractMode::AttractMode() : m_startPending(false), m_startDelay(ATTRACT_MODE_DELAY), m_requested(false), m_readied(false)
 {
 }
 
@@ -57,6 +56,7 @@ void AttractMode::Start()
     if (!g_app || g_app->GetServer() || m_startPending) return;
     m_startPending = true;
     m_requested = false;
+    m_readied = false;
     g_app->ShutdownCurrentGame();
 
     if (!IsClientListening()) {
@@ -80,6 +80,7 @@ void AttractMode::Update(float frameTime)
         m_startPending = false;
         m_startDelay = ATTRACT_MODE_DELAY;
         m_requested = false;
+        m_readied = false;
         return;
     }
     if (!m_startPending) return;
@@ -94,7 +95,6 @@ void AttractMode::Update(float frameTime)
     if (!m_requested) {
         // A game that has teams beyond the player's own is not ours to set up.
         if (world->m_teams.Size() > 1) return;
-        client->RequestSpectate();
         for (const AttractOption &option : ATTRACT_OPTIONS) {
             const int index = g_app->GetGame()->GetOptionIndex(option.m_name);
             if (index >= 0) client->RequestOptionChange(index, option.m_value);
@@ -106,15 +106,26 @@ void AttractMode::Update(float frameTime)
 
     // The computer teams' attack timers are the ones the world drew for them
     // when it added them, the same on every peer.
-    if (!world->AmISpectating() || CountOwnComputerTeams(world, client->m_clientId) != ATTRACT_MODE_TEAMS) return;
+    if (CountOwnComputerTeams(world, client->m_clientId) != ATTRACT_MODE_TEAMS) return;
+    bool allReady = true;
+    int readied = 0;
     for (int i = 0; i < world->m_teams.Size(); ++i) {
         const Team *team = world->m_teams.GetData(i);
-        if (team->m_readyToStart) continue;
+        if (team->m_type != TypeAI || team->m_readyToStart) continue;
+        allReady = false;
+        if (m_readied) continue;
         // The first team's share of the game's seed is the calendar time;
         // the seed only has to differ from one attract game to the next.
-        const unsigned char seed = i == 0 ? (unsigned char)(time(nullptr) & 0xff) : 0;
+        const unsigned char seed = readied == 0 ? (unsigned char)(time(nullptr) & 0xff) : 0;
         client->RequestToggleReady(team->m_teamId, seed);
+        ++readied;
     }
+    m_readied = true;
+    if (!allReady) return;
+    // The seat as spectator comes once the teams are ready: the server takes
+    // no game command from a spectator, and with the player's own team gone
+    // every team left is ready, so the lobby's countdown starts.
+    client->RequestSpectate();
     m_startPending = false;
 }
 

@@ -20,14 +20,15 @@ public:
     // The click: hosts the game and joins it. Nothing while this instance
     // hosts already or a start is pending.
     void Start();
-    // One frame: counts the delay down, then asks for the spectator seat,
-    // the options and the computer teams, and once the teams exist marks
-    // them ready. Without a hosted server it goes back to idle.
+    // One frame: counts the delay down, then asks for the options and the
+    // computer teams, and once the teams exist marks them ready and takes
+    // the spectator seat. Without a hosted server it goes back to idle.
     void Update(float frameTime);
 
     bool m_startPending;
     float m_startDelay;
-    bool m_requested;    // the spectator seat, options and teams are asked for
+    bool m_requested;    // the options and teams are asked for
+    bool m_readied;      // the teams have been marked ready
 };
 
 AttractMode &GetAttractMode();
