@@ -8,6 +8,8 @@
 #include "app/game.h"
 #include "interface/components/interface_clock.h"
 #include "interface/components/message_dialog.h"
+#include "interface/attract_mode.h"
+#include "interface/chat_window.h"
 #include "interface/info_window.h"
 #include "interface/main_menu.h"
 #include "interface/resynchronise_window.h"
@@ -230,8 +232,7 @@ void Interface::OpenStatsWindow()
 
 bool Interface::UsingChatWindow()
 {
-    // The chat window reports its typing mode once it exists.
-    return false;
+    return IsChatWindowTyping();
 }
 
 void Interface::OpenMainMenu()
@@ -273,7 +274,13 @@ void Interface::OpenGameWindows()
 {
     WyvRegisterWindow(new WorldStatusWindow("WorldStatus"));
     WyvRegisterWindow(new ScoresWindow());
-    // The toolbar and the chat window register here with their issues.
+    // The toolbar registers here with its issue.
+    World *world = g_app ? g_app->m_world : nullptr;
+    bool remotePlayers = false;
+    for (int i = 0; world && i < world->m_teams.Size(); ++i) {
+        if (world->m_teams.GetData(i)->m_type == TypeRemotePlayer) remotePlayers = true;
+    }
+    if (remotePlayers) OpenChatWindow();
     if (g_preferences && g_preferences->GetInt("InterfaceTooltips", -1) == 1) WyvRegisterWindow(new InfoWindow());
     // The side panel and the tutorial window register here with their issues.
 }
@@ -311,6 +318,8 @@ void Interface::Update()
         ProfileSection profile("WyvUpdate");
         WyvUpdate();
     }
+    // The attract mode's set-up goes on whether or not its menu is open.
+    GetAttractMode().Update(g_advanceTime);
 
     const bool gameRunning = g_app && g_app->m_gameRunning;
     const bool command = KeyHeld(KEY_CONTROL);

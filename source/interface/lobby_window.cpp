@@ -9,6 +9,7 @@
 #include "app/game.h"
 #include "app/game_option.h"
 #include "interface/advanced_options.h"
+#include "interface/chat_window.h"
 #include "interface/components/interface_clock.h"
 #include "interface/components/inverted_box.h"
 #include "interface/components/text_wrapping.h"
@@ -31,7 +32,12 @@
 
 namespace {
 
-InterfaceWindow *(*s_chatFactory)() = nullptr;
+InterfaceWindow *NewChatWindow()
+{
+    return new ChatWindow();
+}
+
+InterfaceWindow *(*s_chatFactory)() = &NewChatWindow;
 
 const Colour WHITE_TEXT(255, 255, 255, 255);
 
@@ -86,7 +92,7 @@ int LobbyOptionValue(const char *name, int fallback)
 
 void SetChatWindowFactory(InterfaceWindow *(*factory)())
 {
-    s_chatFactory = factory;
+    s_chatFactory = factory ? factory : &NewChatWindow;
 }
 
 bool StartLocalServerAndJoin()
@@ -108,8 +114,11 @@ void OpenLobbyAndChat(LobbyWindow *lobby)
     // The lobby sits above the chat window; without one it sits above where
     // the chat window would be, so its place stays the same either way.
     int chatY = screenH - LOBBY_CHAT_WINDOW_HEIGHT - 30;
-    InterfaceWindow *chat = s_chatFactory ? s_chatFactory() : nullptr;
-    if (chat) {
+    WyvWindow *open = WyvGetWindow(CHAT_WINDOW_NAME);
+    InterfaceWindow *chat = open ? nullptr : s_chatFactory();
+    if (open) {
+        chatY = open->m_y;
+    } else if (chat) {
         chat->SetPosition(screenW / 2 - chat->m_w / 2, screenH - chat->m_h - 30);
         chatY = chat->m_y;
         WyvRegisterWindow(chat);

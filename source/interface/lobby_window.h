@@ -38,7 +38,8 @@ bool StartLocalServerAndJoin();
 // screen; the lobby is given, constructed and not yet registered.
 class LobbyWindow;
 void OpenLobbyAndChat(LobbyWindow *lobby);
-// Makes the chat window that opens with the lobby; none while unset.
+// Makes the chat window that opens with the lobby when none is open; null
+// restores the real one.
 void SetChatWindowFactory(InterfaceWindow *(*factory)());
 
 // Team ids in display order: each alliance's teams together, alliances in

@@ -128,8 +128,6 @@ void MainMenuNewGameButton::MouseUp()
 // The windows these buttons open come with their own issues; until then
 // the menu stays as it is.
 void MainMenuJoinGameButton::MouseUp() {}
-void ShowTutorialMenuButton::MouseUp() {}
-void DemoModeButton::MouseUp() {}
 void MainMenuOptionsButton::MouseUp() {}
 void DebugButton::MouseUp() {}
 void ModWindowButton::MouseUp() {}

@@ -12,6 +12,11 @@ public:
 
     // 1 to 7 while a tutorial runs.
     virtual int GetCurrentMission() { return -1; }
+
+    // Makes and keeps the tutorial of that chapter (1 to 7) for the game the
+    // menus have just set up; the application's tutorial does this. The
+    // default starts none.
+    virtual void StartTutorial(int chapter) { (void)chapter; }
 };
 
 TutorialSeam &GetTutorialSeam();
