@@ -7,6 +7,9 @@
 #include "app_shell.h"
 #include "interface/components/message_dialog.h"
 #include "interface/lobby_window.h"
+#include "interface/mods_window.h"
+#include "interface/options_window.h"
+#include "interface/tools_window.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
 #include "misc/debug_utils.h"
@@ -125,12 +128,27 @@ void MainMenuNewGameButton::MouseUp()
     OpenLobbyAndChat(lobby);
 }
 
-// The windows these buttons open come with their own issues; until then
-// the menu stays as it is.
+// The browser comes with its own issue; until then the menu stays as it is.
 void MainMenuJoinGameButton::MouseUp() {}
-void MainMenuOptionsButton::MouseUp() {}
-void DebugButton::MouseUp() {}
-void ModWindowButton::MouseUp() {}
+void MainMenuOptionsButton::MouseUp()
+{
+    WyvRemoveWindow(MAIN_MENU_NAME);
+    OptionsMenuWindow *menu = new OptionsMenuWindow();
+    WyvRegisterWindow(menu);
+    menu->CentreOnScreen();
+}
+
+void DebugButton::MouseUp()
+{
+    WyvRemoveWindow(MAIN_MENU_NAME);
+    WyvRegisterWindow(new DebugWindow());
+}
+
+void ModWindowButton::MouseUp()
+{
+    if (WyvGetWindow(MODS_WINDOW_NAME)) return;
+    WyvRegisterWindow(new ModWindow(), m_parent);
+}
 
 void UserManualButton::MouseUp()
 {

@@ -169,6 +169,9 @@ public:
     int CountPendingChatMessages() const { return m_chatSendQueue.Size(); }
     int GetLastValidSequenceId() const { return m_lastValidSequenceIdFromServer.load(std::memory_order_relaxed); }
     int GetServerSequenceId() const { return m_serverSequenceId.load(std::memory_order_relaxed); }
+    // Bytes per second; the listener thread writes them.
+    float GetSendRate() const { return m_sendRate.load(std::memory_order_relaxed); }
+    float GetReceiveRate() const { return m_receiveRate.load(std::memory_order_relaxed); }
     int CountInbox();
     // Join requests sent since the last ClientJoin.
     int GetJoinAttempts() const { return m_joinAttempts; }
