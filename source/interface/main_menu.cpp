@@ -7,6 +7,7 @@
 #include "app_shell.h"
 #include "interface/components/message_dialog.h"
 #include "interface/lobby_window.h"
+#include "interface/server_browser.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
 #include "misc/debug_utils.h"
@@ -125,9 +126,20 @@ void MainMenuNewGameButton::MouseUp()
     OpenLobbyAndChat(lobby);
 }
 
+void MainMenuJoinGameButton::MouseUp()
+{
+    WyvRemoveWindow(MAIN_MENU_NAME);
+    if (WyvGetWindow(SERVER_BROWSER_NAME)) {
+        WyvBringWindowToFront(SERVER_BROWSER_NAME);
+        return;
+    }
+    ServerBrowserWindow *browser = new ServerBrowserWindow();
+    browser->CentreOnScreen();
+    WyvRegisterWindow(browser);
+}
+
 // The windows these buttons open come with their own issues; until then
 // the menu stays as it is.
-void MainMenuJoinGameButton::MouseUp() {}
 void ShowTutorialMenuButton::MouseUp() {}
 void DemoModeButton::MouseUp() {}
 void MainMenuOptionsButton::MouseUp() {}
