@@ -9,6 +9,7 @@
 #include "interface/lobby_window.h"
 #include "interface/mods_window.h"
 #include "interface/options_window.h"
+#include "interface/server_browser.h"
 #include "interface/tools_window.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
@@ -128,8 +129,18 @@ void MainMenuNewGameButton::MouseUp()
     OpenLobbyAndChat(lobby);
 }
 
-// The browser comes with its own issue; until then the menu stays as it is.
-void MainMenuJoinGameButton::MouseUp() {}
+void MainMenuJoinGameButton::MouseUp()
+{
+    WyvRemoveWindow(MAIN_MENU_NAME);
+    if (WyvGetWindow(SERVER_BROWSER_NAME)) {
+        WyvBringWindowToFront(SERVER_BROWSER_NAME);
+        return;
+    }
+    ServerBrowserWindow *browser = new ServerBrowserWindow();
+    browser->CentreOnScreen();
+    WyvRegisterWindow(browser);
+}
+
 void MainMenuOptionsButton::MouseUp()
 {
     WyvRemoveWindow(MAIN_MENU_NAME);

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "interface/components/input_field.h"
+#include "netlib/net_lib.h"
+#include "network/server.h"
+#include "source/interface/server_browser_fixture.h"
+
+namespace {
+
+class JoinServerTest : public BrowserFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        m_app->m_clientToServer->OpenConnections();
+    }
+};
+
+TEST_F(JoinServerTest, WithoutAListenerNothingIsJoined)
+{
+    ClientToServer *fresh = new ClientToServer();   // never opened
+    ClientToServer *opened = m_app->m_clientToServer;
+    m_app->m_clientToServer = fresh;
+    std::unique_ptr<Directory> record(Lobby("1.0.0.1", "any"));
+    EXPECT_FALSE(JoinServer(record.get(), nullptr));
+    EXPECT_NE(WyvGetWindow("NETWORK ERROR"), nullptr);
+    m_app->m_clientToServer = opened;
+    delete fresh;
+    EXPECT_EQ(GameHistory::NumServers(), 0);
+}
+
+TEST_F(JoinServerTest, RefusalsSayWhy)
+{
+    InstallMod("alpha", "1.0");
+    struct Case { const char *name; const char *mods; bool incompatible; const char *expected; };
+    const Case cases[] = {
+        { "old", "alpha;1.0;", true, "1.63 LINUX" },
+        { "mods", "alpha;1.0;beta;2.0;", false, "alpha 1.0\nbeta 2.0    (not installed)\n" },
+        { "odd", "alpha;1.0;beta", false, "beta     (not installed)" },
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<Directory> record(Lobby("1.0.0.1", c.name));
+        record->CreateData("eb", c.mods);
+        if (c.incompatible) record->CreateData("dp", 0);
+        EXPECT_FALSE(JoinServer(record.get(), nullptr)) << c.name;
+        const std::string message = MessageOf(CANNOT_JOIN_WINDOW_NAME);
+        EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+        WyvRemoveWindow(CANNOT_JOIN_WINDOW_NAME);
+    }
+    EXPECT_EQ(JoinedServer(), "");
+    EXPECT_EQ(GameHistory::NumServers(), 0);
+}
+
+TEST_F(BrowserFixture, OwnServerIsRefusedByEitherAddress)
+{
+    ASSERT_NE(HostLobby(), nullptr);
+    Server *server = m_app->GetServer();
+    ASSERT_NE(server, nullptr);
+    char local[256];
+    GetLocalHostIP(local, sizeof(local));
+    strcpy(s_serverIdentity, "7.7.7.7");
+    s_serverIdentityPort = 4000;
+
+    struct Case { std::string ip; int port; };
+    const Case cases[] = { { local, server->GetLocalPort() }, { "7.7.7.7", 4000 } };
+    for (const Case &c : cases) {
+        std::unique_ptr<Directory> record(Lobby(c.ip.c_str(), "mine"));
+        record->CreateData("db", c.port);
+        EXPECT_FALSE(JoinServer(record.get(), nullptr)) << c.ip;
+        EXPECT_NE(MessageOf(CANNOT_JOIN_WINDOW_NAME).find("hosting"), std::string::npos);
+        WyvRemoveWindow(CANNOT_JOIN_WINDOW_NAME);
+    }
+    EXPECT_FALSE(IsOwnServer("7.7.7.7", 4001));
+}
+
+TEST_F(JoinServerTest, ServerBehindTheSameRouterIsJoinedAtItsLocalAddress)
+{
+    strcpy(s_clientIdentity, "5.6.7.8");
+    std::unique_ptr<Directory> record(Lobby("5.6.7.8", "next door"));
+    record->CreateData("db", 6100);
+    record->CreateData("de", "192.168.1.5");
+    record->CreateData("df", 5010);
+    EXPECT_TRUE(JoinServer(record.get(), nullptr));
+    EXPECT_EQ(JoinedServer(), "192.168.1.5:5010");
+    EXPECT_EQ(GameHistory::FindServer("192.168.1.5", 5010), 1);
+    ASSERT_EQ(GameHistory::NumServers(), 1);
+    EXPECT_STREQ(GameHistory::GetServer(0)->m_name, "next door");
+    EXPECT_NE(m_app->m_world, nullptr);
+    ConnectingWindow *connecting = dynamic_cast<ConnectingWindow *>(WyvGetWindow(CONNECTING_WINDOW_NAME));
+    ASSERT_NE(connecting, nullptr);
+    EXPECT_TRUE(connecting->m_openLobby);
+}
+
+TEST_F(JoinServerTest, PasswordIsTypedMaskedAndSentOnlyInTheJoinLetter)
+{
+    for (const char *typed : { "swordfish", "" }) {
+        SCOPED_TRACE(typed);
+        LogCapture log;
+        std::unique_ptr<Directory> record(Lobby("1.0.0.9", "locked"));
+        record->CreateData("dt", "yes");
+        EXPECT_TRUE(JoinServer(record.get(), nullptr));
+        EXPECT_EQ(WyvGetWindow(CONNECTING_WINDOW_NAME), nullptr);
+        WyvWindow *window = WyvGetWindow(SERVER_PASSWORD_WINDOW_NAME);
+        ASSERT_NE(window, nullptr);
+        InputField *field = dynamic_cast<InputField *>(window->GetButton("Password"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->m_masked);
+        for (const char *c = typed; *c; ++c) field->Keypress(0, false, false, false, (unsigned char)*c);
+        char shown[64];
+        field->GetShownText(shown, sizeof(shown));
+        EXPECT_EQ(std::string(shown), std::string(strlen(typed), '*'));
+
+        window->GetButton("Apply")->MouseUp();
+        EXPECT_EQ(WyvGetWindow(SERVER_PASSWORD_WINDOW_NAME), nullptr);
+        EXPECT_EQ(JoinedServer(), "1.0.0.9:5010");
+        // Held by the client for its join letters only.
+        EXPECT_STREQ(m_app->m_clientToServer->m_password, typed);
+        if (typed[0]) {
+            EXPECT_EQ(log.Text().find(typed), std::string::npos);
+        }
+        WyvRemoveWindow(CONNECTING_WINDOW_NAME);
+    }
+}
+
+TEST_F(JoinServerTest, TypedAddressStartsWithThePromptAndJoins)
+{
+    EnterIPManuallyWindow *window = new EnterIPManuallyWindow();
+    WyvRegisterWindow(window);
+    EXPECT_STREQ(window->m_ip, "Enter IP");
+    EXPECT_EQ(window->m_port, 5010);
+    strcpy(window->m_ip, "10.1.2.3");
+    window->m_port = 5020;
+    window->GetButton("Connect")->MouseUp();
+    EXPECT_EQ(JoinedServer(), "10.1.2.3:5020");
+    EXPECT_EQ(WyvGetWindow(ENTER_IP_WINDOW_NAME), nullptr);
+    ASSERT_EQ(GameHistory::NumServers(), 1);
+    EXPECT_STREQ(GameHistory::GetServer(0)->m_name, "unknown");
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "source/interface/server_browser_fixture.h"
+
+namespace {
+
+// --- ranks, sorting and filters ---------------------------------------------------------
+
+TEST_F(BrowserFixture, DefaultOrderRanksJoinableLobbiesFirst)
+{
+    strcpy(s_clientIdentity, "5.6.7.8");
+    struct Case { ServerSpec spec; bool incompatible; int rank; };
+    const Case cases[] = {
+        { { "1.0.0.1", 5010, "one free", 5, 6, 0, 2, 0 }, false, 2 },
+        { { "1.0.0.2", 5010, "four free", 2, 6, 0, 2, 0 }, false, 5 },
+        { { "1.0.0.3", 5010, "full, room to watch", 6, 6, 0, 2, 0 }, false, 9 },
+        { { "1.0.0.4", 5010, "full", 6, 6, 2, 2, 0 }, false, 10 },
+        { { "1.0.0.5", 5010, "running", 3, 6, 0, 2, 1 }, false, 14 },
+        { { "1.0.0.6", 5010, "ended", 3, 6, 0, 2, 2 }, false, 20 },
+        { { "5.6.7.8", 5010, "next door", 3, 6, 0, 2, 2 }, false, 0 },
+        { { "1.0.0.8", 5010, "old version", 5, 6, 0, 2, 0 }, true, 32 },
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<Directory> record(MakeServer(c.spec));
+        if (c.incompatible) record->CreateData("dp", 0);
+        EXPECT_EQ(ServerDefaultRank(record.get()), c.rank) << c.spec.m_name;
+    }
+
+    // A "dp" that is not an int does not mark the server.
+    std::unique_ptr<Directory> odd(MakeServer(cases[0].spec));
+    odd->CreateData("dp", "0");
+    EXPECT_EQ(ServerDefaultRank(odd.get()), 2);
+
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    Show(browser, { MakeServer(cases[4].spec), MakeServer(cases[1].spec), MakeServer(cases[6].spec), MakeServer(cases[0].spec) });
+    EXPECT_EQ(NameAt(browser, 0), "next door");
+    EXPECT_EQ(NameAt(browser, 1), "one free");
+    EXPECT_EQ(NameAt(browser, 2), "four free");
+    EXPECT_EQ(NameAt(browser, 3), "running");
+}
+
+TEST_F(BrowserFixture, ColumnHeadsCycleAscendingDescendingDefault)
+{
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    WyvButton *head = browser->GetButton("Server Name");
+    ASSERT_NE(head, nullptr);
+
+    struct Step { int column; bool reversed; const char *first; const char *last; };
+    const Step steps[] = {
+        { 1, false, "alpha", "zulu" },
+        { 1, true, "zulu", "alpha" },
+        { 0, false, "bravo (one free)", "alpha" },   // equal ranks come out reversed
+    };
+    for (const Step &step : steps) {
+        browser->m_numServers = 0;
+        head->MouseUp();
+        EXPECT_EQ(browser->m_numServers, -1);
+        EXPECT_EQ(browser->m_sortColumn, step.column);
+        EXPECT_EQ(browser->m_sortReversed, step.reversed);
+        Show(browser, { Lobby("1.0.0.1", "alpha", 1, 6), Lobby("1.0.0.2", "zulu", 1, 6),
+                        Lobby("1.0.0.3", "bravo (one free)", 5, 6) });
+        EXPECT_EQ(NameAt(browser, 0), step.first);
+        EXPECT_EQ(NameAt(browser, 2), step.last);
+        if (step.reversed) {
+            EXPECT_EQ(browser->m_serverList->GetData(0)->GetDataInt("OrderRank"), 10000 - 'z');
+        }
+    }
+
+    // Equal keys come out in the reverse of the order they went in.
+    Show(browser, { Lobby("1.0.0.1", "first"), Lobby("1.0.0.2", "second"), Lobby("1.0.0.3", "third") });
+    EXPECT_EQ(NameAt(browser, 0), "third");
+    EXPECT_EQ(NameAt(browser, 1), "second");
+    EXPECT_EQ(NameAt(browser, 2), "first");
+}
+
+TEST_F(BrowserFixture, ListsAndFiltersHideWhatThePlayerAskedNotToSee)
+{
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    auto make = [] {
+        Directory *solo = MakeServer({ "1.0.0.1", 5010, "solo", 3, 6, 0, 2, 1 });
+        solo->CreateData("ea", (unsigned char)1);
+        Directory *duo = MakeServer({ "1.0.0.2", 5010, "duo", 3, 6, 0, 2, 2 });
+        duo->CreateData("ea", (unsigned char)2);
+        Directory *older = MakeServer({ "1.0.0.3", 5010, "older", 3, 6, 0, 2, 1 });
+        Directory *lobby = Lobby("1.0.0.4", "lobby");
+        lobby->CreateData("ea", (unsigned char)1);
+        Directory *plain = Lobby("1.0.0.5", "nEw GaMe SeRvEr");
+        return std::vector<Directory *>{ solo, duo, older, lobby, plain };
+    };
+    struct Case { int filter; bool single; bool named; int count; };
+    const Case cases[] = {
+        { SERVER_LIST_ALL, true, true, 5 },
+        { SERVER_LIST_LOBBY, true, true, 2 },
+        { SERVER_LIST_IN_PROGRESS, true, true, 3 },
+        { SERVER_LIST_ALL, false, true, 4 },   // solo goes; older (no "ea") and the lobby stay
+        { SERVER_LIST_ALL, true, false, 4 },   // the default name, whatever its case
+    };
+    for (const Case &c : cases) {
+        browser->m_filter = c.filter;
+        browser->m_showSinglePlayerGames = c.single;
+        browser->m_showDefaultNamedServers = c.named;
+        LList<Directory *> *list = new LList<Directory *>;
+        for (Directory *record : make()) list->PutDataAtEnd(record);
+        browser->FilterList(list);
+        EXPECT_EQ(list->Size(), c.count) << c.filter << c.single << c.named;
+        browser->SetServerList(list);
+    }
+}
+
+TEST_F(BrowserFixture, RecentListAddsPlaceholdersForSilentServers)
+{
+    GameHistory::AddServer("9.9.9.9", 6000, "Gone Away");
+    GameHistory::AddServer("1.0.0.1", 5010, "Still Here");
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->m_filter = SERVER_LIST_RECENT;
+    Show(browser, { Lobby("1.0.0.1", "Still Here"), Lobby("1.0.0.2", "Never Joined") });
+    ASSERT_EQ(browser->m_serverList->Size(), 2);
+    Directory *placeholder = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        Directory *record = browser->m_serverList->GetData(i);
+        if (strcmp(record->GetDataString("da"), "9.9.9.9") == 0) placeholder = record;
+    }
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->GetDataInt("db"), 6000);
+    EXPECT_NE(strstr(placeholder->GetDataString("dg"), "Gone Away"), nullptr);
+    EXPECT_EQ(ServerDefaultRank(placeholder), 10);
+}
+
+TEST_F(BrowserFixture, ScrollRangeCountsTwoRowsBeyondTheList)
+{
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->m_scrollBar.m_winSize, 29);
+    LList<Directory *> *list = new LList<Directory *>;
+    for (int i = 0; i < 40; ++i) {
+        char ip[32];
+        snprintf(ip, sizeof(ip), "1.0.0.%d", i);
+        list->PutDataAtEnd(Lobby(ip, ip));
+    }
+    browser->SetServerList(list);
+    EXPECT_EQ(browser->m_scrollBar.m_numRows, 42);
+    browser->SetServerList(new LList<Directory *>);
+    EXPECT_EQ(browser->m_serverList, nullptr);
+    EXPECT_EQ(browser->m_scrollBar.m_numRows, 0);
+}
+
+// --- the selection and joining from the list ---------------------------------------------------
+
+TEST_F(BrowserFixture, RebuildBetweenSelectionAndJoinKeepsTheChosenServer)
+{
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    Show(browser, { Lobby("1.0.0.1", "wanted", 5, 6), Lobby("1.0.0.2", "other", 2, 6) });
+    ASSERT_EQ(NameAt(browser, 0), "wanted");
+    browser->GetButton("Server0")->MouseUp();
+    ASSERT_EQ(browser->m_selection, 0);
+
+    // A newcomer ranks above it: the same row number now holds another server.
+    Show(browser, { Lobby("1.0.0.3", "newcomer", 5, 6), Lobby("1.0.0.1", "wanted", 4, 6), Lobby("1.0.0.2", "other", 2, 6) });
+    ASSERT_EQ(NameAt(browser, 0), "newcomer");
+    EXPECT_EQ(browser->m_selection, 1);
+
+    browser->GetButton("Join")->MouseUp();
+    EXPECT_EQ(JoinedServer(), "1.0.0.1:5010");
+    EXPECT_EQ(Browser(), nullptr);
+}
+
+TEST_F(BrowserFixture, DoubleClickJoinsOnce)
+{
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    Show(browser, { Lobby("1.0.0.1", "target") });
+    WyvButton *row = browser->GetButton("Server0");
+    const int x = browser->m_x + row->m_x + 20;
+    const int y = browser->m_y + row->m_y + 5;
+
+    ClickAt(x, y);
+    EXPECT_EQ(JoinedServer(), "");
+    FakeNow() += 0.2;
+    ClickAt(x, y);
+    EXPECT_EQ(JoinedServer(), "1.0.0.1:5010");
+    EXPECT_EQ(Browser(), nullptr);
+    EXPECT_NE(WyvGetWindow(CONNECTING_WINDOW_NAME), nullptr);
+    // The removed browser and its rows are gone once the pass ends; a click
+    // right after lands on nothing of theirs.
+    FakeNow() += 0.1;
+    ClickAt(x, y);
+    WindowFrame();
+    EXPECT_EQ(GameHistory::NumServers(), 1);
+}
+
+TEST_F(BrowserFixture, SlowSecondClickOnlySelects)
+{
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    Show(browser, { Lobby("1.0.0.1", "target") });
+    WyvButton *row = browser->GetButton("Server0");
+    row->MouseUp();
+    FakeNow() += 0.5;
+    row->MouseUp();
+    EXPECT_EQ(JoinedServer(), "");
+    EXPECT_EQ(browser->m_selection, 0);
+}
+
+}  // namespace
