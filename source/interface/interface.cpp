@@ -9,6 +9,7 @@
 #include "interface/components/interface_clock.h"
 #include "interface/components/message_dialog.h"
 #include "interface/main_menu.h"
+#include "interface/side_panel.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
@@ -269,6 +270,7 @@ void Interface::OpenGameWindows()
 {
     // The world status, scores, toolbar, chat, information, side panel and
     // tutorial windows register here, each with their own issue.
+    OpenSidePanel();
 }
 
 // --- keys ------------------------------------------------------------------------------
