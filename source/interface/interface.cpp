@@ -10,6 +10,7 @@
 #include "interface/components/message_dialog.h"
 #include "interface/main_menu.h"
 #include "interface/side_panel.h"
+#include "interface/toolbar.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
@@ -270,6 +271,7 @@ void Interface::OpenGameWindows()
 {
     // The world status, scores, toolbar, chat, information, side panel and
     // tutorial windows register here, each with their own issue.
+    if (!WyvGetWindow(TOOLBAR_NAME)) WyvRegisterWindow(new Toolbar());
     OpenSidePanel();
 }
 
