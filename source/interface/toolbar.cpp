@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/game.h"
 #include "interface/side_panel.h"
+#include "interface/whiteboard_panel.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
 #include "misc/language_table.h"
@@ -389,6 +390,12 @@ void WhiteBoardButton::MouseUp()
     ToggleBoolButton::MouseUp();
     map->SetShowWhiteBoard(m_showWhiteBoard);
     map->SetWhiteBoardEditing(!map->IsWhiteBoardEditing());
-    // The planning panel comes with its own window.
-    if (!map->IsWhiteBoardEditing() && WyvGetWindow("WhiteBoardPanel")) WyvRemoveWindow("WhiteBoardPanel");
+    if (map->IsWhiteBoardEditing()) {
+        if (!WyvGetWindow(WHITE_BOARD_PANEL_NAME)) {
+            // The toolbar's own side, truncated as its buttons are.
+            WyvRegisterWindow(new WhiteBoardPanel((float)m_w, 1.2f * (float)m_w));
+        }
+    } else if (WyvGetWindow(WHITE_BOARD_PANEL_NAME)) {
+        WyvRemoveWindow(WHITE_BOARD_PANEL_NAME);
+    }
 }

@@ -1,5 +1,6 @@
 // Draws the in-game panels' pictures: the toolbar's buttons "gui/tb_*.bmp",
-// the tick "gui/tick.bmp", the side panel's mode pictures
+// the white-board panel's "gui/tb_planning.bmp", "gui/tb_eraseall.bmp" and
+// "gui/tb_showall.bmp", the tick "gui/tick.bmp", the side panel's mode pictures
 // "graphics/fleet.bmp" and "graphics/units.bmp" and the fleet placement
 // target "graphics/cursor_target.bmp". All are light shapes on black: they
 // are drawn additively in a colour, so black leaves nothing.
@@ -181,6 +182,18 @@ int main(int argc, char **argv)
         p.Ring(0.5, 0.5, 0.36, 0.42);
         p.Disc(0.5, 0.3, 0.06);
         p.Rect(0.45, 0.42, 0.55, 0.72);
+    });
+    add("gui/tb_planning.bmp", [](Picture &p) {
+        p.Line(0.25, 0.75, 0.7, 0.3, 0.12);
+        p.Line(0.7, 0.3, 0.8, 0.2, 0.05);
+    });
+    add("gui/tb_eraseall.bmp", [](Picture &p) {
+        p.Rect(0.2, 0.4, 0.8, 0.65);
+        p.Line(0.2, 0.8, 0.8, 0.8, 0.04);
+    });
+    add("gui/tb_showall.bmp", [](Picture &p) {
+        p.Rect(0.1, 0.2, 0.55, 0.6, 140);
+        p.Rect(0.45, 0.4, 0.9, 0.8);
     });
     add("gui/tick.bmp", [](Picture &p) {
         p.Line(0.2, 0.55, 0.4, 0.78, 0.12);

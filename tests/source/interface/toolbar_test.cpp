@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "interface/toolbar.h"
+#include "interface/whiteboard_panel.h"
+#include "network/client_to_server.h"
+#include "network/letters.h"
+#include "source/network/net_harness.h"
 #include "renderer/map_renderer.h"
 #include "source/interface/game_window_fixture.h"
 #include "world/team.h"
@@ -94,5 +100,56 @@ TEST_F(ToolbarTest, LayerPreviewKeepAndSuppress)
         if (s.click) button.MouseUp();
         button.Preview(s.inside);
         EXPECT_EQ(layer, s.shown);
+    }
+}
+
+// The toolbar's 41-pixel buttons give a panel of 80 by 187 with its buttons
+// at x 19 and y 5, 64 and 123.
+TEST_F(ToolbarTest, WhiteBoardPanelLayout)
+{
+    WhiteBoardPanel *panel = new WhiteBoardPanel(41.0f, 1.2f * 41.0f);
+    WyvRegisterWindow(panel);
+    EXPECT_EQ(panel->m_w, 80);
+    EXPECT_EQ(panel->m_h, 187);
+    const char *names[] = { "whiteBoardPlanning", "whiteBoardEraseAll", "whiteBoardShowAll" };
+    const int ys[] = { 5, 64, 123 };
+    for (int i = 0; i < 3; ++i) {
+        WyvButton *button = panel->GetButton(names[i]);
+        ASSERT_NE(button, nullptr) << names[i];
+        EXPECT_EQ(button->m_x, 19);
+        EXPECT_EQ(button->m_y, ys[i]);
+        EXPECT_EQ(button->m_w, 41);
+    }
+}
+
+// Erase-all asks for the team's board to be cleared once; a spectator has
+// no board and sends nothing.
+TEST_F(ToolbarTest, EraseAllSendsOneClearForAPlayerOnly)
+{
+    // A server that knows white boards.
+    snprintf(m_app->m_clientToServer->m_serverVersion, CLIENT_VERSION_SIZE, "%s", "1.6");
+    SentSinceLastCall();
+    const struct
+    {
+        int myTeam;
+        int requests;
+    } cases[] = { { 0, 1 }, { -1, 0 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.myTeam);
+        m_app->m_world->m_myTeamId = c.myTeam;
+        WyvRegisterWindow(new WhiteBoardPanel(41.0f, 49.2f));
+        ClickButton(WyvGetWindow(WHITE_BOARD_PANEL_NAME), "whiteBoardEraseAll");
+        m_app->m_clientToServer->AdvanceSender();
+        int clears = 0;
+        for (const std::string &bytes : m_clientSent) {
+            std::unique_ptr<Directory> letter = Parse(bytes);
+            if (!letter || Command(letter.get()) != NET_KORVEX_WHITEBOARD) continue;
+            ++clears;
+            ASSERT_TRUE(letter->HasData("dm", DIRECTORY_TYPE_CHAR));
+            EXPECT_EQ(letter->GetDataChar("dm"), 3);
+        }
+        m_clientSent.clear();
+        EXPECT_EQ(clears, c.requests);
+        WyvRemoveWindow(WHITE_BOARD_PANEL_NAME);
     }
 }
