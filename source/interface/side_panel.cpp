@@ -150,7 +150,7 @@ void OpenSidePanel()
 
 SidePanel::SidePanel(const char *name)
     : FadingWindow(name), m_mode(0), m_fleetIndex(-1), m_unitsRemaining(0), m_fontSize(13.0f),
-      m_reservedCredits(0), m_plannedWorld(CurrentWorld())
+      m_reservedCredits(0), m_plannedWorld(CurrentWorld()), m_lastSeqId(-1)
 {
     for (int &reserved : m_reserved) reserved = 0;
     SetSize(100, 400);
@@ -176,8 +176,13 @@ void SidePanel::ForgetPlan()
 
 void SidePanel::CheckWorld()
 {
-    // After a resynchronise the fleet indices name another world's fleets.
-    if (CurrentWorld() == m_plannedWorld) return;
+    // After a resynchronise the fleet indices name another world's fleets:
+    // the world is a new one, and the client's updates start again from 0.
+    ClientToServer *client = g_app ? g_app->m_clientToServer : nullptr;
+    const int seqId = client ? client->GetLastProcessedSeqId() : -1;
+    const bool restarted = seqId < m_lastSeqId;
+    m_lastSeqId = seqId;
+    if (CurrentWorld() == m_plannedWorld && !restarted) return;
     m_plannedWorld = CurrentWorld();
     ForgetPlan();
     m_sentFleets.Empty();

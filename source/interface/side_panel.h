@@ -68,6 +68,7 @@ public:
     int m_reservedCredits;
     LList<int> m_sentFleets;           // fleets whose placement this panel sent
     World *m_plannedWorld;             // the world the plan belongs to; never dereferenced
+    int m_lastSeqId;                   // the client's last update seen; lower again after a resynchronise
 
 private:
     void ForgetPlan();

@@ -399,3 +399,23 @@ TEST_F(SidePanelTest, LocalPlanningLeavesTheWorldAsARemotePeerSeesIt)
     agree("second fleet abandoned");
     EXPECT_EQ(Local()->m_unitsAvailable[TypeSub], 2);
 }
+
+// A resynchronise starts the client's updates again from 0: the fleet under
+// construction and its plan belong to the old world and are forgotten.
+TEST_F(SidePanelTest, PlanDoesNotOutliveAResynchronise)
+{
+    Local()->m_unitsAvailable[TypeSub] = 2;
+    m_app->m_clientToServer->SetLastProcessedSeqId(40);
+    SidePanel *panel = OpenPanel();
+    Click("FleetMode");
+    Local()->CreateFleet();
+    Click("Sub");
+    ASSERT_EQ(panel->m_fleetIndex, 0);
+    ASSERT_EQ(Planned(panel).size(), 1u);
+
+    m_app->m_clientToServer->SetLastProcessedSeqId(-1);
+    panel->Step();
+    EXPECT_EQ(panel->m_fleetIndex, -1);
+    EXPECT_TRUE(Planned(panel).empty());
+    EXPECT_EQ(panel->Available(TypeSub), 2);
+}
