@@ -84,6 +84,19 @@ add_custom_command(
   COMMENT "Drawing the lobby pictures"
   VERBATIM)
 
+# The in-game panels' pictures, drawn after the unit pictures have emptied
+# the graphics folder.
+add_executable(korvex_panel_pictures ${CMAKE_SOURCE_DIR}/tools/pictures/panel_pictures.cpp)
+set(KORVEX_PANEL_PICTURES_STAMP ${CMAKE_BINARY_DIR}/panel_pictures.stamp)
+add_custom_command(
+  OUTPUT ${KORVEX_PANEL_PICTURES_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_GENERATED_DATA}/data/graphics ${KORVEX_GENERATED_DATA}/data/gui
+  COMMAND korvex_panel_pictures ${KORVEX_GENERATED_DATA}/data
+  COMMAND ${CMAKE_COMMAND} -E touch ${KORVEX_PANEL_PICTURES_STAMP}
+  DEPENDS korvex_panel_pictures ${KORVEX_UNIT_PICTURES_STAMP}
+  COMMENT "Drawing the panel pictures"
+  VERBATIM)
+
 # main.dat beside the executable. The glob is re-checked on every build, so
 # a file added under data/ re-packs the archive as well as a changed one.
 file(GLOB_RECURSE KORVEX_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
@@ -105,7 +118,7 @@ add_custom_command(
           ${CMAKE_BINARY_DIR}/data_stage/data/effects.txt ${CMAKE_BINARY_DIR}/data_stage/data/sounds
   COMMAND korvex_archive -C ${CMAKE_BINARY_DIR}/data_stage ${KORVEX_MAIN_DAT} data
   DEPENDS korvex_archive ${KORVEX_DATA_FILES} ${CMAKE_BINARY_DIR}/main_dat_files.txt ${KORVEX_FONT_SHEETS}
-          ${KORVEX_UNIT_PICTURES_STAMP} ${KORVEX_LOBBY_PICTURES_STAMP}
+          ${KORVEX_UNIT_PICTURES_STAMP} ${KORVEX_LOBBY_PICTURES_STAMP} ${KORVEX_PANEL_PICTURES_STAMP}
   COMMENT "Packing data/ into main.dat"
   VERBATIM)
 add_custom_target(korvex_main_dat ALL DEPENDS ${KORVEX_MAIN_DAT})

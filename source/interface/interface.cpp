@@ -15,6 +15,8 @@
 #include "interface/resynchronise_window.h"
 #include "interface/scores_window.h"
 #include "interface/world_status_window.h"
+#include "interface/side_panel.h"
+#include "interface/toolbar.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
@@ -169,6 +171,11 @@ Interface::Interface()
     : m_largeMessage(nullptr), m_largeMessageStartTime(0.0), m_mouseCursor(nullptr), m_escTimer(0.0f),
       m_numOverlay(0)
 {
+    // The toolbar's window buttons open these; the alliances window follows
+    // with its own issue.
+    SetToolbarWindowFactory(CHAT_WINDOW_NAME, []() -> WyvWindow * { return new ChatWindow(); });
+    SetToolbarWindowFactory("Scores", []() -> WyvWindow * { return new ScoresWindow(); });
+    SetToolbarWindowFactory(INFO_WINDOW_NAME, []() -> WyvWindow * { return new InfoWindow(); });
 }
 
 Interface::~Interface()
@@ -274,7 +281,7 @@ void Interface::OpenGameWindows()
 {
     WyvRegisterWindow(new WorldStatusWindow("WorldStatus"));
     WyvRegisterWindow(new ScoresWindow());
-    // The toolbar registers here with its issue.
+    if (!WyvGetWindow(TOOLBAR_NAME)) WyvRegisterWindow(new Toolbar());
     World *world = g_app ? g_app->m_world : nullptr;
     bool remotePlayers = false;
     for (int i = 0; world && i < world->m_teams.Size(); ++i) {
@@ -282,7 +289,8 @@ void Interface::OpenGameWindows()
     }
     if (remotePlayers) OpenChatWindow();
     if (g_preferences && g_preferences->GetInt("InterfaceTooltips", -1) == 1) WyvRegisterWindow(new InfoWindow());
-    // The side panel and the tutorial window register here with their issues.
+    OpenSidePanel();
+    // The tutorial window registers here with its issue.
 }
 
 // --- keys ------------------------------------------------------------------------------
