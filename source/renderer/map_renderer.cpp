@@ -55,7 +55,8 @@ void DeleteCachedList(const char *name)
 MapRenderer::MapRenderer()
     : m_viewportX(0), m_viewportY(0), m_viewportWidth(0), m_viewportHeight(0), m_zoomLevel(0.0f),
       m_highlightedObjectId(-1), m_selectedObjectId(-1), m_popupRow(-1), m_popupFade(0.0f),
-      m_stateMenuTimer(0.0f), m_stateMenuObjectId(-1), m_drawScale(1.0f), m_radarBitmap(nullptr),
+      m_stateMenuTimer(0.0f), m_stateMenuObjectId(-1), m_drawScale(1.0f), m_drawnLeft(-180.0f),
+      m_drawnRight(180.0f), m_drawnBottom(-100.0f), m_drawnTop(100.0f), m_radarBitmap(nullptr),
       m_blurBitmap(nullptr), m_waterBitmap(nullptr), m_explosionBitmap(nullptr),
       m_travelNodesBitmap(nullptr), m_sailableBitmap(nullptr), m_lastMouseX(0.0f), m_lastMouseY(0.0f),
       m_tutorialFlag(false), m_cameraTargetLongitude(0.0f), m_cameraTargetLatitude(0.0f),
@@ -401,7 +402,12 @@ void MapRenderer::RenderRadarRanges(bool sharedRadar, bool outlines)
         const float x = object->m_longitude.FloatValue() + object->m_vel.x.FloatValue() * dt;
         const float y = object->m_latitude.FloatValue() + object->m_vel.y.FloatValue() * dt;
         const bool own = object->m_teamId == myTeamId;
+        // Past the outline's width nothing is drawn; a disc wholly outside
+        // the view would only cost the rasteriser.
+        const float reach = range + 1.0f;
         for (int shift = -360; shift <= 360; shift += 360) {
+            const float cx = x + (float)shift;
+            if (!IsBoxInDrawnView(cx - reach, y - reach, cx + reach, y + reach)) continue;
             if (outlines) {
                 g_renderer->Circle(x + (float)shift, y, range + 0.1f, 50,
                                    Colour(150, 150, 255, own ? 255 : 50), own ? 3.0f : 1.0f);

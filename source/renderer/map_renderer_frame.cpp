@@ -105,8 +105,17 @@ void MapRenderer::Update()
 
 void MapRenderer::SetMapViewport(float left, float right, float bottom, float top)
 {
+    m_drawnLeft = left;
+    m_drawnRight = right;
+    m_drawnBottom = bottom;
+    m_drawnTop = top;
     g_renderer->SetViewport(m_viewportX, m_viewportY, m_viewportWidth, m_viewportHeight, left, right,
                             bottom, top);
+}
+
+bool MapRenderer::IsBoxInDrawnView(float left, float bottom, float right, float top) const
+{
+    return right >= m_drawnLeft && left <= m_drawnRight && top >= m_drawnBottom && bottom <= m_drawnTop;
 }
 
 void MapRenderer::RenderFps()

@@ -190,8 +190,12 @@ void MapRenderer::RenderPopulation()
         Colour colour = ObjectTeamColour(world, city->m_teamId);
         const float share = population / 10000000.0f;
         colour.m_a = (unsigned char)(int)((share < 1.0f ? share : 1.0f) * 255.0f);
-        g_renderer->Blit(glow, city->m_longitude.FloatValue() - s / 2.0f, city->m_latitude.FloatValue() - s / 2.0f,
-                         s, s, colour);
+        // Added at no strength a glow leaves every pixel as it was.
+        if (colour.m_a == 0 || s <= 0.0f) continue;
+        const float x = city->m_longitude.FloatValue() - s / 2.0f;
+        const float y = city->m_latitude.FloatValue() - s / 2.0f;
+        if (!IsBoxInDrawnView(x, y, x + s, y + s)) continue;
+        g_renderer->Blit(glow, x, y, s, s, colour);
     }
 }
 
