@@ -411,6 +411,9 @@ private:
     // Whether a box in degrees reaches into the view being drawn (shifted
     // or not): software GL still spends time on what lands off screen.
     bool IsBoxInDrawnView(float left, float bottom, float right, float top) const;
+    // The same for a line of text centred on x with its top at y, glyphs
+    // size high, in the current font.
+    bool IsTextInDrawnView(float x, float y, float size, const char *text) const;
     // A territory's tint over the smallest rectangle that holds its mask:
     // the same picture as blitting the whole map, at a fraction of the
     // pixels (six of them are drawn every frame with the territories on).
