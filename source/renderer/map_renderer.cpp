@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <cstdio>
 #include <cstring>
+#include <cmath>
+#include <vector>
 
 #include "app/app.h"
 #include "interface/interface.h"
@@ -55,7 +57,8 @@ void DeleteCachedList(const char *name)
 MapRenderer::MapRenderer()
     : m_viewportX(0), m_viewportY(0), m_viewportWidth(0), m_viewportHeight(0), m_zoomLevel(0.0f),
       m_highlightedObjectId(-1), m_selectedObjectId(-1), m_popupRow(-1), m_popupFade(0.0f),
-      m_stateMenuTimer(0.0f), m_stateMenuObjectId(-1), m_drawScale(1.0f), m_radarBitmap(nullptr),
+      m_stateMenuTimer(0.0f), m_stateMenuObjectId(-1), m_drawScale(1.0f), m_drawnLeft(-180.0f),
+      m_drawnRight(180.0f), m_drawnBottom(-100.0f), m_drawnTop(100.0f), m_radarBitmap(nullptr),
       m_blurBitmap(nullptr), m_waterBitmap(nullptr), m_explosionBitmap(nullptr),
       m_travelNodesBitmap(nullptr), m_sailableBitmap(nullptr), m_lastMouseX(0.0f), m_lastMouseY(0.0f),
       m_tutorialFlag(false), m_cameraTargetLongitude(0.0f), m_cameraTargetLatitude(0.0f),
@@ -385,6 +388,11 @@ void MapRenderer::RenderRadarRanges(bool sharedRadar, bool outlines)
     const int myTeamId = world->m_myTeamId;
     const float dt = GetAppSeam().GetPredictionTime() * world->GetTimeScaleFactor().FloatValue();
 
+    struct RadarDisc {
+        float x, y, range;
+        bool own;
+    };
+    std::vector<RadarDisc> discs;
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
         if (sharedRadar) {
             Team *owner = world->GetTeam(object->m_teamId);
@@ -400,14 +408,50 @@ void MapRenderer::RenderRadarRanges(bool sharedRadar, bool outlines)
 
         const float x = object->m_longitude.FloatValue() + object->m_vel.x.FloatValue() * dt;
         const float y = object->m_latitude.FloatValue() + object->m_vel.y.FloatValue() * dt;
-        const bool own = object->m_teamId == myTeamId;
+        discs.push_back(RadarDisc{x, y, range, object->m_teamId == myTeamId});
+    }
+
+    // The depth buffer lets only the first fragment on a pixel through, so
+    // a disc that lies wholly inside another of the same colour, outline
+    // and all, adds no pixel to the picture: it is left out. The margin
+    // holds the outline's width and a pixel or two, and the other disc is
+    // taken at the inner radius of its polygon.
+    const float pointsPerDegree =
+        m_drawnRight > m_drawnLeft ? (float)m_viewportWidth / (m_drawnRight - m_drawnLeft) : 0.0f;
+    const float margin = 0.1f + (pointsPerDegree > 0.0f ? 4.0f / pointsPerDegree : 360.0f);
+    const float inner = cosf((float)M_PI / 50.0f);
+    auto hidden = [&](size_t i) {
+        const RadarDisc &disc = discs[i];
+        for (size_t j = 0; j < discs.size(); ++j) {
+            const RadarDisc &other = discs[j];
+            if (j == i || other.own != disc.own) continue;
+            const float reach = other.range * inner - disc.range - margin;
+            if (reach <= 0.0f) continue;
+            const float dx = other.x - disc.x;
+            const float dy = other.y - disc.y;
+            if (dx * dx + dy * dy <= reach * reach) return true;
+        }
+        return false;
+    };
+
+    for (size_t i = 0; i < discs.size(); ++i) {
+        const RadarDisc &disc = discs[i];
+        // Past the outline's width nothing is drawn; a disc wholly outside
+        // the view would only cost the rasteriser.
+        const float reach = disc.range + 1.0f;
+        bool checked = false;
         for (int shift = -360; shift <= 360; shift += 360) {
+            const float cx = disc.x + (float)shift;
+            if (!IsBoxInDrawnView(cx - reach, disc.y - reach, cx + reach, disc.y + reach)) continue;
+            if (!checked) {
+                checked = true;
+                if (hidden(i)) break;
+            }
             if (outlines) {
-                g_renderer->Circle(x + (float)shift, y, range + 0.1f, 50,
-                                   Colour(150, 150, 255, own ? 255 : 50), own ? 3.0f : 1.0f);
+                g_renderer->Circle(cx, disc.y, disc.range + 0.1f, 50,
+                                   Colour(150, 150, 255, disc.own ? 255 : 50), disc.own ? 3.0f : 1.0f);
             } else {
-                g_renderer->CircleFill(x + (float)shift, y, range, 50,
-                                       Colour(150, 150, 200, own ? 30 : 0));
+                g_renderer->CircleFill(cx, disc.y, disc.range, 50, Colour(150, 150, 200, disc.own ? 30 : 0));
             }
         }
     }

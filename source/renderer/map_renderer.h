@@ -295,6 +295,11 @@ public:
     float m_stateMenuTimer;
     int m_stateMenuObjectId;
     float m_drawScale;
+    // The window of the view being drawn, in degrees, as SetMapViewport set it.
+    float m_drawnLeft;
+    float m_drawnRight;
+    float m_drawnBottom;
+    float m_drawnTop;
     Image *m_territoryBitmaps[MAP_RENDERER_NUM_TERRITORIES];   // the resource cache's
     Image *m_radarBitmap;
     Image *m_blurBitmap;
@@ -403,6 +408,12 @@ private:
     void RenderLandLayers(float worldColourFactor);
     void RenderFps();
     void SetMapViewport(float left, float right, float bottom, float top);
+    // Whether a box in degrees reaches into the view being drawn (shifted
+    // or not): software GL still spends time on what lands off screen.
+    bool IsBoxInDrawnView(float left, float bottom, float right, float top) const;
+    // The same for a line of text centred on x with its top at y, glyphs
+    // size high, in the current font.
+    bool IsTextInDrawnView(float x, float y, float size, const char *text) const;
     // A territory's tint over the smallest rectangle that holds its mask:
     // the same picture as blitting the whole map, at a fraction of the
     // pixels (six of them are drawn every frame with the territories on).

@@ -105,8 +105,28 @@ void MapRenderer::Update()
 
 void MapRenderer::SetMapViewport(float left, float right, float bottom, float top)
 {
+    m_drawnLeft = left;
+    m_drawnRight = right;
+    m_drawnBottom = bottom;
+    m_drawnTop = top;
     g_renderer->SetViewport(m_viewportX, m_viewportY, m_viewportWidth, m_viewportHeight, left, right,
                             bottom, top);
+}
+
+bool MapRenderer::IsBoxInDrawnView(float left, float bottom, float right, float top) const
+{
+    return right >= m_drawnLeft && left <= m_drawnRight && top >= m_drawnBottom && bottom <= m_drawnTop;
+}
+
+bool MapRenderer::IsTextInDrawnView(float x, float y, float size, const char *text) const
+{
+    if (!text) return false;
+    // Without a font nothing is drawn; a glyph may reach a size above or
+    // below its line.
+    const float width = g_renderer->TextWidth(text, size);
+    if (width < 0.0f) return false;
+    const float halfWidth = width / 2.0f + size;
+    return IsBoxInDrawnView(x - halfWidth, y - 2.0f * size, x + halfWidth, y + 2.0f * size);
 }
 
 void MapRenderer::RenderFps()

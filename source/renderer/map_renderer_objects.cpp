@@ -190,8 +190,12 @@ void MapRenderer::RenderPopulation()
         Colour colour = ObjectTeamColour(world, city->m_teamId);
         const float share = population / 10000000.0f;
         colour.m_a = (unsigned char)(int)((share < 1.0f ? share : 1.0f) * 255.0f);
-        g_renderer->Blit(glow, city->m_longitude.FloatValue() - s / 2.0f, city->m_latitude.FloatValue() - s / 2.0f,
-                         s, s, colour);
+        // Added at no strength a glow leaves every pixel as it was.
+        if (colour.m_a == 0 || s <= 0.0f) continue;
+        const float x = city->m_longitude.FloatValue() - s / 2.0f;
+        const float y = city->m_latitude.FloatValue() - s / 2.0f;
+        if (!IsBoxInDrawnView(x, y, x + s, y + s)) continue;
+        g_renderer->Blit(glow, x, y, s, s, colour);
     }
 }
 
@@ -368,7 +372,9 @@ void MapRenderer::RenderCities()
         const float size = m_zoomFactor > 0.2f ? m : m_zoomFactor * 5.0f * m;
         Colour colour = city->m_teamId == -1 ? Colour(100, 100, 100, 100) : ObjectTeamColour(world, city->m_teamId);
         colour.m_a = alpha;
-        g_renderer->Blit(picture, longitude - size / 2.0f, latitude - size / 2.0f, size, size, colour);
+        const float x = longitude - size / 2.0f;
+        const float y = latitude - size / 2.0f;
+        if (IsBoxInDrawnView(x, y, x + size, y + size)) g_renderer->Blit(picture, x, y, size, size, colour);
         if (city->m_numNukesInFlight != 0 || city->m_numNukesInQueue != 0) {
             RenderIncomingNukes(longitude, latitude, city->m_numNukesInFlight, city->m_numNukesInQueue, false);
         }
@@ -376,8 +382,10 @@ void MapRenderer::RenderCities()
 
     const bool cityNames = PreferenceOn("RenderCityNames");
     const bool countryNames = PreferenceOn("RenderCountryNames");
-    if (cityNames || countryNames) {
-        const unsigned char nameAlpha = (unsigned char)(int)((1.0f - sqrtf(m_zoomFactor)) * 200.0f);
+    const unsigned char nameAlpha = (unsigned char)(int)((1.0f - sqrtf(m_zoomFactor)) * 200.0f);
+    // Names are added to the picture: at no strength (fully zoomed out)
+    // they would leave every pixel as it was.
+    if ((cityNames || countryNames) && nameAlpha != 0) {
         const Colour cityColour(120, 180, 255, nameAlpha);
         const Colour countryColour(150, 255, 150, nameAlpha);
         const float zoomRoot = FourthRoot(m_zoomFactor);
@@ -392,12 +400,16 @@ void MapRenderer::RenderCities()
             if (cityNames && city->m_name) {
                 size = zoomRoot * 0.8f * (0.5f * u * u);
                 const char *name = g_languageTable ? g_languageTable->LookupCityName(city->m_name) : city->m_name;
-                g_renderer->TextCentreSimple(longitude, latitude, cityColour, size, name);
+                if (IsTextInDrawnView(longitude, latitude, size, name)) {
+                    g_renderer->TextCentreSimple(longitude, latitude, cityColour, size, name);
+                }
             }
             if (countryNames && city->m_capital && city->m_country) {
                 const char *country =
                     g_languageTable ? g_languageTable->LookupCityName(city->m_country) : city->m_country;
-                g_renderer->TextCentreSimple(longitude, latitude - size, countryColour, size, country);
+                if (IsTextInDrawnView(longitude, latitude - size, size, country)) {
+                    g_renderer->TextCentreSimple(longitude, latitude - size, countryColour, size, country);
+                }
             }
         }
     }
