@@ -11,15 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "bmp_file.h"
+
 namespace {
 
 const int SIZE = 32;
 const int HOT = 8;
 
-struct Rgb
-{
-    uint8_t r, g, b;
-};
+using Rgb = BmpPixel;
 
 const Rgb MAGENTA = { 255, 0, 255 };
 const Rgb WHITE = { 255, 255, 255 };
@@ -74,35 +73,9 @@ public:
                 }
             }
         }
-        FILE *file = fopen(path.c_str(), "wb");
-        if (!file) return false;
-        const int rowBytes = SIZE * 3;
-        const uint32_t pixelBytes = (uint32_t)(rowBytes * SIZE);
-        uint8_t header[54] = { 'B', 'M' };
-        auto put32 = [&](int at, uint32_t value) {
-            for (int i = 0; i < 4; ++i) header[at + i] = (uint8_t)(value >> (8 * i));
-        };
-        put32(2, 54 + pixelBytes);
-        put32(10, 54);
-        put32(14, 40);
-        put32(18, SIZE);
-        put32(22, SIZE);
-        header[26] = 1;
-        header[28] = 24;
-        put32(34, pixelBytes);
-        bool ok = fwrite(header, 1, sizeof(header), file) == sizeof(header);
-        std::vector<uint8_t> row((size_t)rowBytes, 0);
         // Bottom row first, so the picture stands upright.
-        for (int y = SIZE - 1; y >= 0 && ok; --y) {
-            for (int x = 0; x < SIZE; ++x) {
-                const Rgb &c = pixels[(size_t)(y * SIZE + x)];
-                row[(size_t)(x * 3)] = c.b;
-                row[(size_t)(x * 3 + 1)] = c.g;
-                row[(size_t)(x * 3 + 2)] = c.r;
-            }
-            ok = fwrite(row.data(), 1, row.size(), file) == row.size();
-        }
-        return fclose(file) == 0 && ok;
+        return WriteBmp24(path, SIZE, SIZE,
+                          [&](int x, int row) { return pixels[(size_t)((SIZE - 1 - row) * SIZE + x)]; });
     }
 
 private:

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.h"
+
 namespace {
 
 // A grey picture, row 0 at the bottom (the map's latitude -100), as BMP
@@ -28,111 +30,23 @@ struct Grey
     int At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
-uint32_t Read32(const std::vector<uint8_t> &data, size_t at)
-{
-    return static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
-           static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
-}
-
-uint16_t Read16(const std::vector<uint8_t> &data, size_t at)
-{
-    return static_cast<uint16_t>(data[at] | data[at + 1] << 8);
-}
-
 // Reads an uncompressed bottom-up BMP of 4, 8 or 24 bits into the grey
 // level of each pixel (the brightest channel). False for anything else.
 bool ReadBmp(const char *path, Grey &out)
 {
-    FILE *file = fopen(path, "rb");
-    if (!file) return false;
-    std::vector<uint8_t> data;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) data.insert(data.end(), buffer, buffer + got);
-    fclose(file);
-    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M') return false;
-
-    const uint32_t pixelOffset = Read32(data, 10);
-    const uint32_t headerSize = Read32(data, 14);
-    const int width = static_cast<int>(Read32(data, 18));
-    const int height = static_cast<int>(Read32(data, 22));
-    const int bits = Read16(data, 28);
-    const uint32_t compression = Read32(data, 30);
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || compression != 0) return false;
-    if (bits != 4 && bits != 8 && bits != 24) return false;
-
-    std::vector<int> palette;
-    if (bits <= 8) {
-        uint32_t colours = Read32(data, 46);
-        if (colours == 0) colours = 1u << bits;
-        const size_t at = 14 + headerSize;
-        if (colours > 256 || at + colours * 4 > data.size()) return false;
-        for (uint32_t i = 0; i < colours; ++i) {
-            const uint8_t *c = &data[at + i * 4];
-            int level = c[0];
-            if (c[1] > level) level = c[1];
-            if (c[2] > level) level = c[2];
-            palette.push_back(level);
-        }
-    }
-
-    const size_t rowBytes = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
-    if (pixelOffset + rowBytes * height > data.size()) return false;
-    out.width = width;
-    out.height = height;
-    out.pixels.assign(static_cast<size_t>(width * height), 0);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t *row = &data[pixelOffset + rowBytes * y];
-        for (int x = 0; x < width; ++x) {
-            int level = 0;
-            if (bits == 24) {
-                level = row[x * 3];
-                if (row[x * 3 + 1] > level) level = row[x * 3 + 1];
-                if (row[x * 3 + 2] > level) level = row[x * 3 + 2];
-            } else {
-                int index = bits == 8 ? row[x] : (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15);
-                level = index < static_cast<int>(palette.size()) ? palette[static_cast<size_t>(index)] : 0;
-            }
-            out.At(x, y) = level;
-        }
-    }
-    return true;
+    return ReadBmpLevels(path, out.width, out.height, out.pixels);
 }
 
 bool WriteBmp(const std::string &path, const Grey &picture)
 {
-    const int rowBytes = (picture.width * 3 + 3) & ~3;
-    const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * picture.height);
-    uint8_t header[54] = { 'B', 'M' };
-    auto put32 = [&header](int at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    put32(2, 54 + pixelBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(picture.width));
-    put32(22, static_cast<uint32_t>(picture.height));
-    header[26] = 1;
-    header[28] = 24;
-    put32(34, pixelBytes);
-
-    FILE *file = fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = fwrite(header, 1, sizeof(header), file) == sizeof(header);
-    std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
-    for (int y = 0; y < picture.height && ok; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            int v = picture.At(x, y);
-            if (v < 0) v = 0;
-            if (v > 255) v = 255;
-            // Pure magenta never occurs in grey, so nothing is masked out.
-            row[static_cast<size_t>(x * 3)] = static_cast<uint8_t>(v);
-            row[static_cast<size_t>(x * 3 + 1)] = static_cast<uint8_t>(v);
-            row[static_cast<size_t>(x * 3 + 2)] = static_cast<uint8_t>(v);
-        }
-        ok = fwrite(row.data(), 1, row.size(), file) == row.size();
-    }
-    return fclose(file) == 0 && ok;
+    return WriteBmp24(path, picture.width, picture.height, [&](int x, int row) {
+        int v = picture.At(x, row);
+        if (v < 0) v = 0;
+        if (v > 255) v = 255;
+        // Pure magenta never occurs in grey, so nothing is masked out.
+        const uint8_t g = static_cast<uint8_t>(v);
+        return BmpPixel{ g, g, g };
+    });
 }
 
 // Box blur of the given radius, run twice (close to a Gaussian); edges

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.h"
+
 namespace {
 
 const int SIZE = 64;
@@ -70,34 +72,10 @@ struct Picture
 
 bool WriteBmp(const std::string &path, const Picture &picture)
 {
-    const int rowBytes = SIZE * 3;
-    const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * SIZE);
-    uint8_t header[54] = { 'B', 'M' };
-    auto put32 = [&](int at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    put32(2, 54 + pixelBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, SIZE);
-    put32(22, SIZE);
-    header[26] = 1;
-    header[28] = 24;
-    put32(34, pixelBytes);
-    FILE *file = fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = fwrite(header, 1, sizeof(header), file) == sizeof(header);
-    std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
-    for (int y = SIZE - 1; y >= 0 && ok; --y) {
-        for (int x = 0; x < SIZE; ++x) {
-            const uint8_t g = picture.grey[static_cast<size_t>(y * SIZE + x)];
-            row[static_cast<size_t>(x * 3)] = g;
-            row[static_cast<size_t>(x * 3 + 1)] = g;
-            row[static_cast<size_t>(x * 3 + 2)] = g;
-        }
-        ok = fwrite(row.data(), 1, row.size(), file) == row.size();
-    }
-    return fclose(file) == 0 && ok;
+    return WriteBmp24(path, SIZE, SIZE, [&](int x, int row) {
+        const uint8_t g = picture.grey[static_cast<size_t>((SIZE - 1 - row) * SIZE + x)];
+        return BmpPixel{ g, g, g };
+    });
 }
 
 }  // namespace

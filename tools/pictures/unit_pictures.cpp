@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.h"
+
 namespace {
 
-struct Rgb
-{
-    uint8_t r, g, b;
-};
+using Rgb = BmpPixel;
 
 const Rgb MAGENTA = { 255, 0, 255 };
 const Rgb WHITE = { 255, 255, 255 };
@@ -127,35 +126,8 @@ public:
 
     bool Write(const std::string &path) const
     {
-        FILE *file = fopen(path.c_str(), "wb");
-        if (!file) return false;
-        const int rowBytes = (m_size * 3 + 3) & ~3;
-        const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * m_size);
-        uint8_t header[54] = { 'B', 'M' };
-        auto put32 = [&](int at, uint32_t value) {
-            for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
-        };
-        put32(2, 54 + pixelBytes);
-        put32(10, 54);
-        put32(14, 40);
-        put32(18, static_cast<uint32_t>(m_size));
-        put32(22, static_cast<uint32_t>(m_size));
-        header[26] = 1;
-        header[28] = 24;
-        put32(34, pixelBytes);
-        bool ok = fwrite(header, 1, sizeof(header), file) == sizeof(header);
-        std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
         // Bottom row first, so the picture stands upright.
-        for (int y = m_size - 1; y >= 0 && ok; --y) {
-            for (int x = 0; x < m_size; ++x) {
-                const Rgb &c = At(x, y);
-                row[static_cast<size_t>(x * 3)] = c.b;
-                row[static_cast<size_t>(x * 3 + 1)] = c.g;
-                row[static_cast<size_t>(x * 3 + 2)] = c.r;
-            }
-            ok = fwrite(row.data(), 1, row.size(), file) == row.size();
-        }
-        return fclose(file) == 0 && ok;
+        return WriteBmp24(path, m_size, m_size, [&](int x, int row) { return At(x, m_size - 1 - row); });
     }
 
 private:
