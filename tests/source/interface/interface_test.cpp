@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "interface/chat_window.h"
 #include "interface/interface.h"
 #include "interface/main_menu.h"
 #include "network/server.h"
@@ -370,6 +371,13 @@ TEST_F(InterfaceKeysTest, ScreenshotOnlyDuringAGameAndAnnouncedOnlyWhenSaved)
     EXPECT_EQ(s_screenshots, 1) << "one per press";
     client->AdvanceSender();
     EXPECT_EQ(ClientCommands(), std::vector<std::string>{ NET_KORVEX_CHAT });
+
+    // P typed into the chat is a letter of the message.
+    OpenChatWindow()->m_typing = true;
+    ReleaseAll();
+    Frame({}, { KEY_P });
+    EXPECT_EQ(s_screenshots, 1) << "none while typing";
+    WyvRemoveWindow(CHAT_WINDOW_NAME);
 
     // A screenshot that could not be written is not announced.
     m_clientSent.clear();
