@@ -15,6 +15,7 @@
 #include "korvex.h"
 #include "network/client_to_server.h"
 #include "render/renderer.h"
+#include "source/renderer/program_window_fixture.h"
 #include "test_support.h"
 #include "world/chat_message.h"
 #include "world/team.h"
@@ -38,10 +39,7 @@ std::vector<unsigned char> DrawFrame(int w, int h)
     g_renderer->SetNormalBlend();
     WyvRender();
     glFinish();
-    std::vector<unsigned char> bottomUp((size_t)w * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    const std::vector<unsigned char> bottomUp = ReadFrame(w, h);
     std::vector<unsigned char> rows(bottomUp.size());
     for (int y = 0; y < h; ++y) memcpy(&rows[(size_t)y * w * 3], &bottomUp[(size_t)(h - 1 - y) * w * 3], (size_t)w * 3);
     g_windowManager->Flip();
@@ -72,20 +70,12 @@ bool Near(int value, float expected)
     return value >= (int)expected - 6 && value <= (int)expected + 6;
 }
 
-class ChatPicture : public ::testing::Test
+class ChatPicture : public ProgramWindowTest
 {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-
     void DrawAndReport()
     {
-        setenv("HOME", m_home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+        UseProgramHome(m_home.Path());
         if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
         g_app = new App();
         g_app->Initialise();
@@ -141,8 +131,6 @@ protected:
         fprintf(stderr, "verbatim line %d, member %d\n", line ? 1 : 0, member ? 1 : 0);
         g_app->Shutdown();
     }
-
-    TempDir m_home;
 };
 
 TEST_F(ChatPicture, PeersTextIsDrawnAsTheCharactersItHolds)

@@ -20,6 +20,7 @@
 #include "misc/user_paths.h"
 #include "render/renderer.h"
 #include "resource/bitmap.h"
+#include "source/renderer/program_window_fixture.h"
 #include "test_support.h"
 #include "wyvarn/wyvarn.h"
 
@@ -71,20 +72,12 @@ Picture ReadWindow(int w, int h)
 
 bool Lit(const unsigned char *p) { return p[0] + p[1] + p[2] > 30; }
 
-class ToolWindowsPicture : public ::testing::Test
+class ToolWindowsPicture : public ProgramWindowTest
 {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-
     void DrawAndReport()
     {
-        setenv("HOME", m_home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+        UseProgramHome(m_home.Path());
         const std::string mod = m_home.Path() + "/.local/share/korvex/mods/snow";
         if (!CreateDirectoryPath(mod + "/data")) _exit(6);
         WriteWholeFile(mod + "/mod.txt", "Name Snow\nVersion 1\n");
@@ -140,8 +133,6 @@ protected:
                 screenshot, profileShown, graph, outside);
         g_app->Shutdown();
     }
-
-    TempDir m_home;
 };
 
 TEST_F(ToolWindowsPicture, NetworkOptionsModsWithScreenshotAndProfiler)

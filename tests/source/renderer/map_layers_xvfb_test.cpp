@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "source/renderer/program_window_fixture.h"
 #include "test_support.h"
 
 // The map's unit, city, territory and radar layers as a player sees them:
@@ -94,14 +95,9 @@ TEST(MapLayersOnScreen, HeldGameShowsLandSeaTintsVeilUnitsCityAndOneRadarBorder)
     Child peer;
     peer.pid = fork();
     if (peer.pid == 0) {
-        setenv("HOME", home.Path().c_str(), 1);
+        UseProgramHome(home.Path());
         setenv("DISPLAY", displayName.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
         const std::string binary = std::string(KORVEX_BINARY_DIR) + "/tests/e2e/korvex_peer";
         // Korvex 1 comes 30 game minutes in: 900 updates at 20 times speed.
         const char *arguments[] = {

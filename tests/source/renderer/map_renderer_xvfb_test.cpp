@@ -17,6 +17,7 @@
 #include <cmath>
 #include "render/renderer.h"
 #include "renderer/map_renderer.h"
+#include "source/renderer/program_window_fixture.h"
 #include "test_support.h"
 #include "world/team.h"
 #include "world/territory_map.h"
@@ -30,97 +31,16 @@
 
 namespace {
 
-struct Sample
-{
-    int r = 0, g = 0, b = 0;
-};
-
-class MapWindow : public ::testing::Test
+class MapWindow : public ProgramWindowTest
 {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-
     void DrawAndSample();
-
-    std::map<std::string, Sample> ReadSamples() const
-    {
-        std::map<std::string, Sample> samples;
-        std::istringstream lines(ReadWholeFile(SamplesFile()));
-        std::string name;
-        Sample s;
-        while (lines >> name >> s.r >> s.g >> s.b) samples[name] = s;
-        return samples;
-    }
-
-    std::string SamplesFile() const { return m_home.Path() + "/samples.txt"; }
-
-    TempDir m_home;
 };
-
-// The frame as it is in the back buffer, rows from the bottom.
-std::vector<unsigned char> ReadFrame(int w, int h)
-{
-    std::vector<unsigned char> pixels((size_t)w * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-void WriteBmp(const std::string &path, const std::vector<unsigned char> &rgb, int w, int h)
-{
-    const int rowBytes = (w * 3 + 3) & ~3;
-    std::string out(54 + (size_t)rowBytes * h, '\0');
-    auto put32 = [&out](size_t at, unsigned value) {
-        for (int i = 0; i < 4; ++i) out[at + i] = (char)(value >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, (unsigned)out.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, (unsigned)w);
-    put32(22, (unsigned)h);
-    out[26] = 1;
-    out[28] = 24;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const unsigned char *p = &rgb[((size_t)y * w + x) * 3];
-            char *q = &out[54 + (size_t)y * rowBytes + x * 3];
-            q[0] = (char)p[2];
-            q[1] = (char)p[1];
-            q[2] = (char)p[0];
-        }
-    }
-    WriteWholeFile(path, out);
-}
 
 void MapWindow::DrawAndSample()
 {
-    setenv("HOME", m_home.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DATA_HOME");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // No desktop bus: its library keeps allocations the leak checker reports.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-    if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
-
-    g_app = new App();
-    g_app->Initialise();
-    g_app->InitialisePart2();
-
-    // Team 0 is the local player's, in Europe; team 1 a computer's, in
-    // North America. Africa and the rest are nobody's.
-    g_app->InitWorld();
-    World *world = g_app->m_world;
-    world->AddTeam(0, TypeLocalPlayer, -1);
-    world->AddTeam(1, TypeAI, -1);
-    world->GetTeam(0)->AddTerritory(TerritoryEurope);
-    world->GetTeam(1)->AddTerritory(TerritoryNorthAmerica);
-    if (!world->StartGame()) _exit(6);
-    g_app->m_gameRunning = true;
+    StartProgram();
+    World *world = StartTwoTeamGame();
 
     MapRenderer *map = g_app->GetMapRenderer();
     map->m_showTerritories = true;

@@ -37,14 +37,20 @@ inline void WarmUpDriver()
 #endif
 }
 
+// No desktop bus: SDL would otherwise wait for one on start-up, and its
+// library keeps allocations the leak checker reports.
+inline void KeepOffDesktopBus()
+{
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+}
+
 // Opens (or re-creates) the window at SCREEN_W x SCREEN_H with the input
 // manager; false when the display would not give that size.
 inline bool OpenDisplay(const char *title)
 {
     if (!g_windowManager) {
-        // No session bus: SDL would otherwise wait for one on start-up.
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+        KeepOffDesktopBus();
         g_windowManager = CreateWindowManager();
     }
     if (!g_windowManager->CreateWin(SCREEN_W, SCREEN_H, true, 32, 60, 24, false, title)) return false;
