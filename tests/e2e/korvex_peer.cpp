@@ -349,8 +349,9 @@ public:
 
     // After every letter pass: placements once the game runs, clicks due
     // at this tick; a frame every so often, so that drawing does not slow
-    // the game down, and every pass while a click is under way.
-    void Step(double now, int gameTick)
+    // the game down, and every pass while a click (its own or the order
+    // script's) is under way.
+    void Step(double now, int gameTick, bool scriptClicking)
     {
         World *world = m_app->m_world;
         Team *myTeam = world ? world->GetMyTeam() : nullptr;
@@ -369,7 +370,7 @@ public:
                 break;
             }
         }
-        if (clicking || now - m_lastFrame >= FRAME_INTERVAL) {
+        if (clicking || scriptClicking || now - m_lastFrame >= FRAME_INTERVAL) {
             m_lastFrame = now;
             Frame();
         }
@@ -752,7 +753,7 @@ int main(int argc, char **argv)
         }
         lobby.Step(now);
         if (orders) orders->Step(now);
-        if (options.window) window.Step(now, gameTicks);
+        if (options.window) window.Step(now, gameTicks, orders && orders->Clicking());
         if (client->CountInbox() == 0) usleep(500);
     }
     fclose(s_out);

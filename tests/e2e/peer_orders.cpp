@@ -29,8 +29,9 @@ const float CITY_CLEARANCE = 3.0f;
 // The fighter's target lies this far east of the base, well within range.
 const float TARGET_EAST = 8.0f;
 // A window's mouse event reaches the map two frames after it is pushed (the
-// window manager collects events in the swap); the window mode draws a
-// frame every 0.25 s.
+// window manager collects events in the swap); while the clicks are under
+// way the window mode draws a frame every pass, so this leaves many frames
+// between two events even on a loaded machine.
 const double EVENT_SECONDS = 0.6;
 
 class ScriptedWindow : public WindowManager
@@ -225,7 +226,12 @@ void PeerOrders::Play(double now)
             return;
         }
         if (m_stage == 5) fprintf(m_out, "selected %d %d\n", m_app->m_clientToServer->GetLastProcessedSeqId(), m_baseId);
-        if (m_stage > 7) return;
+        // The last event has had its frames: the window goes back to its
+        // slow pace.
+        if (m_stage > 7) {
+            m_stage = 9;
+            return;
+        }
         PushEvent(longitude, m_baseLatitude, (m_stage - 2) % 3);
         // The click on the target is given; its letter leaves with the
         // frames that follow.

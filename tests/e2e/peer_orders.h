@@ -38,6 +38,9 @@ public:
 
     // After every pass of the main loop.
     void Step(double now);
+    // The window's clicks are under way: each pushed event needs frames
+    // drawn after it to reach the map.
+    bool Clicking() const { return m_windowed && m_stage >= 2 && m_stage <= 8; }   // 9: done
 
 private:
     void Watch();
