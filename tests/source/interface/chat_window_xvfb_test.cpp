@@ -15,6 +15,7 @@
 #include "korvex.h"
 #include "network/client_to_server.h"
 #include "render/renderer.h"
+#include "source/app/program_screen.h"
 #include "test_support.h"
 #include "world/chat_message.h"
 #include "world/team.h"
@@ -80,12 +81,7 @@ protected:
 
     void DrawAndReport()
     {
-        setenv("HOME", m_home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+        EnterPrivateHome(m_home.Path());
         if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
         g_app = new App();
         g_app->Initialise();

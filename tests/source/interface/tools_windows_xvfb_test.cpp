@@ -20,6 +20,7 @@
 #include "misc/user_paths.h"
 #include "render/renderer.h"
 #include "resource/bitmap.h"
+#include "source/app/program_screen.h"
 #include "test_support.h"
 #include "wyvarn/wyvarn.h"
 
@@ -79,12 +80,7 @@ protected:
 
     void DrawAndReport()
     {
-        setenv("HOME", m_home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+        EnterPrivateHome(m_home.Path());
         const std::string mod = m_home.Path() + "/.local/share/korvex/mods/snow";
         if (!CreateDirectoryPath(mod + "/data")) _exit(6);
         WriteWholeFile(mod + "/mod.txt", "Name Snow\nVersion 1\n");
