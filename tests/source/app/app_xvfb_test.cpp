@@ -12,6 +12,7 @@
 #include "misc/hi_res_time.h"
 #include "misc/preferences.h"
 #include "sound/sound_library_3d.h"
+#include "source/app/program_screen.h"
 #include "test_support.h"
 #include "world/team.h"
 #include "world/world.h"
@@ -31,12 +32,7 @@ protected:
 
     void EnterPrivateHome()
     {
-        setenv("HOME", m_home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+        ::EnterPrivateHome(m_home.Path());
         if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
     }
 

@@ -75,7 +75,7 @@ class ChatPicture : public ProgramWindowTest
 protected:
     void DrawAndReport()
     {
-        UseProgramHome(m_home.Path());
+        EnterPrivateHome(m_home.Path());
         if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
         g_app = new App();
         g_app->Initialise();

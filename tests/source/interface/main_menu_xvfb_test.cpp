@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "source/app/program_screen.h"
 #include "test_support.h"
 
 // The built program started on a screen of its own, with nothing but its
@@ -19,65 +20,21 @@
 
 namespace {
 
-unsigned int BigEndian(const std::string &bytes, size_t at)
-{
-    return ((unsigned int)(unsigned char)bytes[at] << 24) | ((unsigned int)(unsigned char)bytes[at + 1] << 16) |
-           ((unsigned int)(unsigned char)bytes[at + 2] << 8) | (unsigned int)(unsigned char)bytes[at + 3];
-}
-
-int MaskShift(unsigned int mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1u)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
 struct Rgb
 {
     int r, g, b;
 };
 
-// A screen dump of 32 bits a pixel in true colour, as the dump tool writes
-// it; empty for anything else.
+// A screen read back, as colours.
 class Screen
 {
 public:
-    explicit Screen(const std::string &bytes)
+    explicit Screen(const ScreenDump &dump) : m_w(dump.w), m_h(dump.h)
     {
-        if (bytes.size() < 100) return;
-        const unsigned int headerSize = BigEndian(bytes, 0);
-        const int w = (int)BigEndian(bytes, 16);
-        const int h = (int)BigEndian(bytes, 20);
-        const bool lsbFirst = BigEndian(bytes, 28) == 0;
-        const unsigned int bitsPerPixel = BigEndian(bytes, 44);
-        const size_t bytesPerLine = BigEndian(bytes, 48);
-        const unsigned int masks[3] = { BigEndian(bytes, 56), BigEndian(bytes, 60), BigEndian(bytes, 64) };
-        const size_t colours = BigEndian(bytes, 76);
-        const size_t start = (size_t)headerSize + colours * 12;
-        if (bitsPerPixel != 32 || w <= 0 || h <= 0 || w > 8192 || h > 8192 || bytesPerLine < (size_t)w * 4 ||
-            start + bytesPerLine * (size_t)h > bytes.size()) {
-            return;
+        m_pixels.resize((size_t)m_w * (size_t)m_h);
+        for (size_t i = 0; i < m_pixels.size(); ++i) {
+            m_pixels[i] = { dump.rgb[i * 3], dump.rgb[i * 3 + 1], dump.rgb[i * 3 + 2] };
         }
-        m_pixels.resize((size_t)w * (size_t)h);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const size_t at = start + (size_t)y * bytesPerLine + (size_t)x * 4;
-                unsigned int value = 0;
-                for (int i = 0; i < 4; ++i) {
-                    const unsigned int byte = (unsigned char)bytes[at + (size_t)i];
-                    value |= lsbFirst ? byte << (8 * i) : byte << (8 * (3 - i));
-                }
-                Rgb &out = m_pixels[(size_t)y * (size_t)w + (size_t)x];
-                out.r = (int)((value & masks[0]) >> MaskShift(masks[0]));
-                out.g = (int)((value & masks[1]) >> MaskShift(masks[1]));
-                out.b = (int)((value & masks[2]) >> MaskShift(masks[2]));
-            }
-        }
-        m_w = w;
-        m_h = h;
     }
 
     int Width() const { return m_w; }
@@ -167,41 +124,7 @@ std::string Report(const Screen &s)
     return text;
 }
 
-std::string ReadCommand(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
-struct Child
-{
-    pid_t pid = -1;
-    FILE *out = nullptr;
-
-    ~Child()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out) fclose(out);
-    }
-};
-
-std::string FindProgram(const char *name)
-{
-    for (const char *folder : { "/usr/bin/", "/usr/local/bin/", "/bin/" }) {
-        const std::string path = std::string(folder) + name;
-        if (access(path.c_str(), X_OK) == 0) return path;
-    }
-    return "";
-}
+using Child = ProgramChild;
 
 TEST(MainMenuOnScreen, TheProgramOpensItsMenuOverTheLobby)
 {
@@ -211,41 +134,12 @@ TEST(MainMenuOnScreen, TheProgramOpensItsMenuOverTheLobby)
 
     // A screen of the window's size, on a display number the server chooses.
     Child screen;
-    int fds[2] = { -1, -1 };
-    ASSERT_EQ(pipe(fds), 0);
-    screen.pid = fork();
-    if (screen.pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-              (char *)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    screen.out = fdopen(fds[0], "r");
-    char line[64] = "";
-    ASSERT_NE(fgets(line, sizeof(line), screen.out), nullptr);
-    int display = -1;
-    ASSERT_EQ(sscanf(line, "%d", &display), 1);
-    const std::string displayName = ":" + std::to_string(display);
+    const std::string displayName = StartScreen(xvfb, screen.pid);
+    ASSERT_FALSE(displayName.empty());
 
     TempDir home;
     Child program;
-    program.pid = fork();
-    if (program.pid == 0) {
-        setenv("HOME", home.Path().c_str(), 1);
-        setenv("DISPLAY", displayName.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        const std::string binary = std::string(KORVEX_BINARY_DIR) + "/korvex";
-        execl(binary.c_str(), binary.c_str(), (char *)nullptr);
-        _exit(127);
-    }
+    program.pid = StartProgram(home.Path(), displayName);
 
     const std::string everything =
         "title 1, globe 1, border 1, heading 1, rows 111111111, gap 0, leave game 0";
@@ -253,7 +147,7 @@ TEST(MainMenuOnScreen, TheProgramOpensItsMenuOverTheLobby)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end && report != everything) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const Screen shot(ReadCommand(xwd + " -root -silent -display " + displayName));
+        const Screen shot(ReadScreen(xwd, displayName));
         if (shot.Width() == 1024 && shot.Height() == 768) report = Report(shot);
     }
     EXPECT_EQ(report, everything);

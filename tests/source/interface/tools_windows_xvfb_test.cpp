@@ -77,7 +77,7 @@ class ToolWindowsPicture : public ProgramWindowTest
 protected:
     void DrawAndReport()
     {
-        UseProgramHome(m_home.Path());
+        EnterPrivateHome(m_home.Path());
         const std::string mod = m_home.Path() + "/.local/share/korvex/mods/snow";
         if (!CreateDirectoryPath(mod + "/data")) _exit(6);
         WriteWholeFile(mod + "/mod.txt", "Name Snow\nVersion 1\n");

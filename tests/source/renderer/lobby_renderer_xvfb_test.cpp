@@ -17,6 +17,7 @@
 #include "renderer/lobby_data_source.h"
 #include "renderer/lobby_renderer.h"
 #include "source/renderer/lobby_image.h"
+#include "source/app/program_screen.h"
 #include "test_support.h"
 #include "zorbin/directory.h"
 
@@ -69,12 +70,7 @@ protected:
 
     void StartUp()
     {
-        setenv("HOME", m_home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+        EnterPrivateHome(m_home.Path());
         if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
         SetLobbyDataSource(&m_items);
         g_app = new App();

@@ -23,29 +23,7 @@
 
 namespace {
 
-std::string FindProgram(const char *name)
-{
-    for (const char *folder : { "/usr/bin/", "/usr/local/bin/", "/bin/" }) {
-        const std::string path = std::string(folder) + name;
-        if (access(path.c_str(), X_OK) == 0) return path;
-    }
-    return "";
-}
-
-struct Child
-{
-    pid_t pid = -1;
-    FILE *out = nullptr;
-
-    ~Child()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out) fclose(out);
-    }
-};
+using Child = ProgramChild;
 
 std::string RunCommand(const std::string &command, int &status)
 {
@@ -74,30 +52,14 @@ TEST(MapLayersOnScreen, HeldGameShowsLandSeaTintsVeilUnitsCityAndOneRadarBorder)
 
     TempDir home;
     Child screen;
-    int fds[2] = { -1, -1 };
-    ASSERT_EQ(pipe(fds), 0);
-    screen.pid = fork();
-    if (screen.pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-              (char *)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    screen.out = fdopen(fds[0], "r");
-    int display = -1;
-    ASSERT_EQ(fscanf(screen.out, "%d", &display), 1);
-    const std::string displayName = ":" + std::to_string(display);
+    const std::string displayName = StartScreen(xvfb, screen.pid);
+    ASSERT_FALSE(displayName.empty());
 
     const std::string report = home.File("peer.txt");
     Child peer;
     peer.pid = fork();
     if (peer.pid == 0) {
-        UseProgramHome(home.Path());
-        setenv("DISPLAY", displayName.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
+        EnterPrivateHome(home.Path(), displayName);
         const std::string binary = std::string(KORVEX_BINARY_DIR) + "/tests/e2e/korvex_peer";
         // Korvex 1 comes 30 game minutes in: 900 updates at 20 times speed.
         const char *arguments[] = {

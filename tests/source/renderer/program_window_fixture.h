@@ -17,6 +17,7 @@
 #include "app/app.h"
 
 #include "contrib/Vendrel/interface/display_fixture.h"
+#include "source/app/program_screen.h"
 #include "test_support.h"
 #include "world/team.h"
 #include "world/territory_map.h"
@@ -27,17 +28,6 @@ struct Sample
 {
     int r = 0, g = 0, b = 0;
 };
-
-// The child's settings and saves go to a home of the test's own, with no
-// sound card and no desktop bus.
-inline void UseProgramHome(const std::string &home)
-{
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DATA_HOME");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    KeepOffDesktopBus();
-}
 
 class ProgramWindowTest : public ::testing::Test
 {
@@ -62,7 +52,7 @@ protected:
     // The program's start-up in the test's home, up to its first screen.
     void StartProgram()
     {
-        UseProgramHome(m_home.Path());
+        EnterPrivateHome(m_home.Path());
         if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
         g_app = new App();
         g_app->Initialise();

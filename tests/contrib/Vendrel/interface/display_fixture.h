@@ -10,6 +10,7 @@
 
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
+#include "source/app/program_screen.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -35,14 +36,6 @@ inline void WarmUpDriver()
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_enable();
 #endif
-}
-
-// No desktop bus: SDL would otherwise wait for one on start-up, and its
-// library keeps allocations the leak checker reports.
-inline void KeepOffDesktopBus()
-{
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
 }
 
 // Opens (or re-creates) the window at SCREEN_W x SCREEN_H with the input

@@ -1,0 +1,198 @@
+#ifndef _included_program_screen_h
+#define _included_program_screen_h
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// What the tests that run the program (or the App in a child process) on a
+// private home and a screen of their own share: the home, the screen, and
+// reading that screen back.
+
+// No desktop bus: SDL would otherwise wait for one on start-up, and its
+// library keeps allocations the leak checker reports.
+inline void KeepOffDesktopBus()
+{
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/korvex-test-bus", 1);
+}
+
+// Gives this process a fresh home and keeps it away from the desktop it was
+// started from: no sound device, no session bus, no inherited settings.
+inline void EnterPrivateHome(const std::string &home)
+{
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    KeepOffDesktopBus();
+}
+
+// The same, drawing on the given X display only.
+inline void EnterPrivateHome(const std::string &home, const std::string &display)
+{
+    EnterPrivateHome(home);
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+// A child process the test owns: killed and reaped when the test ends, its
+// output pipe (if any) closed.
+struct ProgramChild
+{
+    pid_t pid = -1;
+    FILE *out = nullptr;
+
+    ProgramChild() = default;
+    ProgramChild(const ProgramChild &) = delete;
+    ProgramChild &operator=(const ProgramChild &) = delete;
+
+    ~ProgramChild()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out) fclose(out);
+    }
+};
+
+inline std::string FindProgram(const char *name)
+{
+    for (const char *folder : { "/usr/bin/", "/usr/local/bin/", "/bin/" }) {
+        const std::string path = std::string(folder) + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+// Starts the X server at `xvfb` on a 1024 x 768 screen of its own, on a
+// display number the server chooses; `pid` is its process (the caller ends
+// it). Returns the display's name (":N"), empty if the server gave none.
+inline std::string StartScreen(const std::string &xvfb, pid_t &pid)
+{
+    int fds[2] = { -1, -1 };
+    if (pipe(fds) != 0) return "";
+    pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+              (char *)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    FILE *out = fdopen(fds[0], "r");
+    if (!out) {
+        close(fds[0]);
+        return "";
+    }
+    int display = -1;
+    const bool read = fscanf(out, "%d", &display) == 1;
+    fclose(out);
+    if (!read || display < 0) return "";
+    return ":" + std::to_string(display);
+}
+
+// Starts the built program on `display` with `home` as its home; returns
+// its process.
+inline pid_t StartProgram(const std::string &home, const std::string &display)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        EnterPrivateHome(home, display);
+        const std::string binary = std::string(KORVEX_BINARY_DIR) + "/korvex";
+        execl(binary.c_str(), binary.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+inline std::string ReadCommand(const std::string &command)
+{
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+// A whole screen as red, green and blue bytes, rows from the top.
+struct ScreenDump
+{
+    int w = 0;
+    int h = 0;
+    std::vector<unsigned char> rgb;
+
+    const unsigned char *At(int x, int y) const { return &rgb[((size_t)y * (size_t)w + (size_t)x) * 3]; }
+};
+
+inline unsigned int ScreenDumpWord(const std::string &bytes, size_t at)
+{
+    return ((unsigned int)(unsigned char)bytes[at] << 24) | ((unsigned int)(unsigned char)bytes[at + 1] << 16) |
+           ((unsigned int)(unsigned char)bytes[at + 2] << 8) | (unsigned int)(unsigned char)bytes[at + 3];
+}
+
+inline int ScreenDumpMaskShift(unsigned int mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1u)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// A screen dump of 32 bits a pixel in true colour, as the dump tool writes
+// it; empty for anything else.
+inline ScreenDump FromScreenDump(const std::string &bytes)
+{
+    ScreenDump screen;
+    if (bytes.size() < 100) return screen;
+    const unsigned int headerSize = ScreenDumpWord(bytes, 0);
+    const int w = (int)ScreenDumpWord(bytes, 16);
+    const int h = (int)ScreenDumpWord(bytes, 20);
+    const bool lsbFirst = ScreenDumpWord(bytes, 28) == 0;
+    const unsigned int bitsPerPixel = ScreenDumpWord(bytes, 44);
+    const size_t bytesPerLine = ScreenDumpWord(bytes, 48);
+    const unsigned int masks[3] = { ScreenDumpWord(bytes, 56), ScreenDumpWord(bytes, 60), ScreenDumpWord(bytes, 64) };
+    const size_t colours = ScreenDumpWord(bytes, 76);
+    const size_t start = (size_t)headerSize + colours * 12;
+    if (bitsPerPixel != 32 || w <= 0 || h <= 0 || w > 8192 || h > 8192 || bytesPerLine < (size_t)w * 4 ||
+        start + bytesPerLine * (size_t)h > bytes.size()) {
+        return screen;
+    }
+    screen.w = w;
+    screen.h = h;
+    screen.rgb.resize((size_t)w * (size_t)h * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t at = start + (size_t)y * bytesPerLine + (size_t)x * 4;
+            unsigned int value = 0;
+            for (int i = 0; i < 4; ++i) {
+                const unsigned int byte = (unsigned char)bytes[at + (size_t)i];
+                value |= lsbFirst ? byte << (8 * i) : byte << (8 * (3 - i));
+            }
+            unsigned char *out = &screen.rgb[((size_t)y * (size_t)w + (size_t)x) * 3];
+            for (int c = 0; c < 3; ++c) out[c] = (unsigned char)((value & masks[c]) >> ScreenDumpMaskShift(masks[c]));
+        }
+    }
+    return screen;
+}
+
+// The whole of an X display, read with the dump tool at `xwd`.
+inline ScreenDump ReadScreen(const std::string &xwd, const std::string &display)
+{
+    return FromScreenDump(ReadCommand(xwd + " -root -silent -display " + display));
+}
+
+#endif
