@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "jorrel/input_manager.h"
-#include "jorrel/window_manager.h"
+#include "../source/interface/headless_devices.h"
 #include "network/client_to_server.h"
 #include "renderer/map_renderer.h"
 #include "world/city.h"
@@ -34,34 +33,13 @@ const float TARGET_EAST = 8.0f;
 // between two events even on a loaded machine.
 const double EVENT_SECONDS = 0.6;
 
-class ScriptedWindow : public WindowManager
+class ScriptedWindow : public NullWindowManager
 {
 public:
-    ScriptedWindow()
-    {
-        m_screenW = WINDOW_W;
-        m_screenH = WINDOW_H;
-        m_windowed = true;
-    }
-    bool CreateWin(int, int, bool, int, int, int, bool, const char *) override { return true; }
-    void HideWin() override {}
-    void DestroyWin() override {}
-    void Flip() override {}
-    void PollForMessages() override {}
-    void SetMousePosition(int, int) override {}
-    void CaptureMouse() override {}
-    void UncaptureMouse() override {}
-    void HideMousePointer() override {}
-    void UnhideMousePointer() override {}
-    bool OpenURL(const char *) override { return false; }
+    ScriptedWindow() : NullWindowManager(WINDOW_W, WINDOW_H) {}
 };
 
-class ScriptedInput : public InputManager
-{
-public:
-    void WaitEvent() override {}
-    int EventHandler(unsigned int, const SDL_Event *) override { return -1; }
-};
+using ScriptedInput = NullInputManager;
 
 bool FarFromCities(World *world, float longitude, float latitude)
 {

@@ -14,39 +14,12 @@
 
 #include "interface/components/interface_clock.h"
 #include "interface/components/interface_window.h"
-#include "jorrel/input_manager.h"
-#include "jorrel/window_manager.h"
 #include "source/app/app_fixture.h"
+#include "source/interface/headless_devices.h"
 #include "wyvarn/wyvarn.h"
 
-class ScreenOnlyWindowManager : public WindowManager
-{
-public:
-    ScreenOnlyWindowManager(int w, int h)
-    {
-        m_screenW = w;
-        m_screenH = h;
-        m_windowed = true;
-    }
-    bool CreateWin(int, int, bool, int, int, int, bool, const char *) override { return true; }
-    void HideWin() override {}
-    void DestroyWin() override {}
-    void Flip() override {}
-    void PollForMessages() override {}
-    void SetMousePosition(int, int) override {}
-    void CaptureMouse() override {}
-    void UncaptureMouse() override {}
-    void HideMousePointer() override {}
-    void UnhideMousePointer() override {}
-    bool OpenURL(const char *) override { return false; }
-};
-
-class PointerOnlyInputManager : public InputManager
-{
-public:
-    void WaitEvent() override {}
-    int EventHandler(unsigned int, const SDL_Event *) override { return -1; }
-};
+using ScreenOnlyWindowManager = NullWindowManager;
+using PointerOnlyInputManager = NullInputManager;
 
 class GameWindowTest : public AppFixture
 {

@@ -11,21 +11,15 @@
 
 #include "interface/components/interface_clock.h"
 #include "interface/interface.h"
-#include "jorrel/input_manager.h"
-#include "jorrel/window_manager.h"
 #include "korvex.h"
 #include "source/app/app_fixture.h"
+#include "source/interface/headless_devices.h"
 #include "wyvarn/wyvarn.h"
 
-class HeadlessWindowManager : public WindowManager
+class HeadlessWindowManager : public NullWindowManager
 {
 public:
-    HeadlessWindowManager(int w, int h)
-    {
-        m_screenW = w;
-        m_screenH = h;
-        m_windowed = true;
-    }
+    HeadlessWindowManager(int w, int h) : NullWindowManager(w, h) {}
     bool CreateWin(int w, int h, bool windowed, int, int, int, bool, const char *) override
     {
         m_screenW = w > 0 ? w : m_screenW;
@@ -34,26 +28,11 @@ public:
         ++m_windowsCreated;
         return true;
     }
-    void HideWin() override {}
-    void DestroyWin() override {}
-    void Flip() override {}
-    void PollForMessages() override {}
-    void SetMousePosition(int, int) override {}
-    void CaptureMouse() override {}
-    void UncaptureMouse() override {}
-    void HideMousePointer() override {}
-    void UnhideMousePointer() override {}
-    bool OpenURL(const char *) override { return false; }
 
     int m_windowsCreated = 0;
 };
 
-class HeadlessInputManager : public InputManager
-{
-public:
-    void WaitEvent() override {}
-    int EventHandler(unsigned int, const SDL_Event *) override { return -1; }
-};
+using HeadlessInputManager = NullInputManager;
 
 inline float HalfSizePerByte(const char *text, float size)
 {

@@ -11,19 +11,9 @@
 #include <vector>
 
 #include "network/letters.h"
+#include "source/fake_clock.h"
 #include "zorbin/directory.h"
 
-// One clock for every object of a test; tests run one at a time.
-inline double &FakeNow()
-{
-    static double now = 100.0;
-    return now;
-}
-
-inline double FakeClock()
-{
-    return FakeNow();
-}
 
 inline Directory *Letter(const char *command)
 {

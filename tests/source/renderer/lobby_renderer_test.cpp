@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "interface/components/text_wrapping.h"
-#include "jorrel/window_manager.h"
 #include "misc/app_version.h"
 #include "misc/language_table.h"
 #include "misc/preferences.h"
 #include "renderer/lobby_data_source.h"
 #include "renderer/lobby_renderer.h"
 #include "source/app/app_fixture.h"
+#include "source/interface/headless_devices.h"
 #include "source/world/world_harness.h"
 #include "test_support.h"
 #include "world_seams/sound_seam.h"
@@ -423,15 +423,10 @@ TEST_F(LobbyOverlay, ALanguageChangeCountsOnAndAsksForTheMessageAgain)
 
 // A full-screen display that records the windows made and the addresses
 // handed to the opener.
-class RecordingWindowManager : public WindowManager
+class RecordingWindowManager : public NullWindowManager
 {
 public:
-    RecordingWindowManager()
-    {
-        m_screenW = 1280;
-        m_screenH = 1024;
-        m_windowed = false;
-    }
+    RecordingWindowManager() : NullWindowManager(1280, 1024, false) {}
 
     bool CreateWin(int width, int height, bool windowed, int, int, int, bool, const char *) override
     {
@@ -441,15 +436,6 @@ public:
         m_windowed = windowed;
         return true;
     }
-    void HideWin() override {}
-    void DestroyWin() override {}
-    void Flip() override {}
-    void PollForMessages() override {}
-    void SetMousePosition(int, int) override {}
-    void CaptureMouse() override {}
-    void UncaptureMouse() override {}
-    void HideMousePointer() override {}
-    void UnhideMousePointer() override {}
     bool OpenURL(const char *address) override
     {
         m_opened.push_back(address);

@@ -14,19 +14,13 @@
 
 #include "interface/components/drop_down_menu.h"
 #include "interface/components/interface_clock.h"
-#include "jorrel/input_manager.h"
-#include "jorrel/window_manager.h"
+#include "source/interface/headless_devices.h"
 #include "wyvarn/wyvarn.h"
 
-class FakeWindowManager : public WindowManager
+class FakeWindowManager : public NullWindowManager
 {
 public:
-    FakeWindowManager(int w, int h, bool windowed = true)
-    {
-        m_screenW = w;
-        m_screenH = h;
-        m_windowed = windowed;
-    }
+    FakeWindowManager(int w, int h, bool windowed = true) : NullWindowManager(w, h, windowed) {}
 
     Resolution *AddResolution(int w, int h, std::initializer_list<int> rates = {})
     {
@@ -35,37 +29,9 @@ public:
         m_resolutions.PutDataAtEnd(resolution);
         return resolution;
     }
-
-    bool CreateWin(int, int, bool, int, int, int, bool, const char *) override { return true; }
-    void HideWin() override {}
-    void DestroyWin() override {}
-    void Flip() override {}
-    void PollForMessages() override {}
-    void SetMousePosition(int, int) override {}
-    void CaptureMouse() override {}
-    void UncaptureMouse() override {}
-    void HideMousePointer() override {}
-    void UnhideMousePointer() override {}
-    bool OpenURL(const char *) override { return false; }
 };
 
-class FakeInputManager : public InputManager
-{
-public:
-    void WaitEvent() override {}
-    int EventHandler(unsigned int, const SDL_Event *) override { return -1; }
-};
-
-inline double &FakeNow()
-{
-    static double s_now = 100.0;
-    return s_now;
-}
-
-inline double FakeClock()
-{
-    return FakeNow();
-}
+using FakeInputManager = NullInputManager;
 
 class InterfaceTest : public ::testing::Test
 {
