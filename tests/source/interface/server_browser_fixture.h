@@ -19,7 +19,7 @@
 #include "source/interface/lobby_fixture.h"
 #include "zorbin/directory.h"
 
-struct ServerSpec
+struct ServerFields
 {
     const char *m_ip;
     int m_port;
@@ -79,19 +79,19 @@ protected:
         return true;
     }
 
-    static Directory *MakeServer(const ServerSpec &spec)
+    static Directory *MakeServer(const ServerFields &fields)
     {
         Directory *record = new Directory();
-        record->CreateData("da", spec.m_ip);
-        record->CreateData("db", spec.m_port);
-        record->CreateData("dg", spec.m_name);
+        record->CreateData("da", fields.m_ip);
+        record->CreateData("db", fields.m_port);
+        record->CreateData("dg", fields.m_name);
         record->CreateData("dh", "Korvex");
         record->CreateData("di", "1.63 LINUX");
-        record->CreateData("dj", (unsigned char)spec.m_teams);
-        record->CreateData("dl", (unsigned char)spec.m_slots);
-        record->CreateData("dm", (unsigned char)spec.m_spectators);
-        record->CreateData("dn", (unsigned char)spec.m_maxSpectators);
-        record->CreateData("dv", (unsigned char)spec.m_state);
+        record->CreateData("dj", (unsigned char)fields.m_teams);
+        record->CreateData("dl", (unsigned char)fields.m_slots);
+        record->CreateData("dm", (unsigned char)fields.m_spectators);
+        record->CreateData("dn", (unsigned char)fields.m_maxSpectators);
+        record->CreateData("dv", (unsigned char)fields.m_state);
         record->CreateData("dw", (unsigned char)0);
         return record;
     }

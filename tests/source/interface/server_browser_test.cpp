@@ -11,7 +11,7 @@ namespace {
 TEST_F(BrowserFixture, DefaultOrderRanksJoinableLobbiesFirst)
 {
     strcpy(s_clientIdentity, "5.6.7.8");
-    struct Case { ServerSpec spec; bool incompatible; int rank; };
+    struct Case { ServerFields fields; bool incompatible; int rank; };
     const Case cases[] = {
         { { "1.0.0.1", 5010, "one free", 5, 6, 0, 2, 0 }, false, 2 },
         { { "1.0.0.2", 5010, "four free", 2, 6, 0, 2, 0 }, false, 5 },
@@ -23,19 +23,19 @@ TEST_F(BrowserFixture, DefaultOrderRanksJoinableLobbiesFirst)
         { { "1.0.0.8", 5010, "old version", 5, 6, 0, 2, 0 }, true, 32 },
     };
     for (const Case &c : cases) {
-        std::unique_ptr<Directory> record(MakeServer(c.spec));
+        std::unique_ptr<Directory> record(MakeServer(c.fields));
         if (c.incompatible) record->CreateData("dp", 0);
-        EXPECT_EQ(ServerDefaultRank(record.get()), c.rank) << c.spec.m_name;
+        EXPECT_EQ(ServerDefaultRank(record.get()), c.rank) << c.fields.m_name;
     }
 
     // A "dp" that is not an int does not mark the server.
-    std::unique_ptr<Directory> odd(MakeServer(cases[0].spec));
+    std::unique_ptr<Directory> odd(MakeServer(cases[0].fields));
     odd->CreateData("dp", "0");
     EXPECT_EQ(ServerDefaultRank(odd.get()), 2);
 
     ServerBrowserWindow *browser = OpenBrowser();
     ASSERT_NE(browser, nullptr);
-    Show(browser, { MakeServer(cases[4].spec), MakeServer(cases[1].spec), MakeServer(cases[6].spec), MakeServer(cases[0].spec) });
+    Show(browser, { MakeServer(cases[4].fields), MakeServer(cases[1].fields), MakeServer(cases[6].fields), MakeServer(cases[0].fields) });
     EXPECT_EQ(NameAt(browser, 0), "next door");
     EXPECT_EQ(NameAt(browser, 1), "one free");
     EXPECT_EQ(NameAt(browser, 2), "four free");

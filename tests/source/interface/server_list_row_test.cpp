@@ -11,7 +11,7 @@ TEST_F(BrowserFixture, RowNamesAndColoursSayWhetherAServerCanBeJoined)
 {
     strcpy(s_clientIdentity, "5.6.7.8");
     InstallMod("alpha", "1.0");
-    struct Case { const char *label; ServerSpec spec; const char *extraKey; int extraValue; const char *mods;
+    struct Case { const char *label; ServerFields fields; const char *extraKey; int extraValue; const char *mods;
                   const char *nameHas; int r, g, b, a; };
     const Case cases[] = {
         { "open lobby", { "1.0.0.1", 5010, "Open", 2, 6, 0, 2, 0 }, nullptr, 0, nullptr, "Open", 255, 255, 255, 255 },
@@ -23,7 +23,7 @@ TEST_F(BrowserFixture, RowNamesAndColoursSayWhetherAServerCanBeJoined)
         { "LAN, even when incompatible", { "5.6.7.8", 5010, "Near", 2, 6, 0, 2, 0 }, "dp", 0, nullptr, "(incompatible)", 0, 255, 0, 155 },
     };
     for (const Case &c : cases) {
-        std::unique_ptr<Directory> record(MakeServer(c.spec));
+        std::unique_ptr<Directory> record(MakeServer(c.fields));
         if (c.extraKey) record->CreateData(c.extraKey, c.extraValue);
         if (c.mods) record->CreateData("eb", c.mods);
         ServerRowTexts texts;
@@ -34,7 +34,7 @@ TEST_F(BrowserFixture, RowNamesAndColoursSayWhetherAServerCanBeJoined)
         EXPECT_EQ(texts.m_colour[2], c.b) << c.label;
         EXPECT_EQ(texts.m_colour[3], c.a) << c.label;
     }
-    std::unique_ptr<Directory> near(MakeServer(cases[6].spec));
+    std::unique_ptr<Directory> near(MakeServer(cases[6].fields));
     ServerRowTexts texts;
     BuildServerRow(near.get(), SERVER_LIST_ALL, &texts);
     EXPECT_EQ(std::string(texts.m_tooltip).rfind("LAN 5.6.7.8:5010", 0), 0u) << texts.m_tooltip;
