@@ -171,8 +171,8 @@ Interface::Interface()
     : m_largeMessage(nullptr), m_largeMessageStartTime(0.0), m_mouseCursor(nullptr), m_escTimer(0.0f),
       m_numOverlay(0)
 {
-    // The toolbar's window buttons open these; the alliances window follows
-    // with its own issue.
+    // The toolbar's window buttons open these; the alliances window is not
+    // built yet.
     SetToolbarWindowFactory(CHAT_WINDOW_NAME, []() -> WyvWindow * { return new ChatWindow(); });
     SetToolbarWindowFactory("Scores", []() -> WyvWindow * { return new ScoresWindow(); });
     SetToolbarWindowFactory(INFO_WINDOW_NAME, []() -> WyvWindow * { return new InfoWindow(); });
@@ -290,7 +290,7 @@ void Interface::OpenGameWindows()
     if (remotePlayers) OpenChatWindow();
     if (g_preferences && g_preferences->GetInt("InterfaceTooltips", -1) == 1) WyvRegisterWindow(new InfoWindow());
     OpenSidePanel();
-    // The tutorial window registers here with its issue.
+    // The tutorial window, once built, registers here.
 }
 
 // --- keys ------------------------------------------------------------------------------
