@@ -144,7 +144,7 @@ TEST_F(GameTextsTest, AlertCountdownAndVictoryTimerReadAsClocks)
 TEST_F(GameTextsTest, TheLargeMessageHidesTheCountdown)
 {
     SetClock(0, 0);
-    m_interface->ShowMessage(0.0f, 0.0f, -1, "DEFCON", true);
+    m_interface->ShowMessage(0.0f, 0.0f, -1, "KORVEX 3", true);
     Compose();
     EXPECT_EQ(FindText("IN 6:00"), nullptr);
     FakeNow() += 5.0;
