@@ -8,6 +8,7 @@
 #include "app/game.h"
 #include "interface/components/interface_clock.h"
 #include "interface/components/message_dialog.h"
+#include "interface/alliances_window.h"
 #include "interface/attract_mode.h"
 #include "interface/chat_window.h"
 #include "interface/info_window.h"
@@ -171,8 +172,7 @@ Interface::Interface()
     : m_largeMessage(nullptr), m_largeMessageStartTime(0.0), m_mouseCursor(nullptr), m_escTimer(0.0f),
       m_numOverlay(0)
 {
-    // The toolbar's window buttons open these; the alliances window is not
-    // built yet.
+    // The toolbar's window buttons open these.
     SetToolbarWindowFactory(CHAT_WINDOW_NAME, []() -> WyvWindow * { return new ChatWindow(); });
     SetToolbarWindowFactory("Scores", []() -> WyvWindow * { return new ScoresWindow(); });
     SetToolbarWindowFactory(INFO_WINDOW_NAME, []() -> WyvWindow * { return new InfoWindow(); });
@@ -235,6 +235,11 @@ void Interface::RemoveWindow(const char *name)
 void Interface::OpenStatsWindow()
 {
     ::OpenStatsWindow(nullptr);
+}
+
+void Interface::OpenVoteWindows(int voteId)
+{
+    ::OpenVoteWindows(voteId);
 }
 
 bool Interface::UsingChatWindow()

@@ -74,6 +74,7 @@ public:
     void ShowMessage(float longitude, float latitude, int teamId, const char *text, bool large) override;
     void RemoveWindow(const char *name) override;
     void OpenStatsWindow() override;
+    void OpenVoteWindows(int voteId) override;
     bool UsingChatWindow() override;
     void OpenMainMenu() override;
     void ShowMessageDialog(const char *name, const char *titlePhrase, const char *text,

@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/game.h"
+#include "interface/alliances_window.h"
 #include "interface/side_panel.h"
 #include "interface/whiteboard_panel.h"
 #include "jorrel/input_manager.h"
@@ -25,9 +26,18 @@
 
 namespace {
 
+WyvWindow *NewAlliancesWindow()
+{
+    return new AlliancesWindow();
+}
+
 std::map<std::string, ToolbarWindowFactory> &Factories()
 {
-    static std::map<std::string, ToolbarWindowFactory> factories;
+    // The alliances window is the toolbar's own: nothing else opens it
+    // without a vote.
+    static std::map<std::string, ToolbarWindowFactory> factories = {
+        { ALLIANCES_WINDOW_NAME, &NewAlliancesWindow },
+    };
     return factories;
 }
 
@@ -274,7 +284,7 @@ void PlacementWindowButton::MouseUp()
     }
 }
 
-ShowAlliancesButton::ShowAlliancesButton() : WindowToggleButton("Alliances")
+ShowAlliancesButton::ShowAlliancesButton() : WindowToggleButton(ALLIANCES_WINDOW_NAME)
 {
     SetBitmap("gui/tb_alliances.bmp");
 }
