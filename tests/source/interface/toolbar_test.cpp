@@ -147,6 +147,8 @@ TEST_F(ToolbarTest, EraseAllSendsOneClearForAPlayerOnly)
             ++clears;
             ASSERT_TRUE(letter->HasData("dm", DIRECTORY_TYPE_CHAR));
             EXPECT_EQ(letter->GetDataChar("dm"), 3);
+            EXPECT_EQ(letter->GetDataChar("db"), c.myTeam) << "the local team's board";
+            EXPECT_EQ(IntOf(letter.get(), "dd"), -1) << "no point";
         }
         m_clientSent.clear();
         EXPECT_EQ(clears, c.requests);
