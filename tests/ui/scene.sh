@@ -8,6 +8,8 @@
 #
 # Scenes:
 #   lobby   New Game, Request AI, a territory for the player's team
+#   hud     New Game, Request AI, Ready: the game's first screen with its
+#           status texts, scores, toolbar and side panel
 #
 # KORVEX_BINARY names the program (default: build/korvex of this tree);
 # SCENE_READY names a file created once the scene is set up.
@@ -104,12 +106,30 @@ scene_lobby() {
     xdotool mousemove --window "$window" 5 760
 }
 
+scene_hud() {
+    click $((MENU_X + 95)) $((MENU_Y + 30 + 9))
+    wait_for_log "Server started on port" 20
+    sleep 1.5
+    click $((LOBBY_X + 140)) $((LOBBY_Y + 223 + 9))
+    sleep 1.5
+    # Ready: 120 x 20, 130 from the lobby's right and 30 from its bottom;
+    # the host readies the computer team with its own.
+    click $((LOBBY_X + 530 - 130 + 60)) $((LOBBY_Y + 470 - 30 + 10))
+    # The countdown, then the world's start.
+    wait_for_log "App RandSeed" 30
+    sleep 2
+    # The pointer over the map's middle, off every window.
+    xdotool mousemove --window "$window" 512 400
+    sleep 1
+}
+
 wait_for_log "App : start-up complete" 60
 find_window
 sleep 1
 
 case "$scene" in
     lobby) scene_lobby ;;
+    hud) scene_hud ;;
     *) echo "scene.sh: unknown scene '$scene'" >&2; exit 2 ;;
 esac
 

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "app/game.h"
 #include "interface/fleet_placement_icon.h"
 #include "interface/placement_icon.h"
 #include "interface/side_panel.h"
 #include "jorrel/key_ids.h"
+#include "korvex.h"
+#include "math/random_number.h"
 #include "network/client_to_server.h"
 #include "network/letters.h"
 #include "renderer/map_renderer.h"
@@ -15,6 +22,7 @@
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_object.h"
+#include "world_seams/interface_seam.h"
 
 namespace {
 
@@ -104,18 +112,6 @@ protected:
         ASSERT_NE(icon, nullptr);
         icon->GetButton("Icon")->MouseUp();
         WyvUpdate();
-    }
-
-    // What the server does with the requests: the same on every peer.
-    static void Apply(World *world, const std::vector<Sent> &sent)
-    {
-        for (const Sent &s : sent) {
-            if (s.code == NET_KORVEX_REQUEST_FLEET) {
-                world->GetTeam(s.team)->CreateFleet();
-            } else if (s.code == NET_KORVEX_PLACEMENT) {
-                world->ObjectPlacement(s.team, s.type, Fixed(s.longitude), Fixed(s.latitude), s.fleet);
-            }
-        }
     }
 };
 
@@ -338,66 +334,290 @@ TEST_F(SidePanelTest, FleetIconSendsOnePlacementPerShip)
     }
 }
 
-// A remote peer applies the same requests as the local one, whose panel
-// plans, places and abandons fleets: both agree on counts, credits and
-// fleets after every step, the plan being invisible to the world.
-TEST_F(SidePanelTest, LocalPlanningLeavesTheWorldAsARemotePeerSeesIt)
+namespace {
+
+// The rules close the placement windows at Korvex 3 through the interface.
+class WindowClosingInterface : public InterfaceSeam
 {
-    World remote;
-    remote.AddTeam(0, TypeRemotePlayer, 0);
-    remote.AddTeam(1, TypeAI, -1);
-    for (World *world : { m_app->m_world, &remote }) {
-        Team *team = world->GetTeam(0);
-        team->m_unitsAvailable[TypeSub] = 4;
-        team->m_unitsAvailable[TypeBattleShip] = 2;
-        team->m_unitCredits = 1000;
+public:
+    void RemoveWindow(const char *name) override
+    {
+        if (WyvGetWindow(name)) WyvRemoveWindow(name);
     }
-    auto agree = [&](const char *step) {
-        SCOPED_TRACE(step);
-        Team *a = Local();
-        Team *b = remote.GetTeam(0);
-        for (int type = 0; type < NumObjectTypes; ++type) {
-            EXPECT_EQ(a->m_unitsAvailable[type], b->m_unitsAvailable[type]) << type;
-        }
-        EXPECT_EQ(a->m_unitCredits, b->m_unitCredits);
-        ASSERT_EQ(a->m_fleets.Size(), b->m_fleets.Size());
-        for (int i = 0; i < a->m_fleets.Size(); ++i) {
-            EXPECT_EQ(a->m_fleets.GetData(i)->m_fleetMembers.Size(), b->m_fleets.GetData(i)->m_fleetMembers.Size());
-            EXPECT_EQ(a->m_fleets.GetData(i)->m_memberType.Size(), b->m_fleets.GetData(i)->m_memberType.Size());
-        }
-    };
-    auto serve = [&]() {
-        std::vector<Sent> sent = Requests();
-        Apply(m_app->m_world, sent);
-        Apply(&remote, sent);
+};
+
+std::vector<int> &ReportedSyncValues()
+{
+    static std::vector<int> values;
+    return values;
+}
+
+void ReportSyncValue(int, unsigned char value)
+{
+    ReportedSyncValues().push_back(value);
+}
+
+// Two peers of one game in this process: this machine, whose panel the test
+// clicks, and the other player's. Each has its own world, rules, client and
+// shared random stream, and the App holds one peer's at a time. Both take
+// the same server updates through the client's letter handling, each
+// followed by the world's tick, as the main loop does.
+class TwoPeersTest : public SidePanelTest
+{
+protected:
+    struct Peer
+    {
+        World *world = nullptr;
+        Game *game = nullptr;
+        ClientToServer *client = nullptr;
+        std::vector<uint64_t> stream;
+        std::vector<int> syncValues;
     };
 
+    void SetUp() override
+    {
+        SidePanelTest::SetUp();
+        SetInterfaceSeam(&m_rules);
+        SetSyncValueObserver(&ReportSyncValue);
+        delete m_app->m_world;
+        m_local = { new World(), m_app->m_game, m_app->m_clientToServer, {}, {} };
+        m_remote = { new World(), new Game(), new ClientToServer(), {}, {} };
+        m_remote.client->SetClock(&FakeClock);
+        m_remote.client->SetSendHook([](const char *, int) {});
+        ASSERT_TRUE(m_remote.client->ClientJoin("10.0.0.1", SERVER_PORT));
+        m_remote.client->m_connectionState = 3;
+        m_remote.client->m_clientId = 1;
+        Build(m_remote, 1);
+        Build(m_local, 0);
+        // The game runs on from the lobby's updates.
+        m_local.client->SetLastProcessedSeqId(m_sequenceId - 1);
+        m_remote.client->SetLastProcessedSeqId(m_sequenceId - 1);
+    }
+
+    void TearDown() override
+    {
+        // The remote world's objects take themselves off the counts of the
+        // world the App holds: it must be their own.
+        if (m_remote.world) Enter(m_remote);
+        delete m_remote.world;
+        delete m_remote.game;
+        delete m_remote.client;
+        m_app->m_world = m_local.world;
+        m_app->m_game = m_local.game;
+        m_app->m_clientToServer = m_local.client;
+        SetSyncValueObserver(nullptr);
+        SetInterfaceSeam(nullptr);
+        SidePanelTest::TearDown();
+    }
+
+    void Enter(Peer &peer)
+    {
+        if (m_current) {
+            m_current->stream.clear();
+            for (int i = 0; i <= SYNC_RANDOM_STATE_WORDS; ++i) m_current->stream.push_back(SyncRandomGetState(i));
+        }
+        m_app->m_world = peer.world;
+        m_app->m_game = peer.game;
+        m_app->m_clientToServer = peer.client;
+        for (int i = 0; i < (int)peer.stream.size(); ++i) SyncRandomSetState(i, peer.stream[i]);
+        m_current = &peer;
+    }
+
+    // The same game on both machines: each player's team is local on its
+    // own machine only.
+    void Build(Peer &peer, int myTeam)
+    {
+        Enter(peer);
+        peer.game->ResetOptions();
+        peer.game->SetOptionValue("VariableUnitCounts", 1);
+        // The victory timer starts at the first recount after placement.
+        peer.game->SetOptionValue("VictoryTrigger", 100);
+        peer.world->Init();
+        for (int id = 0; id < 2; ++id) {
+            peer.world->AddTeam(id, id == myTeam ? TypeLocalPlayer : TypeRemotePlayer, id);
+            Team *team = peer.world->GetTeam(id);
+            team->m_unitCredits = 40;
+            team->SetDesiredGameSpeed(20);
+        }
+        Team *clicked = peer.world->GetTeam(0);
+        clicked->m_unitsAvailable[TypeSilo] = 2;
+        clicked->m_unitsAvailable[TypeSub] = 3;
+        clicked->m_unitsAvailable[TypeBattleShip] = 1;
+        clicked->m_unitsAvailable[TypeCarrier] = 1;
+        Team *other = peer.world->GetTeam(1);
+        other->m_unitsAvailable[TypeSilo] = 1;
+        other->m_unitsAvailable[TypeRadarStation] = 1;
+    }
+
+    static bool IsGameCommand(const std::string &code)
+    {
+        static const char *const notInGame[] = { NET_KORVEX_CLIENT_JOIN, NET_KORVEX_CLIENT_LEAVE,
+                                                 NET_KORVEX_CLIENT_RESYNC, NET_KORVEX_REQUEST_TEAM,
+                                                 NET_KORVEX_REQUEST_SPECTATE };
+        if (code.size() < 2 || code[0] != 'c') return false;
+        for (const char *other : notInGame) {
+            if (code == other) return false;
+        }
+        return true;
+    }
+
+    // One update: the server copies in what the local client asked for
+    // since the last one, each command once and stamped with its sender;
+    // every peer applies it and ticks. The local panel then draws a frame.
+    void Tick()
+    {
+        Enter(m_local);
+        m_local.client->AdvanceSender();
+        std::unique_ptr<Directory> update(Update(m_sequenceId, m_sequenceId + 1));
+        for (const std::string &bytes : m_clientSent) {
+            std::unique_ptr<Directory> letter = Parse(bytes);
+            if (!letter || !IsGameCommand(Command(letter.get()))) continue;
+            int commandId = -1;
+            if (LetterInt(letter.get(), NET_KORVEX_COMMANDID, &commandId) && !m_forwarded.insert(commandId).second) {
+                continue;
+            }
+            letter->RemoveData(NET_KORVEX_LASTSEQID);
+            letter->SetName(NET_KORVEX_MESSAGE);
+            letter->CreateData(NET_KORVEX_SENDERID, 0);
+            update->AddDirectory(letter.release());
+        }
+        m_clientSent.clear();
+        for (Peer *peer : { &m_local, &m_remote }) {
+            Enter(*peer);
+            ReportedSyncValues().clear();
+            Deliver(new Directory(*update));
+            ASSERT_TRUE(ProcessNextLetter(nullptr, false));
+            peer->syncValues.insert(peer->syncValues.end(), ReportedSyncValues().begin(), ReportedSyncValues().end());
+        }
+        Enter(m_local);
+        ++m_sequenceId;
+        if (SidePanel *panel = GetSidePanel()) panel->Step();
+    }
+
+    static std::vector<int> Items(const LList<int> &list)
+    {
+        std::vector<int> items;
+        for (int i = 0; i < list.Size(); ++i) items.push_back(list.GetData(i));
+        return items;
+    }
+
+    // What the two peers disagree on, or "".
+    std::string Difference()
+    {
+        std::ostringstream out;
+        World *a = m_local.world;
+        World *b = m_remote.world;
+        if (a->GetAlertLevel() != b->GetAlertLevel()) out << "alert level; ";
+        for (int id = 0; id < 2; ++id) {
+            Team *p = a->GetTeam(id);
+            Team *q = b->GetTeam(id);
+            for (int type = 0; type < NumObjectTypes; ++type) {
+                if (p->m_unitsAvailable[type] != q->m_unitsAvailable[type]) out << "team " << id << " type " << type << "; ";
+            }
+            if (p->m_unitCredits != q->m_unitCredits) out << "team " << id << " credits; ";
+            if (p->m_fleets.Size() != q->m_fleets.Size()) out << "team " << id << " fleets; ";
+            for (int f = 0; f < p->m_fleets.Size() && f < q->m_fleets.Size(); ++f) {
+                Fleet *x = p->m_fleets.GetData(f);
+                Fleet *y = q->m_fleets.GetData(f);
+                if (Items(x->m_fleetMembers) != Items(y->m_fleetMembers) ||
+                    Items(x->m_memberType) != Items(y->m_memberType) || x->m_active != y->m_active) {
+                    out << "team " << id << " fleet " << f << "; ";
+                }
+            }
+            if (m_local.game->m_nukeCount[id] != m_remote.game->m_nukeCount[id]) out << "team " << id << " nukes; ";
+            if (m_local.game->m_totalNukes[id] != m_remote.game->m_totalNukes[id]) out << "team " << id << " given; ";
+        }
+        std::vector<WorldObject *> objectsA, objectsB;
+        for (WorldObject *object : a->ObjectsInSlotOrder()) objectsA.push_back(object);
+        for (WorldObject *object : b->ObjectsInSlotOrder()) objectsB.push_back(object);
+        if (objectsA.size() != objectsB.size()) out << "objects; ";
+        for (size_t i = 0; i < objectsA.size() && i < objectsB.size(); ++i) {
+            const WorldObject *x = objectsA[i];
+            const WorldObject *y = objectsB[i];
+            if (x->m_objectId != y->m_objectId || x->m_type != y->m_type || x->m_teamId != y->m_teamId ||
+                x->m_fleetId != y->m_fleetId || x->m_longitude != y->m_longitude || x->m_latitude != y->m_latitude) {
+                out << "object " << i << "; ";
+            }
+        }
+        if (m_local.game->m_victoryTimer != m_remote.game->m_victoryTimer) out << "victory timer; ";
+        if (m_local.syncValues != m_remote.syncValues) out << "sync values; ";
+        return out.str();
+    }
+
+    WindowClosingInterface m_rules;
+    Peer m_local;
+    Peer m_remote;
+    Peer *m_current = nullptr;
+    int m_sequenceId = 100;
+    std::set<int> m_forwarded;
+};
+
+}  // namespace
+
+// The local panel plans, places and abandons fleets and is still planning
+// one, with its placement icon open, when Korvex 3 ends placement; the other
+// player's machine applies the same updates. The plans are this machine's
+// own: after every update both worlds hold the same counts, credits, fleets,
+// units and nuke counts, and the victory timer starts on the same update.
+TEST_F(TwoPeersTest, PlansStayLocalWhileBothPeersTickThroughKorvexThree)
+{
+    auto agree = [&](const char *step) {
+        Tick();
+        EXPECT_EQ(Difference(), "") << step;
+    };
     OpenPanel();
+    Click("Silo");
+    PointAt(10.0f, 20.0f);
+    ClickIcon();
+    Click("Silo");   // the icon closes
+    agree("a silo placed");
+    EXPECT_EQ(m_remote.world->GetTeam(0)->m_unitsAvailable[TypeSilo], 1);
+
     Click("FleetMode");
-    serve();
-    agree("fleet requested");
+    agree("a fleet asked for");
     Click("Sub");
     Click("Sub");
     Click("BattleShip");
-    serve();
     agree("three ships planned");
     Click("PlaceFleet");
     PointAt(-60.0f, -30.0f);
     ClickIcon();
-    serve();
-    agree("fleet placed");
-    EXPECT_EQ(Local()->m_unitsAvailable[TypeSub], 2);
-    EXPECT_EQ(Local()->m_fleets.GetData(0)->m_fleetMembers.Size(), 3);
+    agree("the fleet placed");
+    ASSERT_EQ(m_remote.world->GetTeam(0)->m_fleets.Size(), 1);
+    EXPECT_EQ(m_remote.world->GetTeam(0)->m_fleets.GetData(0)->m_fleetMembers.Size(), 3);
 
     Click("FleetMode");
-    serve();
-    Click("Sub");
-    serve();
-    agree("second fleet planned");
+    agree("a second fleet asked for");
+    Click("Carrier");
+    agree("a carrier planned");
     WyvRemoveWindow(SIDE_PANEL_NAME);
-    serve();
-    agree("second fleet abandoned");
-    EXPECT_EQ(Local()->m_unitsAvailable[TypeSub], 2);
+    agree("the second fleet abandoned");
+    EXPECT_EQ(m_remote.world->GetTeam(0)->m_fleets.Size(), 2);
+
+    OpenPanel();
+    Click("FleetMode");
+    Click("Carrier");
+    Click("Sub");
+    Click("PlaceFleet");
+    ASSERT_EQ(Planned(GetSidePanel()), (std::vector<int>{ TypeCarrier, TypeSub }));
+    ASSERT_NE(WyvGetWindow(PLACEMENT_WINDOW_NAME), nullptr);
+
+    int placementEnded = -1, panelClosed = -1, timerStarted = -1;
+    for (int tick = 0; tick < 500 && timerStarted == -1; ++tick) {
+        Tick();
+        const int update = m_sequenceId - 1;
+        ASSERT_EQ(Difference(), "") << "update " << update;
+        if (placementEnded == -1 && m_local.world->GetAlertLevel() == 3) placementEnded = update;
+        if (panelClosed == -1 && !GetSidePanel()) panelClosed = update;
+        if (m_local.game->m_victoryTimer > Fixed(0)) timerStarted = update;
+    }
+    ASSERT_NE(placementEnded, -1);
+    EXPECT_EQ(panelClosed, placementEnded) << "still planning until Korvex 3";
+    EXPECT_GE(timerStarted, placementEnded) << "the first recount from Korvex 3 on";
+    EXPECT_EQ(WyvGetWindow(PLACEMENT_WINDOW_NAME), nullptr);
+    EXPECT_EQ(m_local.world->GetTeam(0)->m_fleets.Size(), 2) << "the planned fleet stays empty on every peer";
+    EXPECT_EQ(m_local.world->GetTeam(0)->m_fleets.GetData(1)->m_fleetMembers.Size(), 0);
+    EXPECT_GT(m_local.game->m_totalNukes[0], 0);
 }
 
 // A resynchronise starts the client's updates again from 0: the fleet under

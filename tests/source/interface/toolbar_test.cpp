@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/components/interface_window.h"
 #include "interface/toolbar.h"
 #include "interface/whiteboard_panel.h"
 #include "network/client_to_server.h"
@@ -13,6 +14,7 @@
 #include "renderer/map_renderer.h"
 #include "source/interface/game_window_fixture.h"
 #include "world/team.h"
+#include "world/world_object.h"
 #include "world_seams/client_seam.h"
 #include "world/world.h"
 
@@ -65,13 +67,11 @@ TEST_F(ToolbarTest, SlotsForAPlayerAndASpectator)
     ASSERT_TRUE(m_app->m_world->AmISpectating());
     const std::vector<std::pair<std::string, int>> spectator = Layout();
     SetClientSeam(nullptr);
-    ASSERT_FALSE(spectator.empty());
-    EXPECT_EQ(spectator.front(), (std::pair<std::string, int>{ "Chat", 69 }));
-    for (const auto &button : spectator) {
-        EXPECT_NE(button.first, "Placement");
-        EXPECT_NE(button.first, "Alliances");
-        EXPECT_NE(button.first, "WhiteBoard");
-    }
+    const std::vector<std::pair<std::string, int>> expectedSpectator = {
+        { "Chat", 69 },        { "Scores", 126 },    { "Radar", 183 }, { "Population", 240 },
+        { "Orders", 297 },     { "Territory", 354 }, { "Nukes", 411 }, { "Info", 468 },
+    };
+    EXPECT_EQ(spectator, expectedSpectator);
 }
 
 // Resting on a layer shows it, leaving hides it; a click while resting
@@ -147,9 +147,96 @@ TEST_F(ToolbarTest, EraseAllSendsOneClearForAPlayerOnly)
             ++clears;
             ASSERT_TRUE(letter->HasData("dm", DIRECTORY_TYPE_CHAR));
             EXPECT_EQ(letter->GetDataChar("dm"), 3);
+            EXPECT_EQ(letter->GetDataChar("db"), c.myTeam) << "the local team's board";
+            EXPECT_EQ(IntOf(letter.get(), "dd"), -1) << "no point";
         }
         m_clientSent.clear();
         EXPECT_EQ(clears, c.requests);
         WyvRemoveWindow(WHITE_BOARD_PANEL_NAME);
     }
+}
+
+// A layer button is marked active only while its layer is kept, never while
+// it only previews; the pointer counts as on the button up to and including
+// its right and bottom edges.
+TEST_F(ToolbarTest, LayerButtonIsMarkedActiveOnlyWhenKept)
+{
+    WyvRegisterWindow(new Toolbar());
+    WyvWindow *toolbar = WyvGetWindow(TOOLBAR_NAME);
+    ToggleBoolButton *radar = static_cast<ToggleBoolButton *>(toolbar->GetButton("Radar"));
+    ASSERT_NE(radar, nullptr);
+    const bool &layer = m_app->m_mapRenderer->m_showRadar;
+    const int left = toolbar->m_x + radar->m_x;
+    const int top = toolbar->m_y + radar->m_y;
+    enum Pointer { CENTRE, CORNER, PAST_CORNER, AWAY };
+    const struct
+    {
+        const char *step;
+        Pointer pointer;
+        bool click;
+        bool shown;
+        bool active;
+    } steps[] = {
+        { "rest", CENTRE, false, true, false },
+        { "click keeps", CENTRE, true, true, true },
+        { "leave a kept layer", AWAY, false, true, true },
+        { "click removes", CENTRE, true, false, false },
+        { "leave", AWAY, false, false, false },
+        { "bottom-right corner previews", CORNER, false, true, false },
+        { "one pixel further", PAST_CORNER, false, false, false },
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        switch (s.pointer) {
+            case CENTRE: Mouse(left + radar->m_w / 2, top + radar->m_h / 2, false); break;
+            case CORNER: Mouse(left + radar->m_w, top + radar->m_h, false); break;
+            case PAST_CORNER: Mouse(left + radar->m_w + 1, top + radar->m_h + 1, false); break;
+            case AWAY: Mouse(10, 10, false); break;
+        }
+        if (s.click) radar->MouseUp();
+        radar->Render(left, top, false, false);
+        EXPECT_EQ(layer, s.shown);
+        EXPECT_EQ(radar->m_active, s.active);
+    }
+}
+
+// Window buttons are marked while their window is open; the Placement button
+// only until Korvex 3, and it is not there once nothing is left to place.
+TEST_F(ToolbarTest, WindowButtonsAreMarkedWhileTheirWindowIsOpen)
+{
+    m_app->m_world->AddTeam(2, TypeRemotePlayer, 1);
+    m_app->m_world->GetTeam(0)->m_unitsAvailable[TypeSilo] = 1;
+    WyvRegisterWindow(new Toolbar());
+    WyvWindow *toolbar = WyvGetWindow(TOOLBAR_NAME);
+    const struct
+    {
+        const char *button;
+        const char *window;
+    } buttons[] = {
+        { "Placement", "Side Panel" }, { "Alliances", "Alliances" }, { "Chat", "Comms Window" },
+        { "Scores", "Scores" },        { "Info", "Info" },
+    };
+    for (const auto &b : buttons) {
+        SCOPED_TRACE(b.button);
+        ToolbarButton *button = static_cast<ToolbarButton *>(toolbar->GetButton(b.button));
+        ASSERT_NE(button, nullptr);
+        button->Render(0, 0, false, false);
+        EXPECT_FALSE(button->m_active);
+        WyvRegisterWindow(new InterfaceWindow(b.window));
+        button->Render(0, 0, false, false);
+        EXPECT_TRUE(button->m_active);
+        WyvRemoveWindow(b.window);
+        button->Render(0, 0, false, false);
+        EXPECT_FALSE(button->m_active);
+    }
+
+    PlacementWindowButton *placement = static_cast<PlacementWindowButton *>(toolbar->GetButton("Placement"));
+    WyvRegisterWindow(new InterfaceWindow("Side Panel"));
+    m_app->m_world->m_theDate.AdvanceTime(Fixed(12 * 60));
+    ASSERT_EQ(m_app->m_world->GetAlertLevel(), 3);
+    placement->Render(0, 0, false, false);
+    EXPECT_FALSE(placement->m_active) << "placement is over at Korvex 3";
+    m_app->m_world->GetTeam(0)->m_unitsAvailable[TypeSilo] = 0;
+    placement->Render(0, 0, false, false);
+    EXPECT_TRUE(placement->m_disabled) << "nothing left to place";
 }
