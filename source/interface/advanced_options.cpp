@@ -151,6 +151,10 @@ void LobbyOptionsWindow::Update()
     LimitTerritories();
 }
 
+// Teams holding more than a lowered cap give back their last picks when
+// the world applies it, every team alike, so the window sends only the cap:
+// requests of its own would toggle a territory back in when one repeats
+// before its echo.
 void LobbyOptionsWindow::LimitTerritories()
 {
     World *world = LobbyWorld();
@@ -166,18 +170,6 @@ void LobbyOptionsWindow::LimitTerritories()
     InputField *field = dynamic_cast<InputField *>(GetButton(name));
     if (field) field->m_maxValue = (float)most;
     if (game->GetOptionValue("TerritoriesPerTeam") * teams > WORLD_NUM_TERRITORIES) copy->m_currentValue = most;
-
-    // The world takes a territory back only from the team that sends the
-    // request, so the host gives back for the teams its client holds.
-    ClientToServer *client = LobbyClient();
-    const int myClientId = client->GetClientId();
-    for (int i = 0; i < teams; ++i) {
-        Team *team = world->m_teams.GetData(i);
-        if (!team || team->m_clientId != myClientId) continue;
-        for (int k = team->m_territories.Size() - 1; k >= copy->m_currentValue && k >= 0; --k) {
-            client->RequestTerritory(team->m_teamId, team->m_territories.GetData(k), 0);
-        }
-    }
 }
 
 void LobbyOptionsWindow::Render(bool hasFocus)

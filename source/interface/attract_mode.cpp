@@ -41,7 +41,7 @@ int CountOwnComputerTeams(World *world, int clientId)
 
 }  // namespace
 
-AttractMode::AttractMode() : m_startPending(false), m_startDelay(ATTRACT_MODE_DELAY), m_requested(false), m_readied(false)
+AttractMode::AttractMode() : m_startPending(false), m_startDelay(ATTRACT_MODE_DELAY), m_step(StepSpectate)
 {
 }
 
@@ -55,8 +55,7 @@ void AttractMode::Start()
 {
     if (!g_app || g_app->GetServer() || m_startPending) return;
     m_startPending = true;
-    m_requested = false;
-    m_readied = false;
+    m_step = StepSpectate;
     g_app->ShutdownCurrentGame();
 
     if (!IsClientListening()) {
@@ -79,8 +78,7 @@ void AttractMode::Update(float frameTime)
     if (!g_app || !g_app->GetServer()) {
         m_startPending = false;
         m_startDelay = ATTRACT_MODE_DELAY;
-        m_requested = false;
-        m_readied = false;
+        m_step = StepSpectate;
         return;
     }
     if (!m_startPending) return;
@@ -91,42 +89,59 @@ void AttractMode::Update(float frameTime)
     // The requests need the client's seat at its server: the join's answer
     // has come and its own team has been asked for.
     if (m_startDelay >= 0.0f || !world || !client || client->m_connectionState.load() != 3) return;
+    const int myClientId = client->m_clientId;
 
-    if (!m_requested) {
+    // Each step waits for the echo of the one before. The seat as spectator
+    // comes first: taking it makes the lobby's teams confirm again, so it
+    // must not follow their ready flags.
+    switch (m_step) {
+    case StepSpectate:
         // A game that has teams beyond the player's own is not ours to set up.
         if (world->m_teams.Size() > 1) return;
+        client->RequestSpectate();
+        m_step = StepTeams;
+        return;
+
+    case StepTeams:
+        if (world->IsSpectating(myClientId) == -1) return;
         for (const AttractOption &option : ATTRACT_OPTIONS) {
             const int index = g_app->GetGame()->GetOptionIndex(option.m_name);
             if (index >= 0) client->RequestOptionChange(index, option.m_value);
         }
-        for (int i = 0; i < ATTRACT_MODE_TEAMS; ++i) client->RequestTeam(TypeAI);
-        m_requested = true;
+        for (int i = CountOwnComputerTeams(world, myClientId); i < ATTRACT_MODE_TEAMS; ++i) {
+            client->RequestTeam(TypeAI);
+        }
+        m_step = StepReady;
+        return;
+
+    case StepReady: {
+        // The computer teams' attack timers are the ones the world drew for
+        // them when it added them, the same on every peer. The server takes
+        // a watching host's ready toggles for its own computer teams only.
+        if (CountOwnComputerTeams(world, myClientId) < ATTRACT_MODE_TEAMS) return;
+        int readied = 0;
+        for (int i = 0; i < world->m_teams.Size(); ++i) {
+            const Team *team = world->m_teams.GetData(i);
+            if (team->m_type != TypeAI || team->m_clientId != myClientId || team->m_readyToStart) continue;
+            // The first team's share of the game's seed is the calendar
+            // time; the seed only has to differ from one attract game to
+            // the next.
+            const unsigned char seed = readied == 0 ? (unsigned char)(time(nullptr) & 0xff) : 0;
+            client->RequestToggleReady(team->m_teamId, seed);
+            ++readied;
+        }
+        m_step = StepStarting;
         return;
     }
 
-    // The computer teams' attack timers are the ones the world drew for them
-    // when it added them, the same on every peer.
-    if (CountOwnComputerTeams(world, client->m_clientId) != ATTRACT_MODE_TEAMS) return;
-    bool allReady = true;
-    int readied = 0;
-    for (int i = 0; i < world->m_teams.Size(); ++i) {
-        const Team *team = world->m_teams.GetData(i);
-        if (team->m_type != TypeAI || team->m_readyToStart) continue;
-        allReady = false;
-        if (m_readied) continue;
-        // The first team's share of the game's seed is the calendar time;
-        // the seed only has to differ from one attract game to the next.
-        const unsigned char seed = readied == 0 ? (unsigned char)(time(nullptr) & 0xff) : 0;
-        client->RequestToggleReady(team->m_teamId, seed);
-        ++readied;
+    case StepStarting:
+        // Every team ready: the lobby's countdown runs.
+        for (int i = 0; i < world->m_teams.Size(); ++i) {
+            if (!world->m_teams.GetData(i)->m_readyToStart) return;
+        }
+        m_startPending = false;
+        return;
     }
-    m_readied = true;
-    if (!allReady) return;
-    // The seat as spectator comes once the teams are ready: the server takes
-    // no game command from a spectator, and with the player's own team gone
-    // every team left is ready, so the lobby's countdown starts.
-    client->RequestSpectate();
-    m_startPending = false;
 }
 
 // --- the main menu's button ------------------------------------------------------------

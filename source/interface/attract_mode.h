@@ -20,15 +20,23 @@ public:
     // The click: hosts the game and joins it. Nothing while this instance
     // hosts already or a start is pending.
     void Start();
-    // One frame: counts the delay down, then asks for the options and the
-    // computer teams, and once the teams exist marks them ready and takes
-    // the spectator seat. Without a hosted server it goes back to idle.
+    // One frame: counts the delay down, then takes the spectator's seat,
+    // asks for the options and the computer teams, and once the teams exist
+    // marks them ready. Without a hosted server it goes back to idle.
     void Update(float frameTime);
+
+    // What the set-up asks for next, once the last request's echo is in.
+    enum Step
+    {
+        StepSpectate,    // the spectator's seat, in place of the player's team
+        StepTeams,       // the options and the computer teams
+        StepReady,       // the computer teams' ready flags
+        StepStarting,    // waits for every team to be ready
+    };
 
     bool m_startPending;
     float m_startDelay;
-    bool m_requested;    // the options and teams are asked for
-    bool m_readied;      // the teams have been marked ready
+    Step m_step;
 };
 
 AttractMode &GetAttractMode();

@@ -84,6 +84,22 @@ void ClearReadyFlags(World *world)
     for (int i = 0; i < world->m_teams.Size(); ++i) world->m_teams.GetData(i)->m_readyToStart = false;
 }
 
+// In the lobby a lower cap on territories binds every team at once: each
+// gives back its last picks beyond it, on every peer in the same update.
+// The world takes a territory back only at its holder's request, and the
+// host who lowered the cap does not hold the other players' teams.
+void GiveBackTerritoriesOverCap(World *world)
+{
+    if (GetAppSeam().IsGameRunning()) return;
+    const int cap = CurrentOptionValue("TerritoriesPerTeam");
+    for (int i = 0; i < world->m_teams.Size(); ++i) {
+        Team *team = world->m_teams.GetData(i);
+        while (team->m_territories.Size() > (cap > 0 ? cap : 0)) {
+            team->RemoveTerritory(team->m_territories.GetData(team->m_territories.Size() - 1));
+        }
+    }
+}
+
 // The game commands an update may carry; anything else is skipped alone.
 const char *const KNOWN_COMMANDS[] = {
     NET_KORVEX_TOGGLE_READY, NET_KORVEX_REQUEST_ALLIANCE, NET_KORVEX_REQUEST_TERRITORY,
@@ -403,6 +419,7 @@ void ClientToServer::ProcessServerUpdates(Directory *update)
                 continue;
             }
             ClearReadyFlags(world);
+            GiveBackTerritoriesOverCap(world);
         } else if (Is(code, NET_KORVEX_CHAT)) {
             const char *text = nullptr;
             if (!LetterChar(command, "db", &teamId) || !LetterChar(command, "dq", &value) ||

@@ -170,6 +170,23 @@ bool Server::AddToUpdate(Directory *copy)
     return true;
 }
 
+// A host that watches its own game still sets up its computer teams in the
+// lobby, as the lobby lets a host do: it readies, names, allies them and
+// picks their territories. Nothing else, and nothing once the game runs.
+static bool SetsUpOwnComputerTeam(const Server &server, const Directory *letter, const ServerToClient *client,
+                                  const char *command)
+{
+    if (!client->m_host || GetAppSeam().IsGameRunning()) return false;
+    if (!IsCommandCode(command, NET_KORVEX_TOGGLE_READY) && !IsCommandCode(command, NET_KORVEX_REQUEST_TERRITORY) &&
+        !IsCommandCode(command, NET_KORVEX_REQUEST_ALLIANCE) && !IsCommandCode(command, NET_KORVEX_TEAM_NAME)) {
+        return false;
+    }
+    const int slot = letter->HasData("db", DIRECTORY_TYPE_CHAR) ? (unsigned char)letter->GetDataChar("db") : -1;
+    if (!server.m_teams.ValidIndex(slot)) return false;
+    const ServerTeam *team = server.m_teams.GetData(slot);
+    return team->m_teamType == 3 && team->m_clientId == client->m_clientId;
+}
+
 void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const char *command)
 {
     const int clientId = client->m_clientId;
@@ -205,8 +222,8 @@ void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const 
     if (client->m_spectator && !hostOnly) {
         int spectatorFlag = 0;
         const bool speaksAsSpectator = LetterInt(letter, "du", &spectatorFlag) && spectatorFlag == 1;
-        const bool allowed = speaksAsSpectator &&
-                             (isChat || IsCommandCode(command, NET_KORVEX_TEAM_NAME));
+        const bool allowed = (speaksAsSpectator && (isChat || IsCommandCode(command, NET_KORVEX_TEAM_NAME))) ||
+                             SetsUpOwnComputerTeam(*this, letter, client, command);
         if (!allowed) {
             refuse("spectators send no game commands");
             return;

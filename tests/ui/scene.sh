@@ -90,9 +90,16 @@ LOBBY_X=247
 LOBBY_Y=38
 
 scene_lobby() {
-    # New Game: the menu's first row.
-    click $((MENU_X + 95)) $((MENU_Y + 30 + 9))
-    wait_for_log "Server started on port" 20
+    # New Game: the menu's first row. A click in the program's first slow
+    # frames can be lost; starting the server logs at once, so without the
+    # line the click is made again.
+    local tries=0
+    while :; do
+        click $((MENU_X + 95)) $((MENU_Y + 30 + 9))
+        if wait_for_log "Server started on port" 10 2>/dev/null; then break; fi
+        tries=$((tries + 1))
+        [ $tries -lt 3 ] || { echo "scene.sh: New Game did not start the server" >&2; return 1; }
+    done
     sleep 1.5
     # Request AI.
     click $((LOBBY_X + 140)) $((LOBBY_Y + 223 + 9))

@@ -15,7 +15,22 @@
 #include "network/server.h"
 #include "source/app/recorded_game.h"
 #include "source/interface/interface_harness.h"
+#include "world/territory_map.h"
 #include "world/world.h"
+#include "world_seams/map_seam.h"
+
+// The world asks the map whether a unit may stand at a point; the program's
+// map answers from the territory pictures, and so does this one, so that
+// the computer teams place their units as they would in the program.
+class TerritoryAnsweringMap : public RecordingMap
+{
+public:
+    bool IsValidTerritory(int teamId, Fixed longitude, Fixed latitude, bool seaArea) override
+    {
+        const TerritoryMap *territories = GetAppSeam().GetTerritoryMap();
+        return territories && territories->IsValidTerritory(teamId, longitude, latitude, seaArea);
+    }
+};
 
 template <class Base>
 class AttractGame : public Base
@@ -24,6 +39,7 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
+        SetMapSeam(&m_territoryMap);
         m_windowManager = new HeadlessWindowManager(1024, 768);
         g_windowManager = m_windowManager;
         m_input = new HeadlessInputManager();
@@ -38,6 +54,7 @@ protected:
     void TearDown() override
     {
         this->m_app->ShutdownCurrentGame();
+        SetMapSeam(&this->m_map);
         WyvShutdown();
         SetInterfaceSeam(nullptr);
         GetAttractMode() = AttractMode();
@@ -86,6 +103,7 @@ protected:
         return false;
     }
 
+    TerritoryAnsweringMap m_territoryMap;
     HeadlessWindowManager *m_windowManager = nullptr;
     HeadlessInputManager *m_input = nullptr;
     Interface *m_interface = nullptr;

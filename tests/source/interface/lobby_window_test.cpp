@@ -243,7 +243,7 @@ TEST_F(LobbyTest, TeamOrderKeepsEachAllianceTogetherInTheOrderOfItsFirstTeam)
     EXPECT_EQ(std::vector<int>(order, order + LOBBY_TEAM_ORDER_SIZE), expected);
 }
 
-TEST_F(LobbyTest, FourTeamsCapTerritoriesPerTeamAtOneAndGiveBackTheExtra)
+TEST_F(LobbyTest, FourTeamsCapTerritoriesPerTeamAtOneBySendingOnlyTheCap)
 {
     LobbyWindow *lobby = HostLobby();
     ASSERT_NE(lobby, nullptr);
@@ -270,11 +270,9 @@ TEST_F(LobbyTest, FourTeamsCapTerritoriesPerTeamAtOneAndGiveBackTheExtra)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->m_maxValue, 1.0f);
 
-    const std::vector<SentLetter> giveBacks = SentOf("cf");
-    ASSERT_EQ(giveBacks.size(), 1u) << "only the team holding two gives one back";
-    EXPECT_EQ(CharOf(giveBacks[0], "db"), 0);
-    EXPECT_EQ(CharOf(giveBacks[0], "df"), 4) << "the last one picked";
-    EXPECT_EQ(IntOf(giveBacks[0].m_letter.get(), "do"), 0);
+    // The world gives the extra back when it applies the cap, for every
+    // team: a toggle of the host's own could put a territory back in.
+    EXPECT_TRUE(SentOf("cf").empty());
 
     WindowFrame(0.6);
     bool capSent = false;

@@ -396,6 +396,37 @@ TEST(ClientUpdates, OptionsComeOnlyFromTheHostAndStayInRange)
     EXPECT_EQ(option->m_currentValue, (int)option->m_max);
 }
 
+// The host lowers the cap; every team, whoever holds it, gives back its
+// last picks in the same update. A running game keeps its territories.
+TEST(ClientUpdates, ALowerTerritoryCapGivesBackEveryTeamsLastPicksInTheLobby)
+{
+    for (bool running : { false, true }) {
+        SCOPED_TRACE(running ? "game running" : "lobby");
+        UpdateWorld w;
+        const int index = w.h.m_game->GetOptionIndex("TerritoriesPerTeam");
+        w.h.m_game->SetOptionValue("TerritoriesPerTeam", 3);
+        const std::vector<std::vector<int>> picks = { { 2, 4, 0 }, { 1, 3 }, { 5 } };
+        for (int t = 0; t < 3; ++t) {
+            for (int territory : picks[t]) w.team(t)->AddTerritory(territory);
+        }
+        w.h.m_app.m_gameRunning = running;
+        Directory *cap = Command("co", HOST);
+        Char(cap, "dn", index);
+        cap->CreateData("do", 1);
+        w.Apply({ cap });
+        w.h.m_app.m_gameRunning = false;
+
+        const std::vector<std::vector<int>> expected =
+            running ? picks : std::vector<std::vector<int>>{ { 2 }, { 1 }, { 5 } };
+        for (int t = 0; t < 3; ++t) {
+            std::vector<int> held;
+            for (int k = 0; k < w.team(t)->m_territories.Size(); ++k) held.push_back(w.team(t)->m_territories.GetData(k));
+            EXPECT_EQ(held, expected[t]) << "team " << t;
+            EXPECT_EQ(w.team(t)->m_numTerritories, (int)expected[t].size()) << "team " << t;
+        }
+    }
+}
+
 TEST(ClientUpdates, AnEmptyRunPutsItsRestBackAsTheNextUpdate)
 {
     UpdateWorld w;

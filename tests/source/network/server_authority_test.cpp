@@ -97,6 +97,48 @@ TEST_F(ServerAuthority, OnlyCommandsTheSenderMaySendReachAnUpdate)
     }
 }
 
+// A host that watches its own game still readies, names, allies and places
+// its computer teams in the lobby; it gives no other command, none for
+// another client's team, and none once the game runs. Other spectators
+// gain nothing by it.
+TEST_F(ServerAuthority, AWatchingHostSetsUpOnlyItsOwnComputerTeamsInTheLobby)
+{
+    struct Case
+    {
+        const char *what;
+        int port;
+        std::function<Directory *()> letter;
+        bool running;
+        std::vector<std::string> copied;
+    };
+    const std::vector<Case> cases = {
+        { "ready for its computer team", HOST, [] { return WithSlot("cc", 1); }, false, { "cc:0" } },
+        { "a territory for it", HOST, [] { return WithSlot("cf", 1); }, false, { "cf:0" } },
+        { "an alliance for it", HOST, [] { return WithSlot("ce", 1); }, false, { "ce:0" } },
+        { "a name for it", HOST,
+          [] { Directory *l = WithSlot("cq", 1); l->CreateData("do", "Hal"); return l; }, false, { "cq:0" } },
+        { "ready for the player's team", HOST, [] { return WithSlot("cc", 0); }, false, {} },
+        { "an order for its computer team", HOST, [] { return WithSlot("cp", 1); }, false, {} },
+        { "ready for it once the game runs", HOST, [] { return WithSlot("cc", 1); }, true, {} },
+        { "another spectator readying it", WATCHER, [] { return WithSlot("cc", 1); }, false, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        BuildLobby();
+        From(HOST, Letter(NET_KORVEX_REQUEST_SPECTATE));
+        m_server->Advance();
+        ASSERT_TRUE(m_server->GetClient(0)->m_spectator);
+        ASSERT_EQ(m_server->m_teams.NumUsed(), 2) << "the computer team stays the host's";
+        const int from = m_server->m_sequenceId;
+        m_harness.m_app.m_gameRunning = c.running;
+        From(c.port, c.letter());
+        m_server->Advance();
+        m_harness.m_app.m_gameRunning = false;
+        EXPECT_EQ(UpdateCommands(from), c.copied);
+    }
+}
+
 TEST_F(ServerAuthority, ComputerTeamsAreTheHostsToAdd)
 {
     for (int port : { PLAYER, HOST }) {
