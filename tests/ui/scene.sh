@@ -49,9 +49,14 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
+# The system's own Python where there is one: it starts at once, where a
+# version manager's wrapper may take seconds on a busy machine.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+
 # A UDP port that is free now.
 free_port() {
-    python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+    "$python" -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # The tests' metaserver on a port of its own, for the matchmaker's answer
@@ -77,7 +82,7 @@ start_service() {
 # colour), white (light grey to white), alarm (the red of the sync-error
 # text).
 screen_count() {
-    xwd -root -silent -display "$1" | python3 -c '
+    xwd -root -silent -display "$1" | "$python" -c '
 import struct, sys
 kind, x0, y0, x1, y1 = sys.argv[1], *map(int, sys.argv[2:6])
 data = sys.stdin.buffer.read()
@@ -137,6 +142,43 @@ wait_for_screen() {
 
 fail() { echo "scene.sh: $*" >&2; exit 1; }
 
+# A click held long enough that the press and the release fall into
+# different frames even on a busy machine, where a frame can take longer
+# than the plain click's rests.
+press() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.5
+    xdotool mouseup 1
+    sleep 0.5
+}
+
+# Presses until the log holds the text, a few times: press_until TEXT X Y.
+press_until() {
+    local text=$1 tries=0
+    shift
+    while ! grep -q "$text" "$log" 2>/dev/null; do
+        [ $tries -lt 4 ] || fail "no '$text' after $tries presses"
+        tries=$((tries + 1))
+        press "$@"
+        for _ in $(seq 25); do grep -q "$text" "$log" 2>/dev/null && break; sleep 0.2; done
+    done
+}
+
+# Presses until the screen shows at least MIN pixels of a kind in the
+# rectangle: press_until_screen X Y MIN KIND X0 Y0 X1 Y1.
+press_until_screen() {
+    local x=$1 y=$2 min=$3 tries=0
+    shift 3
+    while [ "$(screen_count "$DISPLAY" "$@")" -lt "$min" ]; do
+        [ $tries -lt 4 ] || fail "no $min '$1' pixels at $2,$3-$4,$5 after $tries presses"
+        tries=$((tries + 1))
+        press "$x" "$y"
+        sleep 1
+    done
+}
+
 scene_meet() {
     command -v Xvfb >/dev/null && command -v xwd >/dev/null || { echo "scene.sh: Xvfb or xwd is missing" >&2; exit 2; }
     deadline=$((SECONDS + ${SCENE_TIMEOUT:-150}))
@@ -178,22 +220,38 @@ PREFS
 
     # A: New Game.
     use_player a
-    click $((MENU_X + 95)) $((MENU_Y + 30 + 9))
-    wait_for_log "Server started on port" $((deadline - SECONDS))
+    press_until "Server started on port" $((MENU_X + 95)) $((MENU_Y + 30 + 9))
 
     # B: Join Game, the LAN list; A's game appears in row 1; a double click.
     use_player b
-    click $((MENU_X + 95)) $((MENU_Y + 55 + 9))
-    sleep 1
-    click $((BROWSER_X + 10 + 85)) $((BROWSER_Y + 520 + 10))
-    sleep 0.5
-    click $((BROWSER_X + 10 + 170 + 2 + 83)) $((768 - 142 + 22 + 4 * 20 + 10))
-    wait_for_screen 3 white $((BROWSER_X + 30)) $((BROWSER_Y + 46)) $((BROWSER_X + 300)) $((BROWSER_Y + 58))
+    press_until_screen $((MENU_X + 95)) $((MENU_Y + 55 + 9)) 1 edge $BROWSER_X $BROWSER_Y $BROWSER_X $BROWSER_Y
+    # The list menu, then its LAN games; A's game shows in row 1 once A
+    # has announced it (every few seconds).
+    local tries=0
+    while [ "$(screen_count "$DISPLAY" white $((BROWSER_X + 30)) $((BROWSER_Y + 46)) $((BROWSER_X + 300)) $((BROWSER_Y + 58)))" -lt 3 ]; do
+        [ $SECONDS -lt $deadline ] || fail "A's game is not listed"
+        if [ $((tries % 15)) = 0 ]; then
+            [ $tries -lt 45 ] || fail "A's game is not listed"
+            press $((BROWSER_X + 10 + 85)) $((BROWSER_Y + 520 + 10))
+            press $((BROWSER_X + 10 + 170 + 2 + 83)) $((768 - 142 + 22 + 4 * 20 + 10))
+        fi
+        tries=$((tries + 1))
+        sleep 1
+    done
     local row_x=$((BROWSER_X + 15 + 350)) row_y=$((BROWSER_Y + 45 + 7))
     xdotool mousemove --window "$window" $row_x $row_y
     sleep 0.15
-    xdotool mousedown 1; sleep 0.06; xdotool mouseup 1; sleep 0.1
-    xdotool mousedown 1; sleep 0.06; xdotool mouseup 1
+    # Two releases within 0.4 s; on a slow machine both presses of a double
+    # click can fall into one frame, so it is tried again while no
+    # connection starts.
+    tries=0
+    while ! grep -q "CLIENT : Attempting connection" "$log"; do
+        [ $tries -lt 5 ] || fail "the double click on A's game started no connection"
+        tries=$((tries + 1))
+        # One xdotool for all four, so that starting it adds no delay.
+        xdotool mousedown 1 sleep 0.08 mouseup 1 sleep 0.08 mousedown 1 sleep 0.08 mouseup 1
+        sleep 3
+    done
     wait_for_log "CLIENT : Received ClientID" $((deadline - SECONDS))
 
     # Both lobbies: the lobby's frame, then A's team in slot 1 and B's in
@@ -202,7 +260,7 @@ PREFS
     wait_for_screen 1 edge $LOBBY_X $LOBBY_Y $((LOBBY_X + 1)) $((LOBBY_Y + 1))
     sleep 1
     if [ "$(screen_count "$DISPLAY" colour $((LOBBY_X + 22)) $((LOBBY_Y + 76)) $((LOBBY_X + 28)) $((LOBBY_Y + 88)))" -lt 4 ]; then
-        click $((LOBBY_X + 140)) $((LOBBY_Y + 470 - 62 + 9))
+        press $((LOBBY_X + 140)) $((LOBBY_Y + 470 - 62 + 9))
     fi
     for player in a b; do
         use_player $player
@@ -213,7 +271,7 @@ PREFS
     # Both: Ready.
     for player in a b; do
         use_player $player
-        click $((LOBBY_X + 530 - 130 + 60)) $((LOBBY_Y + 470 - 30 + 10))
+        press $((LOBBY_X + 530 - 130 + 60)) $((LOBBY_Y + 470 - 30 + 10))
     done
     for player in a b; do
         use_player $player
