@@ -339,8 +339,19 @@ void App::ConnectToMetaServer()
     int port = g_preferences->GetInt("NetworkMetaServerHostPort", METASERVER_PORT);
     if (port <= 0 || port > 65535) port = METASERVER_PORT;
     MetaServer_Initialise();
-    MetaServer_SetBroadcastAddress(g_preferences->GetString("NetworkBroadcastAddress", METASERVER_DEFAULT_BROADCAST),
-                                   METASERVER_LAN_PORT);
+    // "ADDRESS" or "ADDRESS:PORT": games on one machine find each other when
+    // each announces to the port the other listens on.
+    char broadcast[64];
+    snprintf(broadcast, sizeof(broadcast), "%s",
+             g_preferences->GetString("NetworkBroadcastAddress", METASERVER_DEFAULT_BROADCAST));
+    int broadcastPort = METASERVER_LAN_PORT;
+    if (char *colon = strchr(broadcast, ':')) {
+        *colon = '\0';
+        char *end = nullptr;
+        const long value = strtol(colon + 1, &end, 10);
+        if (end != colon + 1 && *end == '\0' && value > 0 && value < 65536) broadcastPort = (int)value;
+    }
+    MetaServer_SetBroadcastAddress(broadcast, broadcastPort);
     MetaServer_Connect(host, port, listenPort);
     MatchMaker_SetMatchMakerAddress(host, port);
 }

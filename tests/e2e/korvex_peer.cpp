@@ -51,6 +51,8 @@
 
 #include "app/app.h"
 #include "app/game.h"
+#include "app/game_option.h"
+#include "metaserver/metaserver.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
 #include "render/renderer.h"
@@ -123,6 +125,8 @@ struct Options
     const char *portFile = nullptr;
     const char *record = nullptr;
     const char *orders = nullptr;
+    const char *lan = nullptr;         // hosting: announce the game to ADDRESS:PORT
+    const char *serverName = nullptr;  // hosting: the game's "ServerName"
 };
 
 FILE *s_out = nullptr;
@@ -146,6 +150,7 @@ void Usage()
     fprintf(stderr, "usage: korvex_peer (--host AI_TEAMS [--joiners K] | --join PORT) [--port-file F]\n"
                     "                   --out FILE [--team] [--seed BYTE] [--minutes M] [--tick SECONDS]\n"
                     "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n"
+                    "                   [--lan ADDRESS:PORT] [--name SERVER_NAME]\n"
                     "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
                     "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n");
 }
@@ -270,6 +275,10 @@ bool ParseArguments(int argc, char **argv, Options &options)
             options.record = value;
         } else if (strcmp(name, "--orders") == 0 && value) {
             options.orders = value;
+        } else if (strcmp(name, "--lan") == 0 && value && strchr(value, ':')) {
+            options.lan = value;
+        } else if (strcmp(name, "--name") == 0 && value) {
+            options.serverName = value;
         } else if (strcmp(name, "--hold") == 0 && Number(value, 0, INT_MAX, number)) {
             options.holdTick = (int)number;
         } else {
@@ -500,6 +509,16 @@ public:
             return;
         }
 
+        // The host names its game first: the name is what the LAN sees.
+        if (m_options.serverName && m_options.aiTeams > 0) {
+            Game *game = m_app->m_game;
+            GameOption *name = game->GetOption("ServerName");
+            if (name && strcmp(name->m_currentString, m_options.serverName) != 0) {
+                if (Due(m_nameSent, now)) client->RequestOptionChange(game->GetOptionIndex("ServerName"), m_options.serverName);
+                return;
+            }
+        }
+
         Team *own = nullptr;
         for (int i = 0; i < world->m_teams.Size(); ++i) {
             Team *team = world->m_teams.GetData(i);
@@ -603,6 +622,7 @@ private:
     App *m_app;
     const Options &m_options;
     double m_spectateSent = 0.0;
+    double m_nameSent = 0.0;
     double m_teamSent = 0.0;
     double m_aiSent = 0.0;
     double m_optionSent[128] = {};
@@ -659,6 +679,17 @@ int main(int argc, char **argv)
 
     app->InitWorld();
     int port = options.joinPort;
+    if (options.aiTeams > 0 && options.lan) {
+        // The hosted game announces itself on the LAN only, as a player's
+        // game does without a metaserver host.
+        std::string address(options.lan);
+        const size_t colon = address.rfind(':');
+        const int lanPort = atoi(address.c_str() + colon + 1);
+        address.resize(colon);
+        MetaServer_Initialise();
+        MetaServer_SetBroadcastAddress(address.c_str(), lanPort);
+        MetaServer_Connect("", 0, 0);
+    }
     if (options.aiTeams > 0) {
         // The host's server sends its letters on the real clock; only its
         // ticks follow the loop's faster one.

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "source/interface/scene_screen.h"
+#include <string>
+#include <vector>
+
+#include "source/interface/scene_run.h"
 
 namespace {
-
-using HudScene = SceneScreen;
 
 bool Coast(const unsigned char *p)
 {
@@ -45,12 +46,16 @@ std::vector<int> RowsWith(const ScreenDump &shot, int x, int y, int w, int h, Te
 
 // The first screen of a game the player hosts against the computer, as
 // the player sees it.
-TEST_F(HudScene, NewGameAgainstTheComputerShowsTheMapStatusScoresToolbarAndPanel)
+TEST(HudScene, NewGameAgainstTheComputerShowsTheMapStatusScoresToolbarAndPanel)
 {
-    ScreenDump shot;
-    const bool played = Play("hud", shot);
-    if (m_skipped) GTEST_SKIP() << "no Xvfb, xwd or xdotool";
-    ASSERT_TRUE(played);
+    if (!SceneRun::Missing().empty()) GTEST_SKIP() << SceneRun::Missing();
+    SceneRun scene;
+    std::string failure;
+    ASSERT_TRUE(scene.Play("hud", 90, failure)) << failure;
+
+    const ScreenDump shot = scene.Screen();
+    ASSERT_EQ(shot.w, 1024);
+    ASSERT_EQ(shot.h, 768);
 
     // The map fills the middle: its coastlines are there, and nothing of
     // them below it.

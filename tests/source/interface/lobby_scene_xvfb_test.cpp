@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "source/interface/scene_screen.h"
+#include <string>
+
+#include "source/interface/scene_run.h"
+
+// The lobby scene of tests/ui/scene.sh on a screen of its own: the built
+// program, clicked into by a player's pointer, read back off the screen.
 
 namespace {
 
-using LobbyScene = SceneScreen;
-
-TEST_F(LobbyScene, NewGameWithAComputerTeamAndATerritoryShowsOnTheScreen)
+TEST(LobbyScene, NewGameWithAComputerTeamAndATerritoryShowsOnTheScreen)
 {
-    ScreenDump shot;
-    const bool played = Play("lobby", shot);
-    if (m_skipped) GTEST_SKIP() << "no Xvfb, xwd or xdotool";
-    ASSERT_TRUE(played);
+    if (!SceneRun::Missing().empty()) GTEST_SKIP() << SceneRun::Missing();
+    SceneRun scene;
+    std::string failure;
+    ASSERT_TRUE(scene.Play("lobby", 90, failure)) << failure;
+
+    const ScreenDump shot = scene.Screen();
+    ASSERT_EQ(shot.w, 1024);
+    ASSERT_EQ(shot.h, 768);
 
     // The lobby's frame: 530 x 470 from (247, 38), in the style's blue edge,
     // with the screen's dark background just outside it.
