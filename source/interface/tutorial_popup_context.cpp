@@ -2,12 +2,13 @@
 // application: its tutorial, world, map and windows.
 
 #include "app/app.h"
+#include "app/tutorial.h"
 #include "interface/fleet_placement_icon.h"
 #include "interface/placement_icon.h"
 #include "interface/side_panel.h"
 #include "interface/tutorial_popup.h"
+#include "interface/tutorial_window.h"
 #include "renderer/map_renderer.h"
-#include "world_seams/tutorial_seam.h"
 #include "wyvarn/wyvarn.h"
 
 namespace {
@@ -16,7 +17,19 @@ PopupContextSource s_source = nullptr;
 
 void FillTutorial(PopupContext &context)
 {
-    context.m_mission = GetTutorialSeam().GetCurrentMission();
+    if (TutorialWindow *window = dynamic_cast<TutorialWindow *>(WyvGetWindow(TUTORIAL_WINDOW_NAME))) {
+        context.m_tutorialWindowOpen = true;
+        context.m_tutorialRevealing = window->m_revealing;
+    }
+    Tutorial *tutorial = g_app->GetTutorial();
+    if (!tutorial) return;
+    context.m_mission = tutorial->GetCurrentMission();
+    context.m_chapterIndex = tutorial->GetCurrentChapter();
+    if (const TutorialChapter *chapter = tutorial->GetChapter(context.m_chapterIndex)) {
+        context.SetChapter(chapter->m_name);
+    }
+    context.m_nextClickable = tutorial->IsNextClickable();
+    for (int i = 0; i < 3; ++i) context.m_objectIds[i] = tutorial->m_objectIds[i];
 }
 
 }   // namespace

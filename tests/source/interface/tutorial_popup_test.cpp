@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/tutorial.h"
 #include "interface/tutorial_popup.h"
 #include "korvex.h"
 #include "renderer/map_renderer.h"
@@ -485,6 +486,40 @@ TEST_F(TutorialPopupTest, TerritoryPopupLeavesForGoodOnceTheLayerIsOn)
     s_context.m_territoryLayer = false;
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(WyvGetWindow("showterritory"), nullptr);
+}
+
+TEST_F(TutorialPopupTest, TheRunningTutorialDecidesChapterAndMission)
+{
+    WriteWholeFile(m_dir.File("data/tutorial.txt"),
+                   "CHAPTER Mission3Start\nEND\nCHAPTER M3RadarPlacement\nNEXTCLICKABLE\nEND\n"
+                   "CHAPTER Mission4Start\nEND\n");
+    SetPopupContextSource(nullptr);
+    m_app->StartTutorial(3);
+    Tutorial *tutorial = m_app->GetTutorial();
+    ASSERT_NE(tutorial, nullptr);
+    tutorial->Begin();
+    tutorial->Update();
+    tutorial->m_objectIds[1] = 42;
+
+    PopupContext context = CurrentPopupContext();
+    EXPECT_EQ(context.m_mission, 3);
+    EXPECT_TRUE(context.IsChapter("mission3start"));
+    EXPECT_FALSE(context.m_nextClickable);
+    EXPECT_EQ(context.m_objectIds[1], 42);
+
+    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupSpec::Button(CLICK_NEXT_POPUP_NAME, "ClickNextPopup",
+                                                            "tutorial_clicknext_popup", "Tutorial", "Next", 90,
+                                                            170, 0)));
+    tutorial->NextChapter();
+    tutorial->Update();
+    EXPECT_TRUE(CurrentPopupContext().m_nextClickable);
+    Frame();
+    ASSERT_NE(WyvGetWindow(CLICK_NEXT_POPUP_NAME), nullptr);
+
+    // Mission 4 begins: the mission 3 popup goes on the next frame.
+    tutorial->SetCurrentMission(4);
+    Frame();
+    EXPECT_EQ(WyvGetWindow(CLICK_NEXT_POPUP_NAME), nullptr);
 }
 
 }   // namespace
