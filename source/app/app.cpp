@@ -44,6 +44,7 @@
 #include "world_seams/client_seam.h"
 #include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
+#include "app/tutorial.h"
 #include "world_seams/tutorial_seam.h"
 #include "wyvarn/wyvarn.h"
 
@@ -100,7 +101,8 @@ App::App()
       m_game(nullptr), m_earthData(nullptr), m_territoryMap(nullptr), m_server(nullptr),
       m_clientToServer(nullptr), m_netLib(nullptr), m_mouseCursorVisible(false),
       m_mapRenderer(nullptr), m_soundInterface(nullptr), m_lobbyRenderer(nullptr),
-      m_interface(nullptr), m_syncTestRecordings(nullptr), m_statusIcon(nullptr), m_windowHadFocus(true)
+      m_interface(nullptr), m_syncTestRecordings(nullptr), m_statusIcon(nullptr), m_windowHadFocus(true),
+      m_tutorial(nullptr), m_tutorialSeam(this)
 {
 }
 
@@ -108,6 +110,7 @@ App::~App()
 {
     if (&GetSoundSeam() == &m_soundSeam) SetSoundSeam(nullptr);
     if (&GetAppSeam() == this) SetAppSeam(nullptr);
+    if (&GetTutorialSeam() == &m_tutorialSeam) SetTutorialSeam(nullptr);
     if (m_clientToServer && &GetClientSeam() == m_clientToServer) SetClientSeam(nullptr);
     if (m_mapRenderer && &GetMapSeam() == m_mapRenderer) SetMapSeam(nullptr);
     delete m_mapRenderer;
@@ -123,6 +126,7 @@ App::~App()
     delete m_interface;
     delete m_syncTestRecordings;
     delete m_statusIcon;
+    delete m_tutorial;
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -130,6 +134,7 @@ App::~App()
 void App::Initialise()
 {
     SetAppSeam(this);
+    SetTutorialSeam(&m_tutorialSeam);
     SetCriticalModPathProvider(&CriticalModPathFromModSystem);
 
     std::string dataDir = UserDataDirectory();
@@ -483,7 +488,9 @@ void App::Update()
             WyvUpdate();
         }
     }
-    // The tutorial's update follows here once it exists.
+    // After the interface, so that a click on the tutorial window is
+    // carried out in the same frame.
+    if (m_tutorial) m_tutorial->Update();
 
     // The window coming back into focus is the player's return to a hidden
     // game; the loss of focus that follows hiding it is not.

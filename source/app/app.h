@@ -14,6 +14,7 @@
 #include <cstddef>
 
 #include "app/sound_system_seam.h"
+#include "app/tutorial_app_seam.h"
 #include "world_seams/app_seam.h"
 
 class ClientToServer;
@@ -28,6 +29,7 @@ class Server;
 class StatusIcon;
 class SyncTestRecordings;
 class TerritoryMap;
+class Tutorial;
 class World;
 
 // The name every peer's server has when its host never named one; the
@@ -79,6 +81,11 @@ public:
     bool StartServer();
     void StartGame() override;
     void ShutdownCurrentGame() override;
+    // Makes and keeps the tutorial that begins with that mission (1 to 7),
+    // for a game the menus have set up; a tutorial already kept goes.
+    void StartTutorial(int mission);
+    // The running tutorial, or null.
+    Tutorial *GetTutorial() { return m_tutorial; }
     void ReinitialiseWindow();
     void HideWindow();
     // The player came back to the hidden game: the status icon is the
@@ -144,6 +151,7 @@ public:
     SyncTestRecordings *m_syncTestRecordings; // owned; the recording tester, made by InitialisePart2
     StatusIcon *m_statusIcon;      // owned; made by InitialisePart2, deleted by Shutdown
     bool m_windowHadFocus;         // the window's focus at the last update, for its return
+    Tutorial *m_tutorial;          // owned; from StartTutorial to ShutdownCurrentGame
 
 private:
     void OpenScreenErrorDialog(int width, int height, int colourDepth, bool windowed);
@@ -153,6 +161,7 @@ private:
     void ReinitialiseAfterNewWindow();
 
     SoundSystemSeam m_soundSeam;
+    AppTutorialSeam m_tutorialSeam;
 };
 
 extern App *g_app;

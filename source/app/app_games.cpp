@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "app/game_option.h"
+#include "app/tutorial.h"
 #include "interface/components/message_dialog.h"
 #include "interface/interface.h"
 #include "jorrel/status_icon.h"
@@ -138,6 +139,12 @@ void App::RecreateWindowWindowed()
     ReinitialiseAfterNewWindow();
 }
 
+void App::StartTutorial(int mission)
+{
+    delete m_tutorial;
+    m_tutorial = new Tutorial(mission);
+}
+
 void App::ShutdownCurrentGame()
 {
     if (MetaServer_IsRegisteringOverLAN()) MetaServer_StopRegisteringOverLAN();
@@ -159,7 +166,8 @@ void App::ShutdownCurrentGame()
         m_server = nullptr;
     }
 
-    // The tutorial is deleted here once it exists.
+    delete m_tutorial;
+    m_tutorial = nullptr;
 
     m_gameRunning = false;
     delete m_game;
