@@ -350,10 +350,15 @@ void BuildTutorialScene(Tutorial &tutorial, const TutorialScene &scene)
     Team *cpu = world->GetTeam(0);
     Team *player = world->GetTeam(1);
     if (!cpu || !player) return;
-    cpu->m_territories.Empty();
-    player->m_territories.Empty();
-    cpu->AddTerritory(scene.m_cpuTerritory);
-    player->AddTerritory(scene.m_playerTerritory);
+    // Straight into the lists: the game start has already counted a
+    // territory against the one each team may hold.
+    Team *teams[2] = { cpu, player };
+    const int territories[2] = { scene.m_cpuTerritory, scene.m_playerTerritory };
+    for (int i = 0; i < 2; ++i) {
+        teams[i]->m_territories.Empty();
+        teams[i]->m_territories.PutDataAtEnd(territories[i]);
+        teams[i]->m_numTerritories = 1;
+    }
     world->AssignCities();
     for (int type = 0; type < NumObjectTypes; ++type) player->m_unitsAvailable[type] = 0;
     for (int i = 0; i < scene.m_numCounts; ++i) {
@@ -414,8 +419,10 @@ void QueueEnemySiloLaunches(World *world)
     if (!world) return;
     for (WorldObject *silo : world->ObjectsInSlotOrder()) {
         if (silo->m_type != TypeSilo || silo->m_teamId != 0) continue;
+        // Straight into the launch state: no order could do it before the
+        // Korvex level allows launches.
         if (silo->m_currentState != 0) {
-            silo->SetState(0);
+            silo->m_currentState = 0;
             silo->m_stateTimer = Fixed(0);
         }
         for (int i = 0; i < 10; ++i) {
@@ -447,7 +454,7 @@ void RunTutorialChapterAction(Tutorial &tutorial, const char *chapter)
             Fixed longitude = Fixed(0), latitude = Fixed(0);
             for (int i = 0; i < world->m_cities.Size(); ++i) {
                 City *city = world->m_cities.GetData(i);
-                if (city && city->m_name && strcmp(city->m_name, name) == 0) {
+                if (city && SameName(city->m_name, name)) {
                     longitude = city->m_longitude;
                     latitude = city->m_latitude;
                     break;
@@ -586,7 +593,7 @@ bool GraceRunOut(TutorialCheckContext &c)
         if (object->m_type == TypeNuke) ++left;
         else if (object->m_type == TypeSilo && object->m_teamId == 1) left += Stock(object, 0);
     }
-    const float now = t.GetChapterTime();
+    const float now = (float)t.GetChapterTime();
     if (left > 0) {
         t.m_failTimer = -1.0f;
         return false;
@@ -891,7 +898,9 @@ void KorvexTutorialHooks::StartChapter(Tutorial &t, int index)
                                                            170, 0);
         OpenTutorialPopup(spec);
     }
-    const char *name = t.GetCurrentChapterName();
+    const TutorialChapter *chapter = t.GetChapter(index);
+    if (!chapter) return;
+    const char *name = chapter->m_name;
     if (const TutorialScene *scene = FindTutorialScene(name)) {
         BuildTutorialScene(t, *scene);
     } else {
