@@ -102,7 +102,7 @@ const TutorialPlacement kPlacements3[] = {
 const TutorialPopupRow kPopups3[] = {
     BUTTON_POPUP("unit", "UnitPanelPopup", "tutorial_unitpanel_popup", "Toolbar", "Placement", 340, 70, 0, -1),
     BUTTON_POPUP("selectradar", "SelectRadarPopup", "tutorial_radar_popup", TUTORIAL_SIDE_PANEL, "Radar", 90, 160, 0, -1),
-    POSITION_POPUP("placeradar", "PlaceRadarPopup", "tutorial_radar_place", 27, 48, 170, 200, 60, -1),
+    POSITION_POPUP("placeradar", "PlaceRadarPopup", "tutorial_radar_place", 26.5f, 48, 170, 200, 60, -1),
     BUTTON_POPUP("selectsilo", "Mission3SelectSilosPopup", "tutorial_silo_popup", TUTORIAL_SIDE_PANEL, "Silo", 90, 160, 0, -1),
     POSITION_POPUP("placesilo", "Mission3PlaceSilosPopup", "tutorial_silo_place", 12, 50, 130, 200, 60, -1),
     // The world status window's fastest speed button.
@@ -124,7 +124,7 @@ const TutorialPlacement kPlacements4[] = {
 const TutorialPopupRow kPopups4[] = {
     BUTTON_POPUP("unit", "UnitPanelPopup", "tutorial_unitpanel_popup", "Toolbar", "Placement", 340, 70, 0, -1),
     BUTTON_POPUP("selectairbase", "SelectAirBasePopup", "tutorial_selectairbase_popup", TUTORIAL_SIDE_PANEL, "AirBase", 90, 160, 0, -1),
-    POSITION_POPUP("placeairbase", "PlaceAirBasePopup", "tutorial_placeairbase_popup", 27, 48, 170, 200, 60, -1),
+    POSITION_POPUP("placeairbase", "PlaceAirBasePopup", "tutorial_placeairbase_popup", 26.5f, 48, 170, 200, 60, -1),
     OBJECT_POPUP("clickairbase", "ClickOnAirbasePopup", "tutorial_clickairbase_popup", 0, 270, 200, 50),
     POSITION_POPUP("scouthere", "ScoutFightersHerePopup", "tutorial_scouthere_popup", 53, 57, 180, 100, 60, -1),
     BUTTON_POPUP("toggleradar", "ToggleRadarPopup", "tutorial_radartoolbar_popup", "Toolbar", "Radar", 0, 70, 0, -1),
@@ -150,7 +150,7 @@ const TutorialPopupRow kPopups5[] = {
     BUTTON_POPUP("selectfleet", "SelectFleetPopup", "tutorial_selectfleet_popup", TUTORIAL_SIDE_PANEL, "FleetMode", 90, 160, 0, -1),
     BUTTON_POPUP("addbattleship", "AddShipToFleetPopup", "tutorial_addbattleship_popup", TUTORIAL_SIDE_PANEL, "BattleShip", 45, 150, 0, TypeBattleShip),
     BUTTON_POPUP("addcarrier", "AddShipToFleetPopup", "tutorial_addcarrier_popup", TUTORIAL_SIDE_PANEL, "Carrier", 130, 150, 0, TypeCarrier),
-    POSITION_POPUP("deployfleet", "DeployFleetPopup", "tutorial_deployfleet_popup", -25, 47, 70, 150, 70, -1),
+    POSITION_POPUP("deployfleet", "DeployFleetPopup", "tutorial_deployfleet_popup", -20, 47, 70, 150, 70, -1),
     POSITION_POPUP("selectdeployedfleed", "SelectDeployedFleetPopup", "tutorial_selectdeployedfleet_popup", 0, 0, 70, 150, 30, -1),
     POSITION_POPUP("movefleetsouth", "MoveFleetSouthPopup", "tutorial_movefleet_popup", -29.5f, 17, 100, 150, 40, -1),
     POSITION_POPUP("destroyfleet1", "DestroyEnemyFleetPopup", "tutorial_destroyfleet_popup", -28, 5, 130, 150, 50, 0),
@@ -175,9 +175,9 @@ const TutorialPopupRow kPopups6[] = {
     BUTTON_POPUP("unit", "Mission6UnitPanelPopup", "tutorial_unitpanel_popup", "Toolbar", "Placement", 340, 70, 0, -1),
     BUTTON_POPUP("selectfleet", "SelectFleetPopup", "tutorial_selectfleet_popup", TUTORIAL_SIDE_PANEL, "FleetMode", 90, 160, 0, -1),
     BUTTON_POPUP("addcarrier", "AddShipToFleetPopup", "tutorial_addcarrier_popup", TUTORIAL_SIDE_PANEL, "Carrier", 130, 150, 0, TypeCarrier),
-    POSITION_POPUP("deployfleet", "DeployCarriersPopup", "tutorial_deployfleet_popup", -149, 39, 70, 150, 70, -1),
+    POSITION_POPUP("deployfleet", "DeployCarriersPopup", "tutorial_deployfleet_popup", -150, 48, 70, 150, 70, -1),
     BUTTON_POPUP("addsub", "AddSubToFleetPopup", "tutorial_addsub_popup", TUTORIAL_SIDE_PANEL, "Sub", 50, 150, 0, 0),
-    POSITION_POPUP("deploysubs", "DeploySubsPopup", "tutorial_deployfleet_popup", -167, 29, 70, 150, 70, -1),
+    POSITION_POPUP("deploysubs", "DeploySubsPopup", "tutorial_deployfleet_popup", -160, 50, 70, 150, 70, -1),
     POSITION_POPUP("selectsubs", "SelectSubsPopup", "tutorial_selectdeployedfleet_popup", 0, 0, 70, 150, 30, -1),
     POSITION_POPUP("movesubs", "MoveSubsToChinaPopup", "tutorial_movesubs_popup", 137, 23, 180, 150, 50, -1),
     OBJECT_POPUP("switchtodepth", "SwitchToDepthChargeModePopup", "tutorial_switchtodepth_popup", 0, 0, 150, 60),
@@ -212,14 +212,17 @@ const TutorialPlacement kPlacements7[] = {
 const TutorialPopupRow kPopups7[] = {
     BUTTON_POPUP("showterritory", "ShowTerritoryPopup", "tutorial_showterritory_popup", "Toolbar", "Territory", 340, 70, 0, -1),
     BUTTON_POPUP("unit", "UnitPanelPopup", "tutorial_unitpanel_popup", "Toolbar", "Placement", 340, 70, 0, -1),
-    POSITION_POPUP("placeradar", "Mission7PlacementPopup", "tutorial_m7placeradar_popup", -132, 50, 220, 200, 90, TypeRadarStation),
+    POSITION_POPUP("placeradar", "Mission7PlacementPopup", "tutorial_m7placeradar_popup", -122, 47, 220, 200, 90, TypeRadarStation),
     POSITION_POPUP("placesilos", "Mission7PlacementPopup", "tutorial_m7placesilos_popup", -92, 39, 140, 200, 70, TypeSilo),
-    POSITION_POPUP("placeairbases", "Mission7PlacementPopup", "tutorial_m7placeairbases_popup", -132, 50, 140, 200, 90, TypeAirBase),
-    POSITION_POPUP("placefleets", "PlaceFleetsInPacificPopup", "tutorial_placefleetspacific_popup", -155, 25, 130, 200, 70, -1),
+    POSITION_POPUP("placeairbases", "Mission7PlacementPopup", "tutorial_m7placeairbases_popup", -122, 47, 140, 200, 90, TypeAirBase),
+    POSITION_POPUP("placefleets", "PlaceFleetsInPacificPopup", "tutorial_placefleetspacific_popup", -130, 35, 130, 200, 70, -1),
     POSITION_POPUP("movefleets", "Misssion7FleetsToChinaPopup", "tutorial_m7fleettarget_popup", 135, 21, 180, 150, 70, -1),
     POSITION_POPUP("scoutchina", "Mission7ScoutChinaPopup", "tutorial_m7scoutchina_popuup", 109, 34, 180, 150, 80, -1),
     POSITION_POPUP("enemysubs", "Mission7EnemySubsPopup", "tutorial_m7enemysubs_popup", 0, 0, 180, 150, 40, -1),
 };
+
+// The places a popup asks the player to build on lie inside the player's
+// territory (or its sea) of this game's map; tests hold them to it.
 
 #define SCENE_LIST(array) array, COUNT_OF(array)
 

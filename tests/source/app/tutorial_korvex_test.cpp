@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -18,7 +20,10 @@
 #include "network/client_to_server.h"
 #include "network/server.h"
 #include "source/app/app_fixture.h"
+#include "misc/language_table.h"
+#include "world/city.h"
 #include "world/fleet.h"
+#include "world/territory_map.h"
 #include "world/moving_object.h"
 #include "world/team.h"
 #include "world/world.h"
@@ -464,6 +469,150 @@ TEST_F(TutorialMissions, ChecksWaitForTheirConditionAndKeepTheFirstDueTime)
     FakeNow() += 0.5;
     Check(view);
     EXPECT_EQ(m_tutorial->GetNextChapterTime(), due);
+}
+
+// --- the shipped script and phrases -----------------------------------------------------
+
+using TutorialData = TutorialMissions;
+
+bool IsFailureChapter(const char *name)
+{
+    return strstr(name, "Failed") != nullptr;
+}
+
+bool HasCheck(const char *name)
+{
+    int count = 0;
+    const TutorialCheck *checks = GetTutorialChecks(count);
+    for (int i = 0; i < count; ++i) {
+        if (strcasecmp(checks[i].m_chapter, name) == 0) return true;
+    }
+    return false;
+}
+
+TEST_F(TutorialData, TheScriptKeepsTheOrderTheChecksRelyOn)
+{
+    Tutorial &t = *m_tutorial;
+    const int numChapters = t.GetNumChapters();
+    ASSERT_GT(numChapters, 0);
+
+    for (int mission = 1; mission <= 7; ++mission) {
+        EXPECT_NE(t.GetMissionStartChapter(mission), -1) << mission;
+    }
+    EXPECT_GE(t.GetChapterIndex("SiloFocus"), 4) << "the silo popup shows from the fifth chapter on";
+
+    // Every chapter a check or an action names is in the script.
+    int count = 0;
+    const TutorialCheck *checks = GetTutorialChecks(count);
+    for (int i = 0; i < count; ++i) {
+        if (checks[i].m_chapter[0]) {
+            EXPECT_NE(t.GetChapterIndex(checks[i].m_chapter), -1) << checks[i].m_chapter;
+        }
+        if (checks[i].m_target) {
+            EXPECT_NE(t.GetChapterIndex(checks[i].m_target), -1) << checks[i].m_target;
+        }
+        // A completed mission goes on with the chapter after its last one.
+        if (checks[i].m_result == CheckComplete) {
+            const TutorialChapter *next = t.GetChapter(t.GetChapterIndex(checks[i].m_chapter) + 1);
+            ASSERT_NE(next, nullptr) << checks[i].m_chapter;
+            EXPECT_EQ(t.GetChapterIndex(next->m_name), t.GetMissionStartChapter(checks[i].m_nextMission))
+                << checks[i].m_chapter;
+        }
+    }
+    for (const char *chapter : { "M2DestroyNukes", "M3SiloPlacement", "M3GameSpeed", "M3Korvex1",
+                                 "M4LaunchFighters", "M4LaunchBombers", "M5BattleshipInfo", "M5FleetInfo",
+                                 "M5DestroyEnemy2", "M6DestroySubs", "M6EnemyLaunch", "M6SubInfo",
+                                 "M6MoveSubs" }) {
+        EXPECT_NE(t.GetChapterIndex(chapter), -1) << chapter;
+    }
+
+    // Failure chapters come last and offer Restart; other chapters without a
+    // check are left by Next, those with one are not.
+    bool failuresBegun = false;
+    for (int i = 0; i < numChapters; ++i) {
+        const TutorialChapter *chapter = t.GetChapter(i);
+        ASSERT_NE(chapter, nullptr);
+        SCOPED_TRACE(chapter->m_name);
+        if (IsFailureChapter(chapter->m_name)) {
+            failuresBegun = true;
+            EXPECT_TRUE(chapter->m_restartClickable);
+            EXPECT_FALSE(chapter->m_nextClickable);
+            continue;
+        }
+        EXPECT_FALSE(failuresBegun) << "a chapter after the failure chapters";
+        EXPECT_FALSE(chapter->m_restartClickable);
+        if (strcmp(chapter->m_name, "M7Victory") == 0) {
+            EXPECT_FALSE(chapter->m_nextClickable);
+        } else {
+            EXPECT_EQ(chapter->m_nextClickable, !HasCheck(chapter->m_name));
+        }
+    }
+}
+
+TEST_F(TutorialData, EveryPhraseTheTutorialNamesIsWritten)
+{
+    std::vector<std::string> ids = {
+        "tutorial", "tutorial_chapter_desc", "tutorial_next", "tutorial_restart", "levelselect",
+        "tutorial_level", "tutorial_popup", "tutorial_clicknext", "tutorial_restart_mission",
+        "tutorial_clicknext_popup", "tutorial_team_name_cpu", "tutorial_team_name_player",
+        "tutorial_missioncomplete", "tutorial_missionfailed",
+    };
+    Tutorial &t = *m_tutorial;
+    for (int i = 0; i < t.GetNumChapters(); ++i) {
+        ids.push_back(t.GetChapter(i)->m_message);
+        ids.push_back(t.GetChapter(i)->m_objective);
+    }
+    for (int mission = 1; mission <= 7; ++mission) {
+        const TutorialScene *scene = GetTutorialScene(mission);
+        ids.push_back(scene->m_levelName);
+        for (int p = 0; p < scene->m_numPopups; ++p) ids.push_back(scene->m_popups[p].m_textId);
+    }
+    for (const std::string &id : ids) EXPECT_TRUE(g_languageTable->DoesPhraseExist(id.c_str())) << id;
+}
+
+TEST_F(TutorialData, LondonAndBerlinLieInEurope)
+{
+    for (const char *name : { "LONDON", "BERLIN" }) {
+        SCOPED_TRACE(name);
+        City *found = nullptr;
+        for (int i = 0; i < TheWorld()->m_cities.Size(); ++i) {
+            City *city = TheWorld()->m_cities.GetData(i);
+            if (city->m_name && strcasecmp(city->m_name, name) == 0) found = city;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(m_app->m_territoryMap->GetTerritoryAt(found->m_longitude, found->m_latitude), TerritoryEurope);
+    }
+}
+
+TEST_F(TutorialData, EveryPlaceAPopupPointsToTakesItsUnits)
+{
+    struct Kind { const char *className; int type; };
+    const Kind kinds[] = {
+        { "PlaceSilosPopup", TypeSilo },         { "Mission3PlaceSilosPopup", TypeSilo },
+        { "PlaceRadarPopup", TypeRadarStation }, { "PlaceAirBasePopup", TypeAirBase },
+        { "DeployFleetPopup", TypeBattleShip },  { "DeployCarriersPopup", TypeCarrier },
+        { "DeploySubsPopup", TypeSub },          { "PlaceFleetsInPacificPopup", TypeBattleShip },
+        { "Mission7PlacementPopup", -1 },
+    };
+    int checked = 0;
+    for (int mission = 1; mission <= 7; ++mission) {
+        const TutorialScene *scene = GetTutorialScene(mission);
+        LList<int> territory;
+        territory.PutDataAtEnd(scene->m_playerTerritory);
+        for (int p = 0; p < scene->m_numPopups; ++p) {
+            const TutorialPopupRow &row = scene->m_popups[p];
+            for (const Kind &kind : kinds) {
+                if (strcmp(kind.className, row.m_className) != 0) continue;
+                SCOPED_TRACE(std::string(scene->m_chapter) + " " + row.m_window);
+                const int type = kind.type == -1 ? row.m_extra : kind.type;
+                const bool sea = type == TypeBattleShip || type == TypeCarrier || type == TypeSub;
+                Fixed longitude(row.m_longitude), latitude(row.m_latitude);
+                EXPECT_TRUE(m_app->m_territoryMap->IsInTerritories(territory, longitude, latitude, sea));
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 11);
 }
 
 } // namespace
