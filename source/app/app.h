@@ -152,6 +152,8 @@ public:
     StatusIcon *m_statusIcon;      // owned; made by InitialisePart2, deleted by Shutdown
     bool m_windowHadFocus;         // the window's focus at the last update, for its return
     Tutorial *m_tutorial;          // owned; from StartTutorial to ShutdownCurrentGame
+    // Installed by Initialise; answers the rules and the menus from m_tutorial.
+    AppTutorialSeam m_tutorialSeam;
 
 private:
     void OpenScreenErrorDialog(int width, int height, int colourDepth, bool windowed);
@@ -161,7 +163,6 @@ private:
     void ReinitialiseAfterNewWindow();
 
     SoundSystemSeam m_soundSeam;
-    AppTutorialSeam m_tutorialSeam;
 };
 
 extern App *g_app;

@@ -17,6 +17,7 @@
 #include "interface/world_status_window.h"
 #include "interface/side_panel.h"
 #include "interface/toolbar.h"
+#include "interface/tutorial_window.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
@@ -290,7 +291,7 @@ void Interface::OpenGameWindows()
     if (remotePlayers) OpenChatWindow();
     if (g_preferences && g_preferences->GetInt("InterfaceTooltips", -1) == 1) WyvRegisterWindow(new InfoWindow());
     OpenSidePanel();
-    // The tutorial window, once built, registers here.
+    if (g_app && g_app->GetTutorial() && !WyvGetWindow(TUTORIAL_WINDOW_NAME)) WyvRegisterWindow(new TutorialWindow());
 }
 
 // --- keys ------------------------------------------------------------------------------

@@ -57,11 +57,17 @@ struct PopupContext
 // map and the windows.
 PopupContext CurrentPopupContext();
 
+// Tests hand the popups a context of their own; null restores the
+// application's.
+typedef PopupContext (*PopupContextSource)();
+void SetPopupContextSource(PopupContextSource source);
+
 // Where a popup's target is on screen and how it is highlighted; worked
 // out without drawing.
 struct PopupHighlight
 {
     enum { NONE, FRAME, RING, ARROW } m_kind = NONE;
+    bool m_hasTarget = false; // false: the window is not placed this frame
     float m_targetX = 0.0f;   // the point the box keeps its bearing from
     float m_targetY = 0.0f;
     float m_frameX = 0.0f, m_frameY = 0.0f, m_frameW = 0.0f, m_frameH = 0.0f;   // FRAME

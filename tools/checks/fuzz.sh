@@ -488,4 +488,44 @@ for name, data in seeds.items():
 PY
 run_target recording "$SECONDS_EACH" 10240 || FAILED=1
 
+# --- the tutorial script ----------------------------------------------------------
+# Seeds: the shipped script once there is one, and small scripts that reach
+# the corners of the format (the tests' own among them).
+cmake --build "$BUILD" --target tutorial_script_fuzz -j2
+rm -rf "$FUZZ/tutorial_script_seeds"
+mkdir -p "$FUZZ/tutorial_script_seeds" "$FUZZ/tutorial_script_corpus"
+python3 - "$ROOT" "$FUZZ/tutorial_script_seeds" <<'PY'
+import os
+import sys
+
+root, out = sys.argv[1], sys.argv[2]
+
+seeds = {
+    'missions': b'CHAPTER Start\nMESSAGE tutorial_hello\nNEXTCLICKABLE\nEND\n'
+                b'CHAPTER Second\nWINDOWHIGHLIGHT Side Panel\nBUTTONHIGHLIGHT Unit Silo\nEND\n'
+                b'CHAPTER Mission2Start\nRESTARTCLICKABLE\nOBJECTIVE tutorial_o\nEND\n'
+                b'CHAPTER ButtonOnly\nBUTTONHIGHLIGHT Radar\nEND\n'
+                b'CHAPTER Mission7Start\nEND\n',
+    'crlf_and_comments': b'# intro\r\n\r\nchapter Start # first\r\nmessage tutorial_a\r\n'
+                         b'# MESSAGE none\r\nCOLOUR red\r\nend\r\nCHAPTER Mission3Start\r\n',
+    'no_end': b'CHAPTER First\nCHAPTER Second\nMESSAGE tutorial_second\nEND\nCHAPTER Third\nEND\n',
+    'limits': b'CHAPTER ' + b'n' * 242 + b'\nMESSAGE ' + b'v' * 255 + b'\r\nEND\n'
+              b'CHAPTER ' + b'm' * 243 + b'\nEND\n',
+    'faults': b'CHAPTER A\nEND\nCHAPTER B\nOBJECTIVE  \t\r\nEND\n',
+    'no_chapter': b'\n# only\nMESSAGE tutorial_x\n',
+    'no_name': b'CHAPTER\n',
+    'long_value': b'CHAPTER A\nWINDOWHIGHLIGHT ' + b'w' * 300 + b'\nEND\n',
+}
+shipped = os.path.join(root, 'data', 'tutorial.txt')
+if os.path.exists(shipped):
+    with open(shipped, 'rb') as f:
+        seeds['tutorial.txt'] = f.read()
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+# A text line holds at most 65536 characters (a longer one ends the program
+# by design).
+run_target tutorial_script "$SECONDS_EACH" 16384 || FAILED=1
+
 exit "$FAILED"
