@@ -71,6 +71,7 @@
 #include "network/recording.h"
 #include "network/server.h"
 #include "peer_orders.h"
+#include "peer_tutorial.h"
 #include "world/earth_data.h"
 #include "world/city.h"
 #include "world/team.h"
@@ -123,6 +124,8 @@ struct Options
     const char *portFile = nullptr;
     const char *record = nullptr;
     const char *orders = nullptr;
+    int tutorial = 0;           // --tutorial MISSION: the tutorial mode, no display
+    bool badly = false;         // --badly: the tutorial mission played to fail
 };
 
 FILE *s_out = nullptr;
@@ -147,7 +150,8 @@ void Usage()
                     "                   --out FILE [--team] [--seed BYTE] [--minutes M] [--tick SECONDS]\n"
                     "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n"
                     "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
-                    "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n");
+                    "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n"
+                    "       korvex_peer --tutorial MISSION [--badly] --out FILE [--tick SECONDS] [--timeout SECONDS]\n");
 }
 
 bool Degrees(const char *text, double low, double high, double &value)
@@ -193,6 +197,15 @@ bool ParseArguments(int argc, char **argv, Options &options)
         }
         if (strcmp(name, "--window") == 0) {
             options.window = true;
+            continue;
+        }
+        if (strcmp(name, "--badly") == 0) {
+            options.badly = true;
+            continue;
+        }
+        if (strcmp(name, "--tutorial") == 0 && Number(value, 1, 7, number)) {
+            options.tutorial = (int)number;
+            ++i;
             continue;
         }
         if (strcmp(name, "--territories") == 0) {
@@ -276,6 +289,7 @@ bool ParseArguments(int argc, char **argv, Options &options)
             return false;
         }
     }
+    if (options.tutorial > 0) return options.out && options.aiTeams <= 0 && options.joinPort <= 0;
     return options.out && ((options.aiTeams > 0) != (options.joinPort > 0));
 }
 
@@ -641,6 +655,16 @@ int main(int argc, char **argv)
     s_clockScale = 0.1 / options.tick;
 
     App *app = BuildApp();
+    if (options.tutorial > 0) {
+        SetMainLoopClock(&ScaledClock);
+        TutorialPeerOptions tutorial;
+        tutorial.mission = options.tutorial;
+        tutorial.badly = options.badly;
+        tutorial.timeout = options.timeout;
+        const int status = RunTutorialPeer(app, tutorial, s_out, &ScaledClock);
+        fclose(s_out);
+        _exit(status);
+    }
     if (options.window) OpenWindow(app);
     WindowDriver window(app, options);
     int gameTicks = 0;
