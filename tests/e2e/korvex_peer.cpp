@@ -77,6 +77,7 @@
 #include "network/recording.h"
 #include "network/server.h"
 #include "peer_orders.h"
+#include "peer_tutorial.h"
 #include "world/earth_data.h"
 #include "world/city.h"
 #include "world/team.h"
@@ -114,7 +115,6 @@ struct Options
     bool camera = false;
     bool showTerritories = false;
     bool showRadar = false;
-    int tutorial = -1;          // window mode: the tutorial mission the peer plays, 1 to 7
     std::vector<Placement> placements;
     std::vector<Click> clicks;
     int aiTeams = -1;           // hosting: the computer teams to add
@@ -130,6 +130,8 @@ struct Options
     const char *portFile = nullptr;
     const char *record = nullptr;
     const char *orders = nullptr;
+    int tutorial = 0;           // --tutorial MISSION: the tutorial mode (with --window: drawn)
+    bool badly = false;         // --badly: the tutorial mission played to fail
 };
 
 FILE *s_out = nullptr;
@@ -155,6 +157,7 @@ void Usage()
                     "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n"
                     "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
                     "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n"
+                    "       korvex_peer --tutorial MISSION [--badly] --out FILE [--tick SECONDS] [--timeout SECONDS]\n"
                     "       korvex_peer --tutorial MISSION --window --out FILE [--timeout SECONDS]\n");
 }
 
@@ -201,6 +204,15 @@ bool ParseArguments(int argc, char **argv, Options &options)
         }
         if (strcmp(name, "--window") == 0) {
             options.window = true;
+            continue;
+        }
+        if (strcmp(name, "--badly") == 0) {
+            options.badly = true;
+            continue;
+        }
+        if (strcmp(name, "--tutorial") == 0 && Number(value, 1, 7, number)) {
+            options.tutorial = (int)number;
+            ++i;
             continue;
         }
         if (strcmp(name, "--territories") == 0) {
@@ -280,13 +292,11 @@ bool ParseArguments(int argc, char **argv, Options &options)
             options.orders = value;
         } else if (strcmp(name, "--hold") == 0 && Number(value, 0, INT_MAX, number)) {
             options.holdTick = (int)number;
-        } else if (strcmp(name, "--tutorial") == 0 && Number(value, 1, 7, number)) {
-            options.tutorial = (int)number;
         } else {
             return false;
         }
     }
-    if (options.tutorial > 0) return options.out && options.window && options.aiTeams <= 0 && options.joinPort <= 0;
+    if (options.tutorial > 0) return options.out && options.aiTeams <= 0 && options.joinPort <= 0;
     return options.out && ((options.aiTeams > 0) != (options.joinPort > 0));
 }
 
@@ -727,6 +737,18 @@ int main(int argc, char **argv)
     s_clockScale = 0.1 / options.tick;
 
     App *app = BuildApp();
+    // Without a window the tutorial mode plays on its own; with one, the
+    // tutorial is drawn as the program draws it.
+    if (options.tutorial > 0 && !options.window) {
+        SetMainLoopClock(&ScaledClock);
+        TutorialPeerOptions tutorial;
+        tutorial.mission = options.tutorial;
+        tutorial.badly = options.badly;
+        tutorial.timeout = options.timeout;
+        const int status = RunTutorialPeer(app, tutorial, s_out, &ScaledClock);
+        fclose(s_out);
+        _exit(status);
+    }
     if (options.window) OpenWindow(app, options.tutorial > 0);
     const bool hosting = options.aiTeams > 0 || options.tutorial > 0;
     WindowDriver window(app, options);
