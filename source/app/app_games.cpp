@@ -7,6 +7,7 @@
 #include "app/game.h"
 #include "app/game_option.h"
 #include "app/tutorial.h"
+#include "app/tutorial_korvex.h"
 #include "interface/components/message_dialog.h"
 #include "interface/interface.h"
 #include "jorrel/status_icon.h"
@@ -143,6 +144,10 @@ void App::StartTutorial(int mission)
 {
     delete m_tutorial;
     m_tutorial = new Tutorial(mission);
+    InstallKorvexTutorialHooks();
+    // The tutorial changes its world outside the command stream: nobody
+    // else may join or find its server.
+    if (m_server) m_server->m_privateGame = true;
 }
 
 void App::ShutdownCurrentGame()

@@ -88,7 +88,7 @@ static int OptionValue(const char *name, int fallback)
 
 Server::Server()
     : m_sequenceId(0), m_nextClientId(0), m_clients(8), m_disconnectedClients(8), m_teams(1),
-      m_sendRate(0.0f), m_receiveRate(0.0f), m_fastReplay(false), m_recordingLoaded(false),
+      m_sendRate(0.0f), m_receiveRate(0.0f), m_fastReplay(false), m_recordingLoaded(false), m_privateGame(false),
       m_recordedSyncValues(1000), m_lastRecordedSequenceId(-1), m_listener(nullptr),
       m_listenerThread(nullptr), m_droppedLetters(0), m_update(nullptr), m_updateBytes(0),
       m_largestLetterSent(0), m_nextRefusedId(-2), m_receiveWindowStart(0.0),
@@ -416,6 +416,13 @@ int Server::CheckAdmission(const char *password, const char *version, bool ownsT
 
 void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
 {
+    if (m_privateGame) {
+        const char *key = nullptr;
+        if (!LetterString(letter, NET_KORVEX_HOSTKEY, &key) || strcmp(key, m_hostKey) != 0) {
+            RefuseJoiner(letter, ip, port, DISCONNECT_GAME_FULL);
+            return;
+        }
+    }
     if (GameRunning()) {
         int clientId = RejoinClient(letter);
         if (clientId != -1) {

@@ -132,6 +132,10 @@ public:
     std::atomic<float> m_receiveRate;
     bool m_fastReplay;
     bool m_recordingLoaded;
+    // Admits only the client that carries this server's host key and is
+    // never advertised: a tutorial changes its world outside the command
+    // stream, which only its own client may see.
+    bool m_privateGame;
     DArray<char> m_recordedSyncValues;
     int m_lastRecordedSequenceId;
 

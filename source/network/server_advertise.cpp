@@ -149,8 +149,8 @@ Directory *Server::BuildAdvertisement()
 void Server::Advertise()
 {
     Game *game = GetAppSeam().GetGame();
-    const bool internet = OptionValue(game, "AdvertiseOnInternet") != 0;
-    const bool lan = OptionValue(game, "AdvertiseOnLAN") != 0;
+    const bool internet = !m_privateGame && OptionValue(game, "AdvertiseOnInternet") != 0;
+    const bool lan = !m_privateGame && OptionValue(game, "AdvertiseOnLAN") != 0;
 
     if (internet || lan) {
         Directory *record = BuildAdvertisement();

@@ -55,6 +55,12 @@
 #include "metaserver/metaserver.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
+#include "interface/interface.h"
+#include "interface/tutorial_popup.h"
+#include "interface/tutorial_window.h"
+#include "world_seams/interface_seam.h"
+#include "world_seams/tutorial_seam.h"
+#include "wyvarn/wyvarn.h"
 #include "render/renderer.h"
 #include "render/style_table.h"
 #include "renderer/map_renderer.h"
@@ -73,6 +79,7 @@
 #include "network/recording.h"
 #include "network/server.h"
 #include "peer_orders.h"
+#include "peer_tutorial.h"
 #include "world/earth_data.h"
 #include "world/city.h"
 #include "world/team.h"
@@ -127,6 +134,8 @@ struct Options
     const char *orders = nullptr;
     const char *lan = nullptr;         // hosting: announce the game to ADDRESS:PORT
     const char *serverName = nullptr;  // hosting: the game's "ServerName"
+    int tutorial = 0;           // --tutorial MISSION: the tutorial mode (with --window: drawn)
+    bool badly = false;         // --badly: the tutorial mission played to fail
 };
 
 FILE *s_out = nullptr;
@@ -152,7 +161,9 @@ void Usage()
                     "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n"
                     "                   [--lan ADDRESS:PORT] [--name SERVER_NAME]\n"
                     "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
-                    "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n");
+                    "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n"
+                    "       korvex_peer --tutorial MISSION [--badly] --out FILE [--tick SECONDS] [--timeout SECONDS]\n"
+                    "       korvex_peer --tutorial MISSION --window --out FILE [--timeout SECONDS]\n");
 }
 
 bool Degrees(const char *text, double low, double high, double &value)
@@ -198,6 +209,15 @@ bool ParseArguments(int argc, char **argv, Options &options)
         }
         if (strcmp(name, "--window") == 0) {
             options.window = true;
+            continue;
+        }
+        if (strcmp(name, "--badly") == 0) {
+            options.badly = true;
+            continue;
+        }
+        if (strcmp(name, "--tutorial") == 0 && Number(value, 1, 7, number)) {
+            options.tutorial = (int)number;
+            ++i;
             continue;
         }
         if (strcmp(name, "--territories") == 0) {
@@ -285,6 +305,7 @@ bool ParseArguments(int argc, char **argv, Options &options)
             return false;
         }
     }
+    if (options.tutorial > 0) return options.out && options.aiTeams <= 0 && options.joinPort <= 0;
     return options.out && ((options.aiTeams > 0) != (options.joinPort > 0));
 }
 
@@ -301,6 +322,9 @@ App *BuildApp()
     g_fileSystem->LoadArchive(KORVEX_MAIN_DAT);
     g_preferences = new PreferenceStore();
     g_preferences->Load((std::string(KORVEX_SOURCE_DIR) + "/data/prefs_default.txt").c_str());
+    // Saves (a finished tutorial mission saves) go to the peer's own home,
+    // never over the source tree's defaults.
+    g_preferences->Load(UserPreferencesPath().c_str());
     g_preferences->SetInt("NetworkServerPort", 0);
     g_preferences->SetInt("NetworkClientPort", 0);
     g_languageTable = new LanguageTable();
@@ -328,8 +352,9 @@ App *BuildApp()
 
 // The program's window over the headless App, made as the program's
 // start-up makes it: resources, styles, the window in the preferences'
-// mode, the renderer with its fonts, the map renderer, the input manager.
-void OpenWindow(App *app)
+// mode, the renderer with its fonts, the map renderer, the input manager;
+// for a tutorial also the interface, which opens the game's windows.
+void OpenWindow(App *app, bool tutorial)
 {
     g_resource = new Resource();
     g_styleTable = new StyleTable();
@@ -347,6 +372,12 @@ void OpenWindow(App *app)
     // The pointer rests in a corner, where it highlights nothing.
     SDL_Window *window = SDL_GL_GetCurrentWindow();
     if (window) SDL_WarpMouseInWindow(window, 1, 1);
+    if (tutorial) {
+        app->m_interface = new Interface();
+        app->m_interface->Init();
+        SetInterfaceSeam(app->m_interface);
+        SetTutorialSeam(&app->m_tutorialSeam);
+    }
 }
 
 // Window mode: the script's placements and clicks, the held view and what
@@ -379,7 +410,9 @@ public:
                 break;
             }
         }
-        if (clicking || scriptClicking || now - m_lastFrame >= FRAME_INTERVAL) {
+        // A tutorial draws every pass, as the program does: its window
+        // types and its popups wait by frames.
+        if (clicking || scriptClicking || m_options.tutorial > 0 || now - m_lastFrame >= FRAME_INTERVAL) {
             m_lastFrame = now;
             Frame();
         }
@@ -478,6 +511,72 @@ private:
     std::vector<int> m_clickStage;   // 0 not begun, 1 pointer moved, 2 pressed, 3 released
     bool m_placed = false;
     double m_lastFrame = 0.0;
+};
+
+// Tutorial mode: once the click-next popup has been shown, ready, for a few
+// frames, what the picture's check needs: the tutorial window, its Next
+// button and the popup on the screen, and a land and a sea point of the
+// map just around the window.
+class TutorialReport
+{
+public:
+    explicit TutorialReport(App *app) : m_app(app) {}
+
+    void Step(FILE *out)
+    {
+        if (m_written) return;
+        WyvWindow *window = WyvGetWindow(TUTORIAL_WINDOW_NAME);
+        TutorialPopup *popup = dynamic_cast<TutorialPopup *>(WyvGetWindow(CLICK_NEXT_POPUP_NAME));
+        WyvButton *next = window ? window->GetButton("Next") : nullptr;
+        const bool shown = popup && next && popup->m_x > -500 && popup->m_waitTimer >= 1.5f;
+        m_shownFrames = shown ? m_shownFrames + 1 : 0;
+        if (m_shownFrames < 10) return;
+        m_written = true;
+        fprintf(out, "tutorial %d %d %d %d\n", window->m_x, window->m_y, window->m_w, window->m_h);
+        fprintf(out, "next %d %d %d %d\n", window->m_x + next->m_x, window->m_y + next->m_y, next->m_w, next->m_h);
+        fprintf(out, "popup %d %d %d %d\n", popup->m_x, popup->m_y, popup->m_w, popup->m_h);
+        WriteMapPoint(out, window, true);
+        WriteMapPoint(out, window, false);
+        fprintf(out, "drawn\n");
+        fflush(out);
+    }
+
+private:
+    // The first point on a ring 30 px outside the window that lies well
+    // inside land (or open sea), away from coasts.
+    void WriteMapPoint(FILE *out, WyvWindow *window, bool land)
+    {
+        const MapRenderer *map = m_app->m_mapRenderer;
+        TerritoryMap *territories = m_app->m_territoryMap;
+        const int left = window->m_x - 30, right = window->m_x + window->m_w + 30;
+        const int top = window->m_y - 30;
+        for (int x = left; x <= right; x += 4) {
+            for (int y = top; y < window->m_y + window->m_h; y += 4) {
+                const bool ring = y == top || x <= window->m_x - 26 || x >= window->m_x + window->m_w + 26;
+                if (!ring || x < 0 || y < 0 || x >= g_windowManager->m_screenW || y >= g_windowManager->m_screenH) {
+                    continue;
+                }
+                float longitude = 0.0f, latitude = 0.0f;
+                map->ScreenToLonLat(longitude, latitude, false, (float)x, (float)y);
+                bool fits = true;
+                for (int d = 0; d < 5 && fits; ++d) {
+                    const float dx = d == 1 ? 2.0f : d == 2 ? -2.0f : 0.0f;
+                    const float dy = d == 3 ? 2.0f : d == 4 ? -2.0f : 0.0f;
+                    const Fixed lon(longitude + dx), lat(latitude + dy);
+                    const bool sea = territories->IsSea(lon, lat);
+                    fits = land ? !sea && territories->GetTerritoryAt(lon, lat) >= 0 : sea;
+                }
+                if (!fits) continue;
+                fprintf(out, "%s %d %d\n", land ? "land" : "sea", x, y);
+                return;
+            }
+        }
+        fprintf(out, "%s none\n", land ? "land" : "sea");
+    }
+
+    App *m_app;
+    int m_shownFrames = 0;
+    bool m_written = false;
 };
 
 // Requests that are not answered within this time are made again: the
@@ -661,7 +760,20 @@ int main(int argc, char **argv)
     s_clockScale = 0.1 / options.tick;
 
     App *app = BuildApp();
-    if (options.window) OpenWindow(app);
+    // Without a window the tutorial mode plays on its own; with one, the
+    // tutorial is drawn as the program draws it.
+    if (options.tutorial > 0 && !options.window) {
+        SetMainLoopClock(&ScaledClock);
+        TutorialPeerOptions tutorial;
+        tutorial.mission = options.tutorial;
+        tutorial.badly = options.badly;
+        tutorial.timeout = options.timeout;
+        const int status = RunTutorialPeer(app, tutorial, s_out, &ScaledClock);
+        fclose(s_out);
+        _exit(status);
+    }
+    if (options.window) OpenWindow(app, options.tutorial > 0);
+    const bool hosting = options.aiTeams > 0 || options.tutorial > 0;
     WindowDriver window(app, options);
     int gameTicks = 0;
     bool held = false;
@@ -690,7 +802,7 @@ int main(int argc, char **argv)
         MetaServer_SetBroadcastAddress(address.c_str(), lanPort);
         MetaServer_Connect("", 0, 0);
     }
-    if (options.aiTeams > 0) {
+    if (hosting) {
         // The host's server sends its letters on the real clock; only its
         // ticks follow the loop's faster one.
         if (!app->StartServer()) return 1;
@@ -701,7 +813,7 @@ int main(int argc, char **argv)
         const std::string partial = std::string(options.portFile) + ".part";
         FILE *file = fopen(partial.c_str(), "w");
         if (!file) return 1;
-        fprintf(file, "%d %d\n", options.aiTeams > 0 ? port : 0, app->m_clientToServer->GetLocalPort());
+        fprintf(file, "%d %d\n", hosting ? port : 0, app->m_clientToServer->GetLocalPort());
         fclose(file);
         rename(partial.c_str(), options.portFile);
     }
@@ -710,6 +822,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "korvex_peer: cannot join port %d\n", port);
         return 1;
     }
+    // A tutorial sets its own game up, as the tutorial menu starts it.
+    if (options.tutorial > 0) app->StartTutorial(options.tutorial);
+    TutorialReport tutorialReport(app);
 
     Lobby lobby(app, options);
     FILE *ordersOut = options.orders ? fopen(options.orders, "w") : nullptr;
@@ -782,7 +897,8 @@ int main(int argc, char **argv)
                 if (others == 0 || now - ended > options.linger) break;
             }
         }
-        lobby.Step(now);
+        if (options.tutorial > 0) tutorialReport.Step(s_out);
+        else lobby.Step(now);
         if (orders) orders->Step(now);
         if (options.window) window.Step(now, gameTicks, orders && orders->Clicking());
         if (client->CountInbox() == 0) usleep(500);

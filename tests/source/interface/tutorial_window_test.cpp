@@ -42,6 +42,8 @@ protected:
         WriteWholeFile(english, ReadWholeFile(english) + "tutorial_test_hundred " + std::string(100, 'h') + "\n");
         g_languageTable->LoadLanguage("english");
         m_app->StartTutorial(1);
+        // The window alone: no mission code clears the world under it.
+        SetTutorialHooks(nullptr);
         m_tutorial = m_app->GetTutorial();
     }
 
