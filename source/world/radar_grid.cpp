@@ -48,10 +48,47 @@ bool RadarGrid::IsGridTeam(int teamId) const
     return teamId >= 0 && teamId < m_numTeams && m_resolution > 0;
 }
 
-unsigned short &RadarGrid::Count(int column, int row, int teamId)
+unsigned int RadarGrid::CellIndex(int column, int row, int teamId) const
 {
-    unsigned int cell = static_cast<unsigned int>(column + row * GetNumColumns());
-    return m_cells[cell * static_cast<unsigned int>(m_numTeams) + static_cast<unsigned int>(teamId)];
+    return (static_cast<unsigned int>(teamId) * static_cast<unsigned int>(GetNumColumns()) +
+            static_cast<unsigned int>(column)) *
+               static_cast<unsigned int>(GetNumRows()) +
+           static_cast<unsigned int>(row);
+}
+
+unsigned short *RadarGrid::ColumnRun(int column, int first, int last, int teamId)
+{
+    // Both ends pass the array's check; the rows between lie between them.
+    unsigned short *start = &m_cells[CellIndex(column, first, teamId)];
+    (void)m_cells[CellIndex(column, last, teamId)];
+    return start;
+}
+
+void RadarGrid::StepUp(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    unsigned short *count = ColumnRun(column, first, last, teamId);
+    for (int i = 0; i <= last - first; ++i) {
+        if (count[i] < MAX_COVERAGE) ++count[i];
+    }
+}
+
+void RadarGrid::StepDown(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    unsigned short *count = ColumnRun(column, first, last, teamId);
+    for (int i = 0; i <= last - first; ++i) {
+        if (count[i] > 0) --count[i];
+    }
+}
+
+void RadarGrid::KeepCovered(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    unsigned short *count = ColumnRun(column, first, last, teamId);
+    for (int i = 0; i <= last - first; ++i) {
+        if (count[i] == 0) count[i] = 1;
+    }
 }
 
 int RadarGrid::GetCoverage(Fixed longitude, Fixed latitude, int teamId) const
@@ -66,20 +103,22 @@ int RadarGrid::GetCellCoverage(int column, int row, int teamId) const
 {
     if (!IsGridTeam(teamId)) return 0;
     if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
-    unsigned int cell = static_cast<unsigned int>(column + row * GetNumColumns());
-    return m_cells[cell * static_cast<unsigned int>(m_numTeams) + static_cast<unsigned int>(teamId)];
+    return m_cells[CellIndex(column, row, teamId)];
 }
 
 unsigned int RadarGrid::GetCellTeamMask(int column, int row) const
 {
     if (m_resolution <= 0) return 0;
     if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
-    unsigned int cell = static_cast<unsigned int>(column + row * GetNumColumns());
-    unsigned int first = cell * static_cast<unsigned int>(m_numTeams);
     int teams = m_numTeams < 32 ? m_numTeams : 32;
+    if (teams == 0) return 0;
+    // One team's plane after another: the cell's counts lie a plane apart.
+    const unsigned int plane = static_cast<unsigned int>(GetNumColumns()) * static_cast<unsigned int>(GetNumRows());
+    const unsigned short *count = &m_cells[CellIndex(column, row, 0)];
+    (void)m_cells[CellIndex(column, row, teams - 1)];
     unsigned int mask = 0;
-    for (int t = 0; t < teams; ++t) {
-        if (m_cells[first + static_cast<unsigned int>(t)] != 0) mask |= 1u << t;
+    for (int t = 0; t < teams; ++t, count += plane) {
+        if (*count != 0) mask |= 1u << t;
     }
     return mask;
 }
@@ -103,23 +142,9 @@ void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
 
 void RadarGrid::CountRun(const Run &run, int teamId, bool add)
 {
-    const unsigned int columns = static_cast<unsigned int>(GetNumColumns());
-    const unsigned int rowStride = columns * static_cast<unsigned int>(m_numTeams);
-    const int wrapped = WrapColumn(static_cast<int>(run.column));
-    unsigned int index = (static_cast<unsigned int>(wrapped) + static_cast<unsigned int>(run.first) * columns) *
-                             static_cast<unsigned int>(m_numTeams) +
-                         static_cast<unsigned int>(teamId);
-    if (add) {
-        for (int i = run.first; i <= run.last; ++i, index += rowStride) {
-            unsigned short &count = m_cells[index];
-            if (count < MAX_COVERAGE) ++count;
-        }
-    } else {
-        for (int i = run.first; i <= run.last; ++i, index += rowStride) {
-            unsigned short &count = m_cells[index];
-            if (count > 0) --count;
-        }
-    }
+    const int column = WrapColumn(static_cast<int>(run.column));
+    if (add) StepUp(column, run.first, run.last, teamId);
+    else StepDown(column, run.first, run.last, teamId);
 }
 
 bool RadarGrid::CollectRuns(Fixed longitude, Fixed latitude, Fixed radius, std::vector<Run> &runs)
@@ -271,13 +296,8 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
 
     // Removing the old disc and adding the new one, cell by cell: a cell of
     // only one of them steps once; a cell of both keeps its count, except
-    // that a count of 0 (the removal stopped at 0) ends at 1.
-    const unsigned int columns = static_cast<unsigned int>(GetNumColumns());
-    const unsigned int teams = static_cast<unsigned int>(m_numTeams);
-    auto cell = [&](int column, int row) -> unsigned short & {
-        return m_cells[(static_cast<unsigned int>(column) + static_cast<unsigned int>(row) * columns) * teams +
-                       static_cast<unsigned int>(teamId)];
-    };
+    // that a count of 0 (the removal stopped at 0) ends at 1. Every cell is
+    // met once, so the order of the parts of a column does not matter.
     for (const Run &run : m_oldRuns) {
         const size_t column = static_cast<size_t>(WrapColumn(static_cast<int>(run.column)));
         m_oldRunFirst[column] = run.first;
@@ -287,22 +307,21 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
         const int column = WrapColumn(static_cast<int>(run.column));
         int &oldFirst = m_oldRunFirst[static_cast<size_t>(column)];
         if (oldFirst < 0) {
-            CountRun(run, teamId, true);
+            StepUp(column, run.first, run.last, teamId);
             continue;
         }
         const int oldLast = m_oldRunLast[static_cast<size_t>(column)];
-        for (int row = oldFirst; row <= oldLast; ++row) {
-            unsigned short &count = cell(column, row);
-            if (row >= run.first && row <= run.last) {
-                if (count == 0) count = 1;
-            } else if (count > 0) {
-                --count;
-            }
-        }
-        for (int row = run.first; row <= run.last; ++row) {
-            if (row >= oldFirst && row <= oldLast) continue;
-            unsigned short &count = cell(column, row);
-            if (count < MAX_COVERAGE) ++count;
+        const int shareFirst = oldFirst > run.first ? oldFirst : run.first;
+        const int shareLast = oldLast < run.last ? oldLast : run.last;
+        if (shareFirst > shareLast) {
+            StepDown(column, oldFirst, oldLast, teamId);
+            StepUp(column, run.first, run.last, teamId);
+        } else {
+            StepDown(column, oldFirst, shareFirst - 1, teamId);
+            StepDown(column, shareLast + 1, oldLast, teamId);
+            KeepCovered(column, shareFirst, shareLast, teamId);
+            StepUp(column, run.first, shareFirst - 1, teamId);
+            StepUp(column, shareLast + 1, run.last, teamId);
         }
         oldFirst = -1;
     }

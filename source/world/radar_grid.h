@@ -82,9 +82,18 @@ private:
     // CellCentreLongitude and CellCentreLatitude read from the tables.
     Fixed ColumnCentreLongitude(int column) const;
     Fixed RowCentreLatitude(int row) const;
-    unsigned short &Count(int column, int row, int teamId);
+    // Where a cell's count lies: one plane per team, columns one after
+    // another in it, and a column's rows in order, so that a disc's run of
+    // rows is one stretch of memory.
+    unsigned int CellIndex(int column, int row, int teamId) const;
+    unsigned short *ColumnRun(int column, int first, int last, int teamId);
+    // Each count of the rows first to last of one wrapped column: one up,
+    // one down (both stopping at their limits), or from 0 to 1.
+    void StepUp(int column, int first, int last, int teamId);
+    void StepDown(int column, int first, int last, int teamId);
+    void KeepCovered(int column, int first, int last, int teamId);
 
-    // Columns x rows cells in row order, each holding one count per team id.
+    // One count per cell and team id (CellIndex).
     BoundedArray<unsigned short> m_cells;
     // ModifyCoverage's squared row distances, kept so that a tick's many
     // disc moves do not allocate.
