@@ -40,6 +40,9 @@ void RadarGrid::Initialise(int resolution, int numTeams)
     m_rowCentres.clear();
     for (int row = 0; row < GetNumRows(); ++row) m_rowCentres.push_back(CellCentreLatitude(row));
     m_oldRunFirst.assign(static_cast<size_t>(columns), -1);
+    m_runCache.clear();
+    m_runCache.resize(RUN_CACHE_SIZE);
+    m_spareRuns = RunSet();
     m_oldRunLast.assign(static_cast<size_t>(columns), -1);
 }
 
@@ -136,8 +139,9 @@ void RadarGrid::RemoveCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
 void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId, bool add)
 {
     if (!IsGridTeam(teamId)) return;
-    CollectRuns(longitude, latitude, radius, m_newRuns);
-    for (const Run &run : m_newRuns) CountRun(run, teamId, add);
+    int column, row;
+    GetIndices(longitude, latitude, column, row);
+    for (const Run &run : DiscRuns(column, row, radius, nullptr).runs) CountRun(run, teamId, add);
 }
 
 void RadarGrid::CountRun(const Run &run, int teamId, bool add)
@@ -147,7 +151,30 @@ void RadarGrid::CountRun(const Run &run, int teamId, bool add)
     else StepDown(column, run.first, run.last, teamId);
 }
 
-bool RadarGrid::CollectRuns(Fixed longitude, Fixed latitude, Fixed radius, std::vector<Run> &runs)
+unsigned int RadarGrid::RunCacheSlot(int column, int row, uint64_t radiusBits)
+{
+    const uint32_t radiusHash = static_cast<uint32_t>(radiusBits ^ (radiusBits >> 29) ^ (radiusBits >> 47));
+    const uint32_t hash = static_cast<uint32_t>(column) * 0x9E3779B1u ^ static_cast<uint32_t>(row) * 0x85EBCA77u ^
+                          radiusHash * 0xC2B2AE3Du;
+    return (hash ^ (hash >> 15)) % RUN_CACHE_SIZE;
+}
+
+const RadarGrid::RunSet &RadarGrid::DiscRuns(int column, int row, Fixed radius, const RunSet *keep)
+{
+    const uint64_t radiusBits = radius.Bits();
+    RunSet *set = &m_runCache[RunCacheSlot(column, row, radiusBits)];
+    if (set->filled && set->column == column && set->row == row && set->radiusBits == radiusBits) return *set;
+    // The entry the caller still reads is not overwritten.
+    if (set == keep) set = &m_spareRuns;
+    set->filled = set != &m_spareRuns;
+    set->column = column;
+    set->row = row;
+    set->radiusBits = radiusBits;
+    set->once = CollectRuns(column, row, radius, set->runs);
+    return *set;
+}
+
+bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::vector<Run> &runs)
 {
     runs.clear();
     // An endless radius would walk an endless box.
@@ -159,8 +186,6 @@ bool RadarGrid::CollectRuns(Fixed longitude, Fixed latitude, Fixed radius, std::
     // Snapping the centre to its cell's centre makes a disc cover the same
     // cells wherever its unit stands inside that cell, so a move within the
     // cell can skip the grid altogether.
-    int centreColumn, centreRow;
-    GetIndices(longitude, latitude, centreColumn, centreRow);
     Fixed centreLongitude, centreLatitude;
     GetCellCentre(centreColumn, centreRow, centreLongitude, centreLatitude);
 
@@ -277,20 +302,21 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
 {
     if (!IsGridTeam(teamId)) return;
 
-    if (oldRadius == newRadius) {
-        // A unit standing still is in the same cell without working it out.
-        if (oldLongitude.Bits() == newLongitude.Bits() && oldLatitude.Bits() == newLatitude.Bits()) return;
-        int oldColumn, oldRow, newColumn, newRow;
-        GetIndices(oldLongitude, oldLatitude, oldColumn, oldRow);
-        GetIndices(newLongitude, newLatitude, newColumn, newRow);
-        if (oldColumn == newColumn && oldRow == newRow) return;
-    }
+    const bool sameRadius = oldRadius == newRadius;
+    // A unit standing still is in the same cell without working it out.
+    if (sameRadius && oldLongitude.Bits() == newLongitude.Bits() && oldLatitude.Bits() == newLatitude.Bits()) return;
+    int oldColumn, oldRow, newColumn, newRow;
+    GetIndices(oldLongitude, oldLatitude, oldColumn, oldRow);
+    GetIndices(newLongitude, newLatitude, newColumn, newRow);
+    if (sameRadius && oldColumn == newColumn && oldRow == newRow) return;
 
-    const bool oldOnce = CollectRuns(oldLongitude, oldLatitude, oldRadius, m_oldRuns);
-    const bool newOnce = CollectRuns(newLongitude, newLatitude, newRadius, m_newRuns);
-    if (!oldOnce || !newOnce) {
-        for (const Run &run : m_oldRuns) CountRun(run, teamId, false);
-        for (const Run &run : m_newRuns) CountRun(run, teamId, true);
+    const RunSet &oldSet = DiscRuns(oldColumn, oldRow, oldRadius, nullptr);
+    const RunSet &newSet = DiscRuns(newColumn, newRow, newRadius, &oldSet);
+    const std::vector<Run> &oldRuns = oldSet.runs;
+    const std::vector<Run> &newRuns = newSet.runs;
+    if (!oldSet.once || !newSet.once) {
+        for (const Run &run : oldRuns) CountRun(run, teamId, false);
+        for (const Run &run : newRuns) CountRun(run, teamId, true);
         return;
     }
 
@@ -298,12 +324,12 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
     // only one of them steps once; a cell of both keeps its count, except
     // that a count of 0 (the removal stopped at 0) ends at 1. Every cell is
     // met once, so the order of the parts of a column does not matter.
-    for (const Run &run : m_oldRuns) {
+    for (const Run &run : oldRuns) {
         const size_t column = static_cast<size_t>(WrapColumn(static_cast<int>(run.column)));
         m_oldRunFirst[column] = run.first;
         m_oldRunLast[column] = run.last;
     }
-    for (const Run &run : m_newRuns) {
+    for (const Run &run : newRuns) {
         const int column = WrapColumn(static_cast<int>(run.column));
         int &oldFirst = m_oldRunFirst[static_cast<size_t>(column)];
         if (oldFirst < 0) {
@@ -326,7 +352,7 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
         oldFirst = -1;
     }
     // Old columns the new disc does not reach.
-    for (const Run &run : m_oldRuns) {
+    for (const Run &run : oldRuns) {
         const size_t column = static_cast<size_t>(WrapColumn(static_cast<int>(run.column)));
         if (m_oldRunFirst[column] < 0) continue;
         CountRun(run, teamId, false);
