@@ -359,8 +359,9 @@ void AirBase::RunAI()
     if (!eventFound) {
         Fixed reachSqd = reach * reach;
         for (WorldObject *object : world->ObjectsInSlotOrder()) {
-            if (world->IsFriend(m_teamId, object->m_teamId)) continue;
+            // The cheap tests before the friend test; none changes anything.
             if (!IsMovingObject(object->m_type) || !object->m_visible[m_teamId]) continue;
+            if (world->IsFriend(m_teamId, object->m_teamId)) continue;
             if (world->GetDistanceSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude) > reachSqd) {
                 continue;
             }

@@ -306,10 +306,11 @@ void Carrier::RunAI()
     if (team->m_enemyStructuresSeen <= AI_MAX_STRUCTURES_FOR_DEFENCE && team->m_aiState <= AI_STATE_WAITING) {
         std::vector<WorldObject *> candidates;
         for (WorldObject *object : world->ObjectsInSlotOrder()) {
-            if (world->IsFriend(m_teamId, object->m_teamId)) continue;
+            // The cheap tests before the friend test; none changes anything.
             bool seen = object->m_visible[m_teamId] ||
                         (object->m_type == TypeSub && m_currentState == CarrierStateBomberLaunch);
             if (!seen || !IsMovingObject(object->m_type)) continue;
+            if (world->IsFriend(m_teamId, object->m_teamId)) continue;
             if (team->CountUnitsTargeting(object->m_objectId) > AI_MAX_UNITS_TARGETING) continue;
             if (!(world->GetDistance(m_longitude, m_latitude, object->m_longitude, object->m_latitude) <
                   Fixed(AI_DEFENCE_DISTANCE))) {

@@ -285,11 +285,21 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
         return;
     }
 
+    // IsFriend once per city owner: the search changes no team.
+    int friendly[WORLD_OBJECT_TEAM_SLOTS + 1];
+    for (int &known : friendly) known = -1;
+    auto isFriend = [&](int owner) {
+        if (owner < -1 || owner >= WORLD_OBJECT_TEAM_SLOTS) return world->IsFriend(teamId, owner);
+        int &known = friendly[owner + 1];
+        if (known < 0) known = world->IsFriend(teamId, owner) ? 1 : 0;
+        return known == 1;
+    };
+
     // Of equal estimates the earlier city in the list stays chosen.
     int best = CITY_TARGET_THRESHOLD;
     for (int i = 0; i < world->m_cities.Size(); ++i) {
         City *city = world->m_cities.GetData(i);
-        if (world->IsFriend(teamId, city->m_teamId)) continue;
+        if (isFriend(city->m_teamId)) continue;
         if (!WithinRange(world, launcher, city->m_longitude, city->m_latitude, maxRange)) continue;
 
         int aimed = countAimed(city->m_longitude, city->m_latitude);

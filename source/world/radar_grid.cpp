@@ -40,6 +40,9 @@ void RadarGrid::Initialise(int resolution, int numTeams)
     m_rowCentres.clear();
     for (int row = 0; row < GetNumRows(); ++row) m_rowCentres.push_back(CellCentreLatitude(row));
     m_oldRunFirst.assign(static_cast<size_t>(columns), -1);
+    m_runCache.clear();
+    m_runCache.resize(RUN_CACHE_SIZE);
+    m_spareRuns = RunSet();
     m_oldRunLast.assign(static_cast<size_t>(columns), -1);
 }
 
@@ -48,10 +51,47 @@ bool RadarGrid::IsGridTeam(int teamId) const
     return teamId >= 0 && teamId < m_numTeams && m_resolution > 0;
 }
 
-unsigned short &RadarGrid::Count(int column, int row, int teamId)
+unsigned int RadarGrid::CellIndex(int column, int row, int teamId) const
 {
-    unsigned int cell = static_cast<unsigned int>(column + row * GetNumColumns());
-    return m_cells[cell * static_cast<unsigned int>(m_numTeams) + static_cast<unsigned int>(teamId)];
+    return (static_cast<unsigned int>(teamId) * static_cast<unsigned int>(GetNumColumns()) +
+            static_cast<unsigned int>(column)) *
+               static_cast<unsigned int>(GetNumRows()) +
+           static_cast<unsigned int>(row);
+}
+
+unsigned short *RadarGrid::ColumnRun(int column, int first, int last, int teamId)
+{
+    // Both ends pass the array's check; the rows between lie between them.
+    unsigned short *start = &m_cells[CellIndex(column, first, teamId)];
+    (void)m_cells[CellIndex(column, last, teamId)];
+    return start;
+}
+
+void RadarGrid::StepUp(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    unsigned short *count = ColumnRun(column, first, last, teamId);
+    for (int i = 0; i <= last - first; ++i) {
+        if (count[i] < MAX_COVERAGE) ++count[i];
+    }
+}
+
+void RadarGrid::StepDown(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    unsigned short *count = ColumnRun(column, first, last, teamId);
+    for (int i = 0; i <= last - first; ++i) {
+        if (count[i] > 0) --count[i];
+    }
+}
+
+void RadarGrid::KeepCovered(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    unsigned short *count = ColumnRun(column, first, last, teamId);
+    for (int i = 0; i <= last - first; ++i) {
+        if (count[i] == 0) count[i] = 1;
+    }
 }
 
 int RadarGrid::GetCoverage(Fixed longitude, Fixed latitude, int teamId) const
@@ -66,20 +106,22 @@ int RadarGrid::GetCellCoverage(int column, int row, int teamId) const
 {
     if (!IsGridTeam(teamId)) return 0;
     if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
-    unsigned int cell = static_cast<unsigned int>(column + row * GetNumColumns());
-    return m_cells[cell * static_cast<unsigned int>(m_numTeams) + static_cast<unsigned int>(teamId)];
+    return m_cells[CellIndex(column, row, teamId)];
 }
 
 unsigned int RadarGrid::GetCellTeamMask(int column, int row) const
 {
     if (m_resolution <= 0) return 0;
     if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
-    unsigned int cell = static_cast<unsigned int>(column + row * GetNumColumns());
-    unsigned int first = cell * static_cast<unsigned int>(m_numTeams);
     int teams = m_numTeams < 32 ? m_numTeams : 32;
+    if (teams == 0) return 0;
+    // One team's plane after another: the cell's counts lie a plane apart.
+    const unsigned int plane = static_cast<unsigned int>(GetNumColumns()) * static_cast<unsigned int>(GetNumRows());
+    const unsigned short *count = &m_cells[CellIndex(column, row, 0)];
+    (void)m_cells[CellIndex(column, row, teams - 1)];
     unsigned int mask = 0;
-    for (int t = 0; t < teams; ++t) {
-        if (m_cells[first + static_cast<unsigned int>(t)] != 0) mask |= 1u << t;
+    for (int t = 0; t < teams; ++t, count += plane) {
+        if (*count != 0) mask |= 1u << t;
     }
     return mask;
 }
@@ -97,32 +139,42 @@ void RadarGrid::RemoveCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
 void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId, bool add)
 {
     if (!IsGridTeam(teamId)) return;
-    CollectRuns(longitude, latitude, radius, m_newRuns);
-    for (const Run &run : m_newRuns) CountRun(run, teamId, add);
+    int column, row;
+    GetIndices(longitude, latitude, column, row);
+    for (const Run &run : DiscRuns(column, row, radius, nullptr).runs) CountRun(run, teamId, add);
 }
 
 void RadarGrid::CountRun(const Run &run, int teamId, bool add)
 {
-    const unsigned int columns = static_cast<unsigned int>(GetNumColumns());
-    const unsigned int rowStride = columns * static_cast<unsigned int>(m_numTeams);
-    const int wrapped = WrapColumn(static_cast<int>(run.column));
-    unsigned int index = (static_cast<unsigned int>(wrapped) + static_cast<unsigned int>(run.first) * columns) *
-                             static_cast<unsigned int>(m_numTeams) +
-                         static_cast<unsigned int>(teamId);
-    if (add) {
-        for (int i = run.first; i <= run.last; ++i, index += rowStride) {
-            unsigned short &count = m_cells[index];
-            if (count < MAX_COVERAGE) ++count;
-        }
-    } else {
-        for (int i = run.first; i <= run.last; ++i, index += rowStride) {
-            unsigned short &count = m_cells[index];
-            if (count > 0) --count;
-        }
-    }
+    const int column = WrapColumn(static_cast<int>(run.column));
+    if (add) StepUp(column, run.first, run.last, teamId);
+    else StepDown(column, run.first, run.last, teamId);
 }
 
-bool RadarGrid::CollectRuns(Fixed longitude, Fixed latitude, Fixed radius, std::vector<Run> &runs)
+unsigned int RadarGrid::RunCacheSlot(int column, int row, uint64_t radiusBits)
+{
+    const uint32_t radiusHash = static_cast<uint32_t>(radiusBits ^ (radiusBits >> 29) ^ (radiusBits >> 47));
+    const uint32_t hash = static_cast<uint32_t>(column) * 0x9E3779B1u ^ static_cast<uint32_t>(row) * 0x85EBCA77u ^
+                          radiusHash * 0xC2B2AE3Du;
+    return (hash ^ (hash >> 15)) % RUN_CACHE_SIZE;
+}
+
+const RadarGrid::RunSet &RadarGrid::DiscRuns(int column, int row, Fixed radius, const RunSet *keep)
+{
+    const uint64_t radiusBits = radius.Bits();
+    RunSet *set = &m_runCache[RunCacheSlot(column, row, radiusBits)];
+    if (set->filled && set->column == column && set->row == row && set->radiusBits == radiusBits) return *set;
+    // The entry the caller still reads is not overwritten.
+    if (set == keep) set = &m_spareRuns;
+    set->filled = set != &m_spareRuns;
+    set->column = column;
+    set->row = row;
+    set->radiusBits = radiusBits;
+    set->once = CollectRuns(column, row, radius, set->runs);
+    return *set;
+}
+
+bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::vector<Run> &runs)
 {
     runs.clear();
     // An endless radius would walk an endless box.
@@ -134,8 +186,6 @@ bool RadarGrid::CollectRuns(Fixed longitude, Fixed latitude, Fixed radius, std::
     // Snapping the centre to its cell's centre makes a disc cover the same
     // cells wherever its unit stands inside that cell, so a move within the
     // cell can skip the grid altogether.
-    int centreColumn, centreRow;
-    GetIndices(longitude, latitude, centreColumn, centreRow);
     Fixed centreLongitude, centreLatitude;
     GetCellCentre(centreColumn, centreRow, centreLongitude, centreLatitude);
 
@@ -252,62 +302,57 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
 {
     if (!IsGridTeam(teamId)) return;
 
-    if (oldRadius == newRadius) {
-        // A unit standing still is in the same cell without working it out.
-        if (oldLongitude.Bits() == newLongitude.Bits() && oldLatitude.Bits() == newLatitude.Bits()) return;
-        int oldColumn, oldRow, newColumn, newRow;
-        GetIndices(oldLongitude, oldLatitude, oldColumn, oldRow);
-        GetIndices(newLongitude, newLatitude, newColumn, newRow);
-        if (oldColumn == newColumn && oldRow == newRow) return;
-    }
+    const bool sameRadius = oldRadius == newRadius;
+    // A unit standing still is in the same cell without working it out.
+    if (sameRadius && oldLongitude.Bits() == newLongitude.Bits() && oldLatitude.Bits() == newLatitude.Bits()) return;
+    int oldColumn, oldRow, newColumn, newRow;
+    GetIndices(oldLongitude, oldLatitude, oldColumn, oldRow);
+    GetIndices(newLongitude, newLatitude, newColumn, newRow);
+    if (sameRadius && oldColumn == newColumn && oldRow == newRow) return;
 
-    const bool oldOnce = CollectRuns(oldLongitude, oldLatitude, oldRadius, m_oldRuns);
-    const bool newOnce = CollectRuns(newLongitude, newLatitude, newRadius, m_newRuns);
-    if (!oldOnce || !newOnce) {
-        for (const Run &run : m_oldRuns) CountRun(run, teamId, false);
-        for (const Run &run : m_newRuns) CountRun(run, teamId, true);
+    const RunSet &oldSet = DiscRuns(oldColumn, oldRow, oldRadius, nullptr);
+    const RunSet &newSet = DiscRuns(newColumn, newRow, newRadius, &oldSet);
+    const std::vector<Run> &oldRuns = oldSet.runs;
+    const std::vector<Run> &newRuns = newSet.runs;
+    if (!oldSet.once || !newSet.once) {
+        for (const Run &run : oldRuns) CountRun(run, teamId, false);
+        for (const Run &run : newRuns) CountRun(run, teamId, true);
         return;
     }
 
     // Removing the old disc and adding the new one, cell by cell: a cell of
     // only one of them steps once; a cell of both keeps its count, except
-    // that a count of 0 (the removal stopped at 0) ends at 1.
-    const unsigned int columns = static_cast<unsigned int>(GetNumColumns());
-    const unsigned int teams = static_cast<unsigned int>(m_numTeams);
-    auto cell = [&](int column, int row) -> unsigned short & {
-        return m_cells[(static_cast<unsigned int>(column) + static_cast<unsigned int>(row) * columns) * teams +
-                       static_cast<unsigned int>(teamId)];
-    };
-    for (const Run &run : m_oldRuns) {
+    // that a count of 0 (the removal stopped at 0) ends at 1. Every cell is
+    // met once, so the order of the parts of a column does not matter.
+    for (const Run &run : oldRuns) {
         const size_t column = static_cast<size_t>(WrapColumn(static_cast<int>(run.column)));
         m_oldRunFirst[column] = run.first;
         m_oldRunLast[column] = run.last;
     }
-    for (const Run &run : m_newRuns) {
+    for (const Run &run : newRuns) {
         const int column = WrapColumn(static_cast<int>(run.column));
         int &oldFirst = m_oldRunFirst[static_cast<size_t>(column)];
         if (oldFirst < 0) {
-            CountRun(run, teamId, true);
+            StepUp(column, run.first, run.last, teamId);
             continue;
         }
         const int oldLast = m_oldRunLast[static_cast<size_t>(column)];
-        for (int row = oldFirst; row <= oldLast; ++row) {
-            unsigned short &count = cell(column, row);
-            if (row >= run.first && row <= run.last) {
-                if (count == 0) count = 1;
-            } else if (count > 0) {
-                --count;
-            }
-        }
-        for (int row = run.first; row <= run.last; ++row) {
-            if (row >= oldFirst && row <= oldLast) continue;
-            unsigned short &count = cell(column, row);
-            if (count < MAX_COVERAGE) ++count;
+        const int shareFirst = oldFirst > run.first ? oldFirst : run.first;
+        const int shareLast = oldLast < run.last ? oldLast : run.last;
+        if (shareFirst > shareLast) {
+            StepDown(column, oldFirst, oldLast, teamId);
+            StepUp(column, run.first, run.last, teamId);
+        } else {
+            StepDown(column, oldFirst, shareFirst - 1, teamId);
+            StepDown(column, shareLast + 1, oldLast, teamId);
+            KeepCovered(column, shareFirst, shareLast, teamId);
+            StepUp(column, run.first, shareFirst - 1, teamId);
+            StepUp(column, shareLast + 1, run.last, teamId);
         }
         oldFirst = -1;
     }
     // Old columns the new disc does not reach.
-    for (const Run &run : m_oldRuns) {
+    for (const Run &run : oldRuns) {
         const size_t column = static_cast<size_t>(WrapColumn(static_cast<int>(run.column)));
         if (m_oldRunFirst[column] < 0) continue;
         CountRun(run, teamId, false);

@@ -72,19 +72,44 @@ private:
         int first;
         int last;
     };
+    // The runs of one disc, by its centre's cell and its radius's exact bits:
+    // all the runs depend on.
+    struct RunSet
+    {
+        bool filled = false;
+        int column = 0;
+        int row = 0;
+        uint64_t radiusBits = 0;
+        bool once = true;
+        std::vector<Run> runs;
+    };
     // The runs of the disc's cells in the order ModifyCoverage steps them.
     // False when the box is wider than the map, so that a wrapped column may
     // come up twice.
-    bool CollectRuns(Fixed longitude, Fixed latitude, Fixed radius, std::vector<Run> &runs);
+    bool CollectRuns(int centreColumn, int centreRow, Fixed radius, std::vector<Run> &runs);
+    // CollectRuns remembered: a moving unit's old disc is the new disc of its
+    // last move, and ships sailing together share their cells. Never the
+    // entry keep, which the caller still reads.
+    const RunSet &DiscRuns(int column, int row, Fixed radius, const RunSet *keep);
+    static unsigned int RunCacheSlot(int column, int row, uint64_t radiusBits);
     void CountRun(const Run &run, int teamId, bool add);
 
     bool IsGridTeam(int teamId) const;
     // CellCentreLongitude and CellCentreLatitude read from the tables.
     Fixed ColumnCentreLongitude(int column) const;
     Fixed RowCentreLatitude(int row) const;
-    unsigned short &Count(int column, int row, int teamId);
+    // Where a cell's count lies: one plane per team, columns one after
+    // another in it, and a column's rows in order, so that a disc's run of
+    // rows is one stretch of memory.
+    unsigned int CellIndex(int column, int row, int teamId) const;
+    unsigned short *ColumnRun(int column, int first, int last, int teamId);
+    // Each count of the rows first to last of one wrapped column: one up,
+    // one down (both stopping at their limits), or from 0 to 1.
+    void StepUp(int column, int first, int last, int teamId);
+    void StepDown(int column, int first, int last, int teamId);
+    void KeepCovered(int column, int first, int last, int teamId);
 
-    // Columns x rows cells in row order, each holding one count per team id.
+    // One count per cell and team id (CellIndex).
     BoundedArray<unsigned short> m_cells;
     // ModifyCoverage's squared row distances, kept so that a tick's many
     // disc moves do not allocate.
@@ -94,10 +119,13 @@ private:
     // columns (a box reaches past both edges), rows over the map.
     std::vector<Fixed> m_columnCentres;
     std::vector<Fixed> m_rowCentres;
-    // UpdateCoverage's two discs, and the old disc's run by wrapped column
-    // (first row, -1 for none) while the two are compared.
-    std::vector<Run> m_oldRuns;
-    std::vector<Run> m_newRuns;
+    // DiscRuns' entries, one place per key (RunCacheSlot), and the place a
+    // look-up takes instead of the entry it must keep.
+    static constexpr unsigned int RUN_CACHE_SIZE = 512;
+    std::vector<RunSet> m_runCache;
+    RunSet m_spareRuns;
+    // The old disc's run by wrapped column (first row, -1 for none) while
+    // UpdateCoverage compares the two discs.
     std::vector<int> m_oldRunFirst;
     std::vector<int> m_oldRunLast;
     int m_resolution;

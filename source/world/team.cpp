@@ -136,9 +136,10 @@ int Team::GetRemainingPopulation() const
 {
     World *world = GetAppSeam().GetWorld();
     if (!world) return 0;
+    // Walked by its nodes: the computer player asks this every tick.
     int total = 0;
-    for (int i = 0; i < world->m_cities.Size(); ++i) {
-        City *city = world->m_cities.GetData(i);
+    for (LListNode<City *> *node = world->m_cities.m_head; node; node = node->m_next) {
+        City *city = node->m_data;
         if (city && city->m_teamId == m_teamId) total += city->m_population;
     }
     return total;

@@ -196,6 +196,58 @@ TEST(RadarGrid, RandomAddsAndRemovesKeepEveryCountExact)
     EXPECT_TRUE(AllZero(Snapshot(*grid)));
 }
 
+TEST(RadarGrid, RememberedDiscsServeOnlyTheirOwnCellAndRadius)
+{
+    // The grid keeps the cells of discs it has worked out, by centre cell
+    // and radius, in fewer places than there are discs here: entries are
+    // reused, met again after others took their place, asked for twice in
+    // one move, and asked for with radii equal within the tolerance but not
+    // in their bits (8.37 and 8.37 + 1e-9 are different discs to the
+    // arithmetic).
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<double> longitude(-200.0, 200.0);
+    std::uniform_real_distribution<double> latitude(-105.0, 105.0);
+    std::uniform_real_distribution<double> nudge(-2.5, 2.5);
+    const double fractions[] = { 0.13, 0.37, 0.61, 0.87 };
+    struct Case { int resolution; int discs; };
+    const Case cases[] = { { 1, 560 }, { 2, 100 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.resolution);
+        RadarGrid grid;
+        grid.Initialise(c.resolution, TEAMS);
+        std::vector<Disc> live;
+        for (int i = 0; i < c.discs; ++i) {
+            Disc d = { longitude(random), latitude(random),
+                       static_cast<double>(random() % 12) + fractions[random() % 4], static_cast<int>(random() % TEAMS) };
+            // Every third disc has a twin (in its cell on the coarser grid),
+            // every ninth one whose radius differs by less than the tolerance.
+            live.push_back(d);
+            if (i % 3 == 0) {
+                Disc twin = d;
+                twin.longitude = std::floor(d.longitude) + 0.01;
+                if (i % 9 == 0) twin.radius += 1e-9;
+                live.push_back(twin);
+            }
+        }
+        for (const Disc &d : live) Add(grid, d);
+        ASSERT_EQ(Snapshot(grid), RecountFromScratch(grid, live)) << "after adding";
+
+        for (Disc &d : live) {
+            Disc to = d;
+            to.longitude += nudge(random);
+            to.latitude += nudge(random);
+            grid.UpdateCoverage(Fixed(d.longitude), Fixed(d.latitude), Fixed(d.radius), Fixed(to.longitude),
+                                Fixed(to.latitude), Fixed(to.radius), d.teamId);
+            d = to;
+        }
+        ASSERT_EQ(Snapshot(grid), RecountFromScratch(grid, live)) << "after moving";
+
+        std::shuffle(live.begin(), live.end(), random);
+        for (const Disc &d : live) Remove(grid, d);
+        EXPECT_TRUE(AllZero(Snapshot(grid)));
+    }
+}
+
 TEST(RadarGrid, DiscsAtTheEdgesCoverTheRightCellsAndLeaveNoTrace)
 {
     struct Case
