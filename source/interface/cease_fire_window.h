@@ -4,36 +4,27 @@
 // The cease-fire box of a team row in the alliances window and the window
 // that confirms the change: only its "yes" sends the toggle.
 
-#include "interface/components/interface_button.h"
-#include "interface/components/interface_window.h"
+#include "interface/diplomacy_confirm.h"
 
 #define CEASE_FIRE_WINDOW_NAME "Cease Fire"
 
-class RequestCeasefireButton : public WyvButton
+extern const DiplomacyConfirmKind g_ceaseFireKind;
+
+class CeaseFireWindow : public DiplomacyConfirmWindow
 {
 public:
-    explicit RequestCeasefireButton(int row) : m_row(row) {}
-    void Render(int realX, int realY, bool highlighted, bool clicked) override;
-    void MouseUp() override;
-
-    int m_row;
+    explicit CeaseFireWindow(int teamId) : DiplomacyConfirmWindow(g_ceaseFireKind, teamId) {}
 };
 
-class CeaseFireWindow : public InterfaceWindow
+class RequestCeasefireButton : public DiplomacyRowButton
 {
 public:
-    explicit CeaseFireWindow(int teamId);
-    void Create() override;
-    void Render(bool hasFocus) override;
+    explicit RequestCeasefireButton(int row) : DiplomacyRowButton(g_ceaseFireKind, row) {}
 
-    int m_teamId;
+protected:
+    DiplomacyConfirmWindow *NewConfirmWindow(int teamId) override { return new CeaseFireWindow(teamId); }
 };
 
-class ConfirmCeaseFireButton : public InterfaceButton
-{
-public:
-    // Sends the toggle and closes the window; nothing may follow.
-    void MouseUp() override;
-};
+using ConfirmCeaseFireButton = ConfirmDiplomacyButton;
 
 #endif

@@ -5,49 +5,27 @@
 // window that confirms the change: only its "yes" sends the toggle, which
 // the world applies on every peer; the tick follows the world's flag.
 
-#include "interface/components/interface_button.h"
-#include "interface/components/interface_window.h"
+#include "interface/diplomacy_confirm.h"
 
 #define SHARE_RADAR_WINDOW_NAME "Share Radar"
 
-class RequestShareRadarButton : public WyvButton
+extern const DiplomacyConfirmKind g_shareRadarKind;
+
+class ShareRadarWindow : public DiplomacyConfirmWindow
 {
 public:
-    explicit RequestShareRadarButton(int row) : m_row(row) {}
-    void Render(int realX, int realY, bool highlighted, bool clicked) override;
-    void MouseUp() override;
-
-    int m_row;
+    explicit ShareRadarWindow(int teamId) : DiplomacyConfirmWindow(g_shareRadarKind, teamId) {}
 };
 
-class ShareRadarWindow : public InterfaceWindow
+class RequestShareRadarButton : public DiplomacyRowButton
 {
 public:
-    explicit ShareRadarWindow(int teamId);
-    void Create() override;
-    void Render(bool hasFocus) override;
+    explicit RequestShareRadarButton(int row) : DiplomacyRowButton(g_shareRadarKind, row) {}
 
-    int m_teamId;
+protected:
+    DiplomacyConfirmWindow *NewConfirmWindow(int teamId) override { return new ShareRadarWindow(teamId); }
 };
 
-class ConfirmShareRadarButton : public InterfaceButton
-{
-public:
-    // Sends the toggle and closes the window; nothing may follow.
-    void MouseUp() override;
-};
-
-// The team of a row of the alliances window (the button's parent) when
-// the local team may change something towards it: both exist and differ.
-// -1 otherwise.
-int DiplomacyRowPartner(WyvButton *button, int row);
-
-// The small tick box both kinds of row boxes draw.
-void RenderDiplomacyBox(int realX, int realY, int w, int h, bool highlighted, bool clicked, bool ticked);
-
-// A confirmation window's heading (its flag "T" the team's name) and its
-// explanation wrapped below it.
-void RenderDiplomacyText(WyvWindow *window, int teamId, const char *heading, const char *explanation,
-                         float headingSize);
+using ConfirmShareRadarButton = ConfirmDiplomacyButton;
 
 #endif
