@@ -16,6 +16,7 @@
 #include "interface/components/interface_window.h"
 #include "source/app/app_fixture.h"
 #include "source/interface/headless_devices.h"
+#include "source/interface/pointer_clicks.h"
 #include "wyvarn/wyvarn.h"
 
 using ScreenOnlyWindowManager = NullWindowManager;
@@ -82,24 +83,8 @@ protected:
         return codes;
     }
 
-    void Mouse(int x, int y, bool lmb)
-    {
-        m_input->m_mouseX = x;
-        m_input->m_mouseY = y;
-        m_input->m_lmb = lmb;
-        WyvUpdateMouse(x, y, lmb, false);
-    }
-
-    void ClickButton(WyvWindow *window, const char *name)
-    {
-        WyvButton *button = window->GetButton(name);
-        ASSERT_NE(button, nullptr) << name;
-        const int x = window->m_x + button->m_x + button->m_w / 2;
-        const int y = window->m_y + button->m_y + button->m_h / 2;
-        Mouse(x, y, false);
-        Mouse(x, y, true);
-        Mouse(x, y, false);
-    }
+    void Mouse(int x, int y, bool lmb) { MovePointer(m_input, x, y, lmb); }
+    void ClickButton(WyvWindow *window, const char *name) { ClickWindowButton(m_input, window, name); }
 
     // The registered windows whose names begin with prefix.
     static int CountWindows(const char *prefix)

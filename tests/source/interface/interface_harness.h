@@ -14,6 +14,7 @@
 #include "korvex.h"
 #include "source/app/app_fixture.h"
 #include "source/interface/headless_devices.h"
+#include "source/interface/pointer_clicks.h"
 #include "wyvarn/wyvarn.h"
 
 class HeadlessWindowManager : public NullWindowManager
@@ -104,6 +105,9 @@ protected:
     }
 
     void ReleaseAll() { ClearKeys(); }
+
+    void Mouse(int x, int y, bool lmb) { MovePointer(m_input, x, y, lmb); }
+    void ClickButton(WyvWindow *window, const char *name) { ClickWindowButton(m_input, window, name); }
 
     int CountWindows(const char *prefix)
     {

@@ -63,25 +63,6 @@ protected:
         ASSERT_EQ(m_tutorial->GetCurrentChapter(), chapter);
     }
 
-    void Mouse(int x, int y, bool lmb)
-    {
-        m_input->m_mouseX = x;
-        m_input->m_mouseY = y;
-        m_input->m_lmb = lmb;
-        WyvUpdateMouse(x, y, lmb, false);
-    }
-
-    void ClickButton(WyvWindow *window, const char *name)
-    {
-        WyvButton *button = window->GetButton(name);
-        ASSERT_NE(button, nullptr) << name;
-        const int x = window->m_x + button->m_x + button->m_w / 2;
-        const int y = window->m_y + button->m_y + button->m_h / 2;
-        Mouse(x, y, false);
-        Mouse(x, y, true);
-        Mouse(x, y, false);
-    }
-
     int TextSounds() const
     {
         return (int)std::count(m_sound.m_events.begin(), m_sound.m_events.end(), "Interface Text");
