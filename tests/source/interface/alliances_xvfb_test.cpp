@@ -68,15 +68,7 @@ void AlliancesOnScreen::DrawAndSample()
     WyvSetWindowPosition(CEASE_FIRE_WINDOW_NAME, 320, 500);
     WyvUpdate();
 
-    const int w = g_windowManager->m_screenW;
-    const int h = g_windowManager->m_screenH;
-    g_renderer->SetupFor2D();
-    g_renderer->ClearScreen(true, true);
-    g_renderer->SetNormalBlend();
-    WyvRender();
-    glFinish();
-    const std::vector<unsigned char> frame = ReadFrame(w, h);
-    WriteBmp(std::string(KORVEX_BINARY_DIR) + "/alliances_windows.bmp", frame, w, h);
+    const WindowsFrame frame = DrawWindowsFrame("alliances_windows.bmp");
 
     FILE *samples = fopen(SamplesFile().c_str(), "w");
     if (!samples) _exit(8);
@@ -95,7 +87,7 @@ void AlliancesOnScreen::DrawAndSample()
         { "vote_row", window->m_x + 22, window->m_y + 106 + 4 * 37 + 38 },
     };
     for (const Point &p : points) {
-        const unsigned char *pixel = &frame[((size_t)(h - 1 - p.y) * w + p.x) * 3];
+        const unsigned char *pixel = frame.At(p.x, p.y);
         fprintf(samples, "%s %d %d %d\n", p.name, pixel[0], pixel[1], pixel[2]);
     }
     fprintf(samples, "height %d 0 0\n", window->m_h);

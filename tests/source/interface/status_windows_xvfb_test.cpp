@@ -81,15 +81,7 @@ void StatusWindowsOnScreen::DrawAndSample()
     Place("Casualties", 600, 200);
     OpenConnectingWindow(false);
 
-    const int w = g_windowManager->m_screenW;
-    const int h = g_windowManager->m_screenH;
-    g_renderer->SetupFor2D();
-    g_renderer->ClearScreen(true, true);
-    g_renderer->SetNormalBlend();
-    WyvRender();
-    glFinish();
-    const std::vector<unsigned char> frame = ReadFrame(w, h);
-    WriteBmp(std::string(KORVEX_BINARY_DIR) + "/status_windows.bmp", frame, w, h);
+    const WindowsFrame frame = DrawWindowsFrame("status_windows.bmp");
 
     FILE *samples = fopen(SamplesFile().c_str(), "w");
     if (!samples) _exit(8);
@@ -112,7 +104,7 @@ void StatusWindowsOnScreen::DrawAndSample()
         { "info_dot", info->m_x + 12, info->m_y + 45 + 12 },
     };
     for (const Point &p : points) {
-        const unsigned char *pixel = &frame[((size_t)(h - 1 - p.y) * w + p.x) * 3];
+        const unsigned char *pixel = frame.At(p.x, p.y);
         fprintf(samples, "%s %d %d %d\n", p.name, pixel[0], pixel[1], pixel[2]);
     }
     fclose(samples);

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "jorrel/window_manager.h"
+#include "render/renderer.h"
+#include "wyvarn/wyvarn.h"
 
 #include "contrib/Vendrel/interface/display_fixture.h"
 #include "source/app/program_screen.h"
@@ -118,6 +121,32 @@ inline void WriteBmp(const std::string &path, const std::vector<unsigned char> &
         }
     }
     WriteWholeFile(path, out);
+}
+
+// Every registered window drawn once over a cleared screen and read back,
+// also saved under the build folder as `bmpName` for a person to look at.
+struct WindowsFrame
+{
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+
+    // The RGB of a pixel counted from the top left, as windows place things.
+    const unsigned char *At(int x, int y) const { return &rgb[((size_t)(h - 1 - y) * w + x) * 3]; }
+};
+
+inline WindowsFrame DrawWindowsFrame(const char *bmpName)
+{
+    WindowsFrame frame;
+    frame.w = g_windowManager->m_screenW;
+    frame.h = g_windowManager->m_screenH;
+    g_renderer->SetupFor2D();
+    g_renderer->ClearScreen(true, true);
+    g_renderer->SetNormalBlend();
+    WyvRender();
+    glFinish();
+    frame.rgb = ReadFrame(frame.w, frame.h);
+    WriteBmp(std::string(KORVEX_BINARY_DIR) + "/" + bmpName, frame.rgb, frame.w, frame.h);
+    return frame;
 }
 
 #endif
