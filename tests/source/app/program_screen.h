@@ -41,12 +41,30 @@ inline void EnterPrivateHome(const std::string &home, const std::string &display
     unsetenv("WAYLAND_DISPLAY");
 }
 
-// A child process the test owns: killed and reaped when the test ends, its
-// output pipe (if any) closed.
+// Ends a child and reaps it. With `graceTenths` it is first asked with TERM
+// (a script then ends what it started) and killed only if it has not ended
+// within that many tenths of a second.
+inline void EndChild(pid_t pid, int graceTenths = 0)
+{
+    if (pid <= 0) return;
+    if (graceTenths > 0) {
+        kill(pid, SIGTERM);
+        for (int i = 0; i < graceTenths; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+            usleep(100 * 1000);
+        }
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// A child process the test owns: ended and reaped when the test ends (see
+// EndChild for `graceTenths`), its output pipe (if any) closed.
 struct ProgramChild
 {
     pid_t pid = -1;
     FILE *out = nullptr;
+    int graceTenths = 0;
 
     ProgramChild() = default;
     ProgramChild(const ProgramChild &) = delete;
@@ -54,10 +72,7 @@ struct ProgramChild
 
     ~ProgramChild()
     {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        EndChild(pid, graceTenths);
         if (out) fclose(out);
     }
 };

@@ -21,26 +21,10 @@
 class SceneRun
 {
 public:
-    SceneRun() = default;
+    // The scene ends its program on TERM; KILL only if it does not.
+    SceneRun() { m_scene.graceTenths = 50; }
     SceneRun(const SceneRun &) = delete;
     SceneRun &operator=(const SceneRun &) = delete;
-
-    ~SceneRun()
-    {
-        if (m_scene > 0) {
-            // The scene ends its program on TERM; KILL only if it does not.
-            kill(m_scene, SIGTERM);
-            bool ended = false;
-            for (int i = 0; i < 50 && !ended; ++i) {
-                ended = waitpid(m_scene, nullptr, WNOHANG) == m_scene;
-                if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            if (!ended) {
-                kill(m_scene, SIGKILL);
-                waitpid(m_scene, nullptr, 0);
-            }
-        }
-    }
 
     // Empty when Xvfb, xwd or xdotool is missing (the test skips).
     static std::string Missing()
@@ -60,8 +44,8 @@ public:
             return false;
         }
         const std::string ready = m_dir.File("ready");
-        m_scene = fork();
-        if (m_scene == 0) {
+        m_scene.pid = fork();
+        if (m_scene.pid == 0) {
             setenv("DISPLAY", m_display.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             setenv("SCENE_READY", ready.c_str(), 1);
@@ -72,8 +56,8 @@ public:
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < end) {
-            if (waitpid(m_scene, nullptr, WNOHANG) == m_scene) {
-                m_scene = -1;
+            if (waitpid(m_scene.pid, nullptr, WNOHANG) == m_scene.pid) {
+                m_scene.pid = -1;
                 failure = "the scene ended before it was set up";
                 return false;
             }
@@ -93,7 +77,7 @@ private:
     TempDir m_dir;
     ProgramChild m_screen;
     std::string m_display;
-    pid_t m_scene = -1;
+    ProgramChild m_scene;   // ended before the screen it draws on
 };
 
 inline std::string Rgb(const unsigned char *p)
