@@ -121,11 +121,8 @@ protected:
     // The requests sent since the last call, decoded.
     std::vector<Sent> Requests()
     {
-        m_app->m_clientToServer->AdvanceSender();
         std::vector<Sent> out;
-        for (const std::string &bytes : m_clientSent) {
-            std::unique_ptr<Directory> letter = Parse(bytes);
-            if (!letter) continue;
+        for (const std::unique_ptr<Directory> &letter : SentLetters()) {
             Sent sent;
             sent.code = Command(letter.get());
             const struct
@@ -140,7 +137,6 @@ protected:
             }
             out.push_back(sent);
         }
-        m_clientSent.clear();
         return out;
     }
 };

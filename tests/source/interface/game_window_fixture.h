@@ -9,7 +9,9 @@
 
 #include <arpa/inet.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interface/components/interface_clock.h"
@@ -81,6 +83,19 @@ protected:
         std::vector<std::string> codes = ClientCommands();
         m_clientSent.clear();
         return codes;
+    }
+
+    // The letters the client has sent since the last call, those that parse.
+    std::vector<std::unique_ptr<Directory>> SentLetters()
+    {
+        m_app->m_clientToServer->AdvanceSender();
+        std::vector<std::unique_ptr<Directory>> letters;
+        for (const std::string &bytes : m_clientSent) {
+            std::unique_ptr<Directory> letter = Parse(bytes);
+            if (letter) letters.push_back(std::move(letter));
+        }
+        m_clientSent.clear();
+        return letters;
     }
 
     void Mouse(int x, int y, bool lmb) { MovePointer(m_input, x, y, lmb); }

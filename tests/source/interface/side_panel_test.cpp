@@ -67,11 +67,8 @@ protected:
     // The requests sent since the last call, decoded.
     std::vector<Sent> Requests()
     {
-        m_app->m_clientToServer->AdvanceSender();
         std::vector<Sent> out;
-        for (const std::string &bytes : m_clientSent) {
-            std::unique_ptr<Directory> letter = Parse(bytes);
-            if (!letter) continue;
+        for (const std::unique_ptr<Directory> &letter : SentLetters()) {
             Sent sent;
             sent.code = Command(letter.get());
             if (letter->HasData("db", DIRECTORY_TYPE_CHAR)) sent.team = (unsigned char)letter->GetDataChar("db");
@@ -86,7 +83,6 @@ protected:
             }
             out.push_back(sent);
         }
-        m_clientSent.clear();
         return out;
     }
 
