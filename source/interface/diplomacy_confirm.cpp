@@ -123,7 +123,8 @@ void ConfirmDiplomacyButton::MouseUp()
     if (!window || !world || !mine) return;
     Team *team = world->GetTeam(window->m_teamId);
     if (!team || team == mine) return;
+    const DiplomacyConfirmKind &kind = window->m_kind;
     ClientToServer *client = g_app ? g_app->m_clientToServer : nullptr;
-    if (client) (client->*window->m_kind.request)(mine->m_teamId, team->m_teamId);
+    if (client) (client->*kind.request)(mine->m_teamId, team->m_teamId);
     WyvRemoveWindow(window->m_name);
 }
