@@ -48,12 +48,8 @@ protected:
     void DrawAndSample();
 };
 
-struct Frame
+struct Frame : WindowsFrame
 {
-    std::vector<unsigned char> rgb;
-    int w, h;
-
-    const unsigned char *At(int x, int y) const { return &rgb[((size_t)(h - 1 - y) * w + x) * 3]; }
     // Grey to white: the small message font is drawn smoothed. The yellow
     // pointer line is not counted.
     bool Light(int x, int y, int least) const
@@ -88,14 +84,7 @@ struct Frame
 Frame Draw()
 {
     Frame frame;
-    frame.w = g_windowManager->m_screenW;
-    frame.h = g_windowManager->m_screenH;
-    g_renderer->SetupFor2D();
-    g_renderer->ClearScreen(true, true);
-    g_renderer->SetNormalBlend();
-    WyvRender();
-    glFinish();
-    frame.rgb = ReadFrame(frame.w, frame.h);
+    static_cast<WindowsFrame &>(frame) = DrawWindowsFrame();
     return frame;
 }
 

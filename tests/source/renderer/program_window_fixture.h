@@ -124,7 +124,8 @@ inline void WriteBmp(const std::string &path, const std::vector<unsigned char> &
 }
 
 // Every registered window drawn once over a cleared screen and read back,
-// also saved under the build folder as `bmpName` for a person to look at.
+// also saved under the build folder as `bmpName` (if given) for a person to
+// look at.
 struct WindowsFrame
 {
     std::vector<unsigned char> rgb;
@@ -134,7 +135,7 @@ struct WindowsFrame
     const unsigned char *At(int x, int y) const { return &rgb[((size_t)(h - 1 - y) * w + x) * 3]; }
 };
 
-inline WindowsFrame DrawWindowsFrame(const char *bmpName)
+inline WindowsFrame DrawWindowsFrame(const char *bmpName = nullptr)
 {
     WindowsFrame frame;
     frame.w = g_windowManager->m_screenW;
@@ -145,7 +146,7 @@ inline WindowsFrame DrawWindowsFrame(const char *bmpName)
     WyvRender();
     glFinish();
     frame.rgb = ReadFrame(frame.w, frame.h);
-    WriteBmp(std::string(KORVEX_BINARY_DIR) + "/" + bmpName, frame.rgb, frame.w, frame.h);
+    if (bmpName) WriteBmp(std::string(KORVEX_BINARY_DIR) + "/" + bmpName, frame.rgb, frame.w, frame.h);
     return frame;
 }
 
