@@ -308,21 +308,21 @@ void SetOption(Game *game, const char *name, int value)
 
 void OpenPopup(Tutorial &tutorial, const TutorialPopupRow &row)
 {
-    TutorialPopupSpec spec;
-    spec.m_windowName = row.m_window;
-    spec.m_className = row.m_className;
-    spec.m_textId = row.m_textId;
-    spec.m_targetKind = row.m_kind;
-    spec.m_objectId = row.m_object >= 1 && row.m_object <= 3 ? tutorial.m_objectIds[row.m_object - 1] : -1;
-    spec.m_longitude = row.m_longitude;
-    spec.m_latitude = row.m_latitude;
-    spec.m_targetWindow = row.m_targetWindow;
-    spec.m_targetButton = row.m_targetButton;
-    spec.m_bearing = row.m_bearing;
-    spec.m_distance = row.m_distance;
-    spec.m_radius = row.m_radius;
-    spec.m_extra = row.m_extra;
-    if (!OpenTutorialPopup(spec)) LogWrite("Tutorial: no popup of kind %s\n", row.m_className);
+    TutorialPopupRequest request;
+    request.m_windowName = row.m_window;
+    request.m_className = row.m_className;
+    request.m_textId = row.m_textId;
+    request.m_targetKind = row.m_kind;
+    request.m_objectId = row.m_object >= 1 && row.m_object <= 3 ? tutorial.m_objectIds[row.m_object - 1] : -1;
+    request.m_longitude = row.m_longitude;
+    request.m_latitude = row.m_latitude;
+    request.m_targetWindow = row.m_targetWindow;
+    request.m_targetButton = row.m_targetButton;
+    request.m_bearing = row.m_bearing;
+    request.m_distance = row.m_distance;
+    request.m_radius = row.m_radius;
+    request.m_extra = row.m_extra;
+    if (!OpenTutorialPopup(request)) LogWrite("Tutorial: no popup of kind %s\n", row.m_className);
 }
 
 void RemoveWindow(const char *name)
@@ -896,10 +896,10 @@ void KorvexTutorialHooks::StartChapter(Tutorial &t, int index)
 {
     (void)index;
     if (t.IsNextClickable() && HaveInterface() && !WyvGetWindow(TUTORIAL_CLICK_NEXT_WINDOW)) {
-        TutorialPopupSpec spec = TutorialPopupSpec::Button(TUTORIAL_CLICK_NEXT_WINDOW, "ClickNextPopup",
+        TutorialPopupRequest request = TutorialPopupRequest::Button(TUTORIAL_CLICK_NEXT_WINDOW, "ClickNextPopup",
                                                            "tutorial_clicknext_popup", "Tutorial", "Next", 90,
                                                            170, 0);
-        OpenTutorialPopup(spec);
+        OpenTutorialPopup(request);
     }
     const TutorialChapter *chapter = t.GetChapter(index);
     if (!chapter) return;

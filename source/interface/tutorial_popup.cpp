@@ -351,68 +351,68 @@ void TutorialPopup::DrawHighlight(const PopupHighlight &highlight, double t)
 
 // --- opening ------------------------------------------------------------------------------
 
-TutorialPopupSpec TutorialPopupSpec::Object(const char *window, const char *className, const char *textId,
+TutorialPopupRequest TutorialPopupRequest::Object(const char *window, const char *className, const char *textId,
                                             int objectId, float bearing, float distance, float radius,
                                             int extra)
 {
-    TutorialPopupSpec spec;
-    spec.m_windowName = window;
-    spec.m_className = className;
-    spec.m_textId = textId;
-    spec.m_targetKind = PopupTargetObject;
-    spec.m_objectId = objectId;
-    spec.m_bearing = bearing;
-    spec.m_distance = distance;
-    spec.m_radius = radius;
-    spec.m_extra = extra;
-    return spec;
+    TutorialPopupRequest request;
+    request.m_windowName = window;
+    request.m_className = className;
+    request.m_textId = textId;
+    request.m_targetKind = PopupTargetObject;
+    request.m_objectId = objectId;
+    request.m_bearing = bearing;
+    request.m_distance = distance;
+    request.m_radius = radius;
+    request.m_extra = extra;
+    return request;
 }
 
-TutorialPopupSpec TutorialPopupSpec::Position(const char *window, const char *className, const char *textId,
+TutorialPopupRequest TutorialPopupRequest::Position(const char *window, const char *className, const char *textId,
                                               float longitude, float latitude, float bearing, float distance,
                                               float radius, int extra)
 {
-    TutorialPopupSpec spec = Object(window, className, textId, -1, bearing, distance, radius, extra);
-    spec.m_targetKind = PopupTargetPosition;
-    spec.m_longitude = longitude;
-    spec.m_latitude = latitude;
-    return spec;
+    TutorialPopupRequest request = Object(window, className, textId, -1, bearing, distance, radius, extra);
+    request.m_targetKind = PopupTargetPosition;
+    request.m_longitude = longitude;
+    request.m_latitude = latitude;
+    return request;
 }
 
-TutorialPopupSpec TutorialPopupSpec::Button(const char *window, const char *className, const char *textId,
+TutorialPopupRequest TutorialPopupRequest::Button(const char *window, const char *className, const char *textId,
                                             const char *targetWindow, const char *targetButton, float bearing,
                                             float distance, float radius, int extra)
 {
-    TutorialPopupSpec spec = Object(window, className, textId, -1, bearing, distance, radius, extra);
-    spec.m_targetKind = PopupTargetButton;
-    spec.m_targetWindow = targetWindow;
-    spec.m_targetButton = targetButton;
-    return spec;
+    TutorialPopupRequest request = Object(window, className, textId, -1, bearing, distance, radius, extra);
+    request.m_targetKind = PopupTargetButton;
+    request.m_targetWindow = targetWindow;
+    request.m_targetButton = targetButton;
+    return request;
 }
 
-bool OpenTutorialPopup(const TutorialPopupSpec &spec)
+bool OpenTutorialPopup(const TutorialPopupRequest &request)
 {
-    TutorialPopup *popup = CreateTutorialPopup(spec.m_className);
+    TutorialPopup *popup = CreateTutorialPopup(request.m_className);
     if (!popup) {
-        LogWrite("Unknown tutorial popup %s\n", spec.m_className ? spec.m_className : "(null)");
+        LogWrite("Unknown tutorial popup %s\n", request.m_className ? request.m_className : "(null)");
         return false;
     }
-    popup->SetNameAndText(spec.m_windowName, spec.m_textId);
-    switch (spec.m_targetKind) {
-    case PopupTargetObject: popup->SetTargetUnit(spec.m_objectId); break;
-    case PopupTargetPosition: popup->SetTargetPosition(spec.m_longitude, spec.m_latitude); break;
-    case PopupTargetButton: popup->SetTargetButton(spec.m_targetWindow, spec.m_targetButton); break;
+    popup->SetNameAndText(request.m_windowName, request.m_textId);
+    switch (request.m_targetKind) {
+    case PopupTargetObject: popup->SetTargetUnit(request.m_objectId); break;
+    case PopupTargetPosition: popup->SetTargetPosition(request.m_longitude, request.m_latitude); break;
+    case PopupTargetButton: popup->SetTargetButton(request.m_targetWindow, request.m_targetButton); break;
     default: break;
     }
-    popup->SetArrowGeometry(spec.m_bearing, spec.m_distance, spec.m_radius);
-    if (AddShipToFleetPopup *ship = dynamic_cast<AddShipToFleetPopup *>(popup)) ship->m_unitType = spec.m_extra;
+    popup->SetArrowGeometry(request.m_bearing, request.m_distance, request.m_radius);
+    if (AddShipToFleetPopup *ship = dynamic_cast<AddShipToFleetPopup *>(popup)) ship->m_unitType = request.m_extra;
     if (Mission7PlacementPopup *place = dynamic_cast<Mission7PlacementPopup *>(popup)) {
-        place->m_unitType = spec.m_extra;
+        place->m_unitType = request.m_extra;
     }
     if (DestroyEnemyFleetPopup *fleet = dynamic_cast<DestroyEnemyFleetPopup *>(popup)) {
-        fleet->m_fleetIndex = spec.m_extra;
+        fleet->m_fleetIndex = request.m_extra;
     }
-    if (DestroyEnemySubsPopup *subs = dynamic_cast<DestroyEnemySubsPopup *>(popup)) subs->m_fleetIndex = spec.m_extra;
+    if (DestroyEnemySubsPopup *subs = dynamic_cast<DestroyEnemySubsPopup *>(popup)) subs->m_fleetIndex = request.m_extra;
     WyvRegisterWindow(popup);
     // Registering clamps a window onto the screen; a popup starts parked
     // until its step is first due.

@@ -12,9 +12,9 @@
 // The chapter actions open popups through OpenTutorialPopup with the kind's
 // class name, e.g.
 //
-//     TutorialPopupSpec spec = TutorialPopupSpec::Button("unit", "UnitPanelPopup",
+//     TutorialPopupRequest request = TutorialPopupRequest::Button("unit", "UnitPanelPopup",
 //         "tutorial_unitpanel_popup", "Toolbar", "Placement", 340, 70, 0);
-//     OpenTutorialPopup(spec);
+//     OpenTutorialPopup(request);
 
 #include "wyvarn/wyv_window.h"
 
@@ -145,7 +145,7 @@ private:
 TutorialPopup *CreateTutorialPopup(const char *className);
 
 // One popup row of a chapter's actions.
-struct TutorialPopupSpec
+struct TutorialPopupRequest
 {
     const char *m_windowName = "";
     const char *m_className = "";
@@ -161,20 +161,20 @@ struct TutorialPopupSpec
     float m_radius = 50.0f;
     int m_extra = -1;                     // the unit type or fleet index of kinds that take one
 
-    static TutorialPopupSpec Object(const char *window, const char *className, const char *textId,
+    static TutorialPopupRequest Object(const char *window, const char *className, const char *textId,
                                     int objectId, float bearing, float distance, float radius,
                                     int extra = -1);
-    static TutorialPopupSpec Position(const char *window, const char *className, const char *textId,
+    static TutorialPopupRequest Position(const char *window, const char *className, const char *textId,
                                       float longitude, float latitude, float bearing, float distance,
                                       float radius, int extra = -1);
-    static TutorialPopupSpec Button(const char *window, const char *className, const char *textId,
+    static TutorialPopupRequest Button(const char *window, const char *className, const char *textId,
                                     const char *targetWindow, const char *targetButton, float bearing,
                                     float distance, float radius, int extra = -1);
 };
 
-// Replaces every window of the spec's name with a new popup of its kind and
+// Replaces every window of the request's name with a new popup of its kind and
 // registers it. False, with nothing changed, for an unknown class name.
-bool OpenTutorialPopup(const TutorialPopupSpec &spec);
+bool OpenTutorialPopup(const TutorialPopupRequest &request);
 
 #define CLICK_NEXT_POPUP_NAME "clicknextpopup"
 

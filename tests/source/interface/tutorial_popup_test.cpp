@@ -274,9 +274,9 @@ TEST_F(TutorialPopupRules, EachKindShowsOnlyWhileItsStepIsDue)
         FreshGame();
         PopupContext &context = s_context;
         const int target = rule.scene(*this, context);
-        TutorialPopupSpec spec =
-            TutorialPopupSpec::Object("popup", rule.className, "tutorial_popup", target, 0, 200, 50, rule.extra);
-        ASSERT_TRUE(OpenTutorialPopup(spec));
+        TutorialPopupRequest request =
+            TutorialPopupRequest::Object("popup", rule.className, "tutorial_popup", target, 0, 200, 50, rule.extra);
+        ASSERT_TRUE(OpenTutorialPopup(request));
         TutorialPopup *popup = static_cast<TutorialPopup *>(WyvGetWindow("popup"));
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->IsDue(context), rule.due);
@@ -290,7 +290,7 @@ TEST_F(TutorialPopupRules, KindsThatChooseTheirTargetTakeTheLastFittingUnit)
     const int last = Place(1, TypeAirBase, 25, 48);
     Place(0, TypeAirBase, 45, 48);   // the enemy's never counts
     s_context.SetChapter("M4LaunchFighters");
-    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupSpec::Object("clickairbase", "ClickOnAirbasePopup",
+    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupRequest::Object("clickairbase", "ClickOnAirbasePopup",
                                                             "tutorial_clickairbase_popup", -1, 270, 200, 50)));
     TutorialPopup *popup = static_cast<TutorialPopup *>(WyvGetWindow("clickairbase"));
     ASSERT_TRUE(popup->IsDue(s_context));
@@ -331,7 +331,7 @@ TEST_F(TutorialPopupRules, EveryKindTheChaptersNameExists)
         EXPECT_NE(popup, nullptr) << kind;
     }
     EXPECT_EQ(CreateTutorialPopup("NoSuchPopup"), nullptr);
-    EXPECT_FALSE(OpenTutorialPopup(TutorialPopupSpec::Position("x", "NoSuchPopup", "t", 0, 0, 0, 100, 50)));
+    EXPECT_FALSE(OpenTutorialPopup(TutorialPopupRequest::Position("x", "NoSuchPopup", "t", 0, 0, 0, 100, 50)));
     EXPECT_EQ(WyvGetWindow("x"), nullptr);
 }
 
@@ -371,7 +371,7 @@ TEST_F(TutorialPopupTest, WaitsOneAndAHalfSecondsAfterTheMessageIsTypedOut)
 
 TEST_F(TutorialPopupTest, KeepsTheOffsetThePlayerDraggedItToAsTheTargetMoves)
 {
-    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupSpec::Position("drag", "ShowTerritoryPopup", "t", 0, 0, 90, 100, 50)));
+    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupRequest::Position("drag", "ShowTerritoryPopup", "t", 0, 0, 90, 100, 50)));
     TutorialPopup *popup = static_cast<TutorialPopup *>(WyvGetWindow("drag"));
     popup->SetSize(200, 40);
 
@@ -442,7 +442,7 @@ TEST_F(TutorialPopupTest, AnArrowPointsAcrossTheDateLineWhenThatWayIsShorter)
 TEST_F(TutorialPopupTest, LeavesWhenTheMissionChangesAndHidesWhileNotDue)
 {
     s_context.m_mission = 3;
-    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupSpec::Button("acceltime", "ToggleRadarPopup", "t", "Toolbar",
+    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupRequest::Button("acceltime", "ToggleRadarPopup", "t", "Toolbar",
                                                             "Radar", 0, 70, 0)));
     ASSERT_NE(WyvGetWindow("acceltime"), nullptr);
 
@@ -453,7 +453,7 @@ TEST_F(TutorialPopupTest, LeavesWhenTheMissionChangesAndHidesWhileNotDue)
     EXPECT_LT(WyvGetWindow("acceltime")->m_x, -500);
 
     // Reopening replaces the window rather than adding one.
-    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupSpec::Button("acceltime", "ToggleRadarPopup", "t", "Toolbar",
+    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupRequest::Button("acceltime", "ToggleRadarPopup", "t", "Toolbar",
                                                             "Radar", 0, 70, 0)));
     EXPECT_EQ(CountWindows("acceltime"), 1);
 
@@ -472,7 +472,7 @@ TEST_F(TutorialPopupTest, TerritoryPopupLeavesForGoodOnceTheLayerIsOn)
     WyvRegisterWindow(toolbar);
     toolbar->SetPosition(600, 650);
 
-    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupSpec::Button("showterritory", "ShowTerritoryPopup",
+    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupRequest::Button("showterritory", "ShowTerritoryPopup",
                                                             "tutorial_showterritory_popup", "Toolbar", "Territory",
                                                             340, 70, 0)));
     for (int i = 0; i < 5; ++i) Frame();
@@ -507,7 +507,7 @@ TEST_F(TutorialPopupTest, TheRunningTutorialDecidesChapterAndMission)
     EXPECT_FALSE(context.m_nextClickable);
     EXPECT_EQ(context.m_objectIds[1], 42);
 
-    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupSpec::Button(CLICK_NEXT_POPUP_NAME, "ClickNextPopup",
+    ASSERT_TRUE(OpenTutorialPopup(TutorialPopupRequest::Button(CLICK_NEXT_POPUP_NAME, "ClickNextPopup",
                                                             "tutorial_clicknext_popup", "Tutorial", "Next", 90,
                                                             170, 0)));
     tutorial->NextChapter();

@@ -54,18 +54,32 @@ std::vector<int> RecountFromScratch(const RadarGrid &grid, const std::vector<Dis
     int columns = grid.GetNumColumns();
     int rows = grid.GetNumRows();
     std::vector<int> counts(static_cast<size_t>(columns * rows * TEAMS), 0);
+    // A cell's centre longitude depends on its column only, its latitude on
+    // its row only: read them once, so that many discs stay quick to recount
+    // in the sanitizer build too.
+    std::vector<double> columnLongitudes(static_cast<size_t>(columns));
+    std::vector<double> rowLatitudes(static_cast<size_t>(rows));
+    for (int c = 0; c < columns; ++c) {
+        Fixed cellLongitude, cellLatitude;
+        grid.GetCellCentre(c, 0, cellLongitude, cellLatitude);
+        columnLongitudes[static_cast<size_t>(c)] = cellLongitude.DoubleValue();
+    }
+    for (int r = 0; r < rows; ++r) {
+        Fixed cellLongitude, cellLatitude;
+        grid.GetCellCentre(0, r, cellLongitude, cellLatitude);
+        rowLatitudes[static_cast<size_t>(r)] = cellLatitude.DoubleValue();
+    }
     for (const Disc &d : discs) {
         int column, row;
         grid.GetIndices(Fixed(d.longitude), Fixed(d.latitude), column, row);
         Fixed centreLongitude, centreLatitude;
         grid.GetCellCentre(column, row, centreLongitude, centreLatitude);
         for (int r = 0; r < rows; ++r) {
+            const double dy = rowLatitudes[static_cast<size_t>(r)] - centreLatitude.DoubleValue();
+            if (dy * dy >= d.radius * d.radius) continue;
             for (int c = 0; c < columns; ++c) {
-                Fixed cellLongitude, cellLatitude;
-                grid.GetCellCentre(c, r, cellLongitude, cellLatitude);
-                double dx = std::fabs(cellLongitude.DoubleValue() - centreLongitude.DoubleValue());
+                double dx = std::fabs(columnLongitudes[static_cast<size_t>(c)] - centreLongitude.DoubleValue());
                 dx = std::min(dx, 360.0 - dx);
-                double dy = cellLatitude.DoubleValue() - centreLatitude.DoubleValue();
                 if (dx * dx + dy * dy < d.radius * d.radius) {
                     ++counts[static_cast<size_t>((c + r * columns) * TEAMS + d.teamId)];
                 }
