@@ -429,17 +429,18 @@ BROWSER_X=137
 BROWSER_Y=109
 
 scene_browser() {
-    # Join Game: the menu's second row.
-    click $((MENU_X + 95)) $((MENU_Y + 55 + 9))
-    sleep 1
+    deadline=$((SECONDS + 60))
+    # Join Game: the menu's second row, pressed again until the browser's
+    # blue top edge shows (a click in a slow frame can be lost, and the
+    # globe behind would pass for the row's colours below).
+    press_until_screen $((MENU_X + 95)) $((MENU_Y + 55 + 9)) 200 edge \
+        $BROWSER_X $BROWSER_Y $((BROWSER_X + 749)) $((BROWSER_Y + 2))
     # The list menu, then its fifth option, the LAN games: the option
     # window is 142 high and held on the 768-high screen.
-    click $((BROWSER_X + 10 + 85)) $((BROWSER_Y + 520 + 10))
-    sleep 0.5
-    click $((BROWSER_X + 10 + 170 + 2 + 83)) $((768 - 142 + 22 + 4 * 20 + 10))
+    press $((BROWSER_X + 10 + 85)) $((BROWSER_Y + 520 + 10))
+    press $((BROWSER_X + 10 + 170 + 2 + 83)) $((768 - 142 + 22 + 4 * 20 + 10))
     # The peer announces its game every few seconds; the list is looked at
     # again every second. Row 1's name shows once it is there.
-    deadline=$((SECONDS + 20))
     wait_for_screen 5 colour $((BROWSER_X + 30)) $((BROWSER_Y + 46)) $((BROWSER_X + 300)) $((BROWSER_Y + 58))
     xdotool mousemove --window "$window" 5 760
     sleep 0.5
