@@ -43,9 +43,17 @@ PREFS
 pid=""
 # Other processes a scene starts, ended with the program.
 helpers=""
+# TERM first; KILL after five seconds, so that a program still busy
+# leaving its game never holds the scene open.
+stop_process() {
+    kill "$1" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    for helper in $helpers; do kill "$helper" 2>/dev/null || true; wait "$helper" 2>/dev/null || true; done
+    if [ -n "$pid" ]; then stop_process "$pid"; fi
+    for helper in $helpers; do stop_process "$helper"; done
     rm -rf "$home"
 }
 trap cleanup EXIT
