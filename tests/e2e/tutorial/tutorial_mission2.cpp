@@ -1,0 +1,6 @@
+#include "tutorial_play.h"
+
+TutorialMissionScript TutorialMission2()
+{
+    return TutorialMissionScript();
+}

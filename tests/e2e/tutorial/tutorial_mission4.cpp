@@ -1,0 +1,6 @@
+#include "tutorial_play.h"
+
+TutorialMissionScript TutorialMission4()
+{
+    return TutorialMissionScript();
+}

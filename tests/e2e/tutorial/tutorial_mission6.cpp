@@ -1,0 +1,6 @@
+#include "tutorial_play.h"
+
+TutorialMissionScript TutorialMission6()
+{
+    return TutorialMissionScript();
+}
