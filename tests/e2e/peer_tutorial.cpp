@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -212,6 +213,8 @@ public:
             if (input.m_kind == TutorialInputWait) {
                 m_waitUntil = s_now.load() + input.m_seconds;
                 fprintf(m_out, "input %s wait %.2f\n", input.m_chapter, input.m_seconds);
+            } else if (input.m_kind == TutorialInputKey) {
+                fprintf(m_out, "input %s key %d\n", input.m_chapter, input.m_key);
             } else {
                 fprintf(m_out, "input %s %s %d %d\n", input.m_chapter, KindName(input.m_kind), m_x, m_y);
             }
@@ -424,6 +427,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         fflush(out);
         return 7;
     }
+    if (options.shots) mkdir(options.shots, 0755);
     FILE *ticks = options.ticks ? fopen(options.ticks, "w") : nullptr;
     if (options.ticks && !ticks) {
         fprintf(stderr, "korvex_peer: cannot write %s\n", options.ticks);
