@@ -36,6 +36,8 @@
 #include "world/world.h"
 #include "world/world_object.h"
 #include "world_digest.h"
+#include "wyvarn/wyv_button.h"
+#include "wyvarn/wyv_window.h"
 #include "wyvarn/wyvarn.h"
 
 namespace {
@@ -99,6 +101,8 @@ void RecordSync(int sequenceId, unsigned char value)
 
 int s_shotCount = 0;
 
+void WriteWindows(FILE *out);
+
 void WriteShot(const char *folder, const char *what)
 {
     if (!folder || !g_windowManager) return;
@@ -116,6 +120,12 @@ void WriteShot(const char *folder, const char *what)
         const unsigned char *p = &pixels[((size_t)row * (size_t)w + (size_t)x) * 4];
         return BmpPixel{ p[0], p[1], p[2] };
     });
+    // Beside it, the windows and buttons on the screen, by name.
+    snprintf(path, sizeof(path), "%s/%03d_%s.txt", folder, s_shotCount - 1, what);
+    if (FILE *list = fopen(path, "w")) {
+        WriteWindows(list);
+        fclose(list);
+    }
 }
 
 // --- the input player ---------------------------------------------------------------
@@ -217,6 +227,11 @@ public:
                 fprintf(m_out, "input %s key %d\n", input.m_chapter, input.m_key);
             } else {
                 fprintf(m_out, "input %s %s %d %d\n", input.m_chapter, KindName(input.m_kind), m_x, m_y);
+                // A window over a map point takes the click instead.
+                WyvWindow *over = WyvGetWindowAt(m_x, m_y);
+                if (over && (input.m_kind == TutorialInputMap || input.m_kind == TutorialInputObject)) {
+                    fprintf(m_out, "under window %s\n", over->m_name);
+                }
             }
             fflush(m_out);
         }
@@ -349,6 +364,26 @@ private:
     std::string m_fault;
 };
 
+// Every open window and its buttons, on the screen: where a table finds
+// the names of what it clicks.
+void WriteWindows(FILE *out)
+{
+    LList<WyvWindow *> *windows = WyvGetWindows();
+    for (int i = 0; windows && i < windows->Size(); ++i) {
+        if (!windows->ValidIndex(i)) continue;
+        WyvWindow *window = windows->GetData(i);
+        fprintf(out, "window \"%s\" %d %d %d %d\n", window->m_name, window->m_x, window->m_y, window->m_w,
+                window->m_h);
+        for (int j = 0; j < window->m_buttons.Size(); ++j) {
+            if (!window->m_buttons.ValidIndex(j)) continue;
+            WyvButton *button = window->m_buttons.GetData(j);
+            fprintf(out, "  button \"%s\" %d %d %d %d\n", button->m_name, window->m_x + button->m_x,
+                    window->m_y + button->m_y, button->m_w, button->m_h);
+        }
+    }
+    fflush(out);
+}
+
 TutorialMissionScript ScriptFor(const TutorialPeerOptions &options)
 {
     if (options.badly) return options.mission == 1 ? TutorialMission1Badly() : TutorialMissionScript();
@@ -470,6 +505,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         if (HighResTime() - start > options.timeout) {
             fprintf(out, "timeout %s %s\n", lastChapter.empty() ? "-" : lastChapter.c_str(), player.NextInput().c_str());
             WriteShot(options.shots, "timeout");
+            WriteWindows(out);
             status = 3;
             break;
         }
@@ -498,6 +534,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         if (app->m_gameRunning) player.Step(t);
         if (!player.Fault().empty()) {
             WriteShot(options.shots, "fault");
+            WriteWindows(out);
             status = 8;
             break;
         }
