@@ -7,6 +7,16 @@
 // the events the program's input manager reads (pointer moves, presses,
 // releases, keys), so the interface, the map and the tutorial window are
 // the world's only way in.
+//
+// How each is played: Next and Restart wait until the tutorial window's
+// button answers (its chapter allows it); a window's button is clicked at
+// its centre once it exists (3 s at most, then "no button B in window W");
+// map points and objects wait for the view to stop moving (a camera flight,
+// the zoom easing; 20 s at most) and go through the map's projection, a
+// point off the screen being a fault of the table; a click takes three
+// frames (pointer, press, release), a key two; Wait counts tutorial
+// seconds. With --shots DIR the peer leaves, per chapter switch, a picture
+// of the screen and the list of windows and buttons on it by name.
 
 enum TutorialInputKind
 {
@@ -35,6 +45,10 @@ struct TutorialInput
     int m_type = 0;
     int m_index = 0;
     bool m_right = false;   // the right button instead of the left
+    // TutorialInputObject: -1 clicks the object itself; 0 or more clicks
+    // that row of the object's state menu (a right-click on the object
+    // opens the menu; the rows are the object's states in order).
+    int m_stateRow = -1;
     int m_key = 0;
     float m_seconds = 0.0f;
 };
@@ -95,6 +109,22 @@ inline TutorialInput TutorialUnitClick(const char *chapter, int team, int type, 
     input.m_type = type;
     input.m_index = index;
     input.m_right = right;
+    return input;
+}
+
+// A row of a remembered object's state menu, opened by a right-click on it.
+inline TutorialInput TutorialRememberedStateRow(const char *chapter, int object, int row)
+{
+    TutorialInput input = TutorialRememberedClick(chapter, object);
+    input.m_stateRow = row;
+    return input;
+}
+
+// A row of a unit's state menu, opened by a right-click on it.
+inline TutorialInput TutorialUnitStateRow(const char *chapter, int team, int type, int index, int row)
+{
+    TutorialInput input = TutorialUnitClick(chapter, team, type, index);
+    input.m_stateRow = row;
     return input;
 }
 
