@@ -47,6 +47,8 @@ std::atomic<double> s_now(1000.0);
 const double PUMP_WAIT_SECONDS = 2.0;
 // How long, in fake seconds, a named button or object may take to appear.
 const double FIND_WAIT_SECONDS = 3.0;
+// While the table waits, a frame is drawn every so many passes.
+const int IDLE_FRAME_EVERY = 10;
 
 App *s_app = nullptr;
 std::unique_ptr<ClientToServer> s_stranger;
@@ -187,6 +189,12 @@ public:
     InputPlayer(App *app, const TutorialMissionScript &script, FILE *out) : m_app(app), m_script(script), m_out(out) {}
 
     bool Done() const { return m_next >= m_script.m_count; }
+    // Nothing on the screen is needed now: the table is through, or it
+    // waits.
+    bool Idle() const
+    {
+        return Done() || (m_stage == 1 && m_script.m_inputs[m_next].m_kind == TutorialInputWait);
+    }
     // Empty when a fault of the table ended the play.
     const std::string &Fault() const { return m_fault; }
 
@@ -453,6 +461,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
     int failures = 0;
     int startsSeen = 0;
     int lastWritten = -1;
+    int idlePasses = 0;
     std::string lastChapter;
     MainLoopState state;
     state.m_nextServerTickTime = s_now.load();
@@ -490,7 +499,10 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         }
         g_windowManager->PollForMessages();
         app->Update();
-        app->Render();
+        // Drawing is nearly all of a pass's cost and changes nothing the
+        // world or the checks read: while the table only waits (a whole
+        // game's end, in mission 7), one frame in IDLE_FRAME_EVERY is drawn.
+        if (!player.Idle() || ++idlePasses % IDLE_FRAME_EVERY == 0) app->Render();
 
         const std::string chapter = ChapterName(t);
         if (chapter != lastChapter) {
