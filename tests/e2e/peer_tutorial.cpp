@@ -47,8 +47,9 @@ std::atomic<double> s_now(1000.0);
 const double PUMP_WAIT_SECONDS = 2.0;
 // How long, in fake seconds, a named button or object may take to appear.
 const double FIND_WAIT_SECONDS = 3.0;
-// While the table waits, a frame is drawn every so many passes.
-const int IDLE_FRAME_EVERY = 10;
+// While the table waits, a frame is drawn every so many passes (one a
+// second of the fake clock).
+const int IDLE_FRAME_EVERY = 30;
 
 App *s_app = nullptr;
 std::unique_ptr<ClientToServer> s_stranger;
