@@ -40,16 +40,14 @@
 namespace {
 
 // The clock starts well away from 0, which some timers take for "never".
-std::atomic<double> s_now(1000.0);
+const double START_TIME = 1000.0;
+std::atomic<double> s_now(START_TIME);
 
 // How long a pass waits, in real time, for the loopback to deliver what
 // one end sent the other before it goes on without it (and says so).
 const double PUMP_WAIT_SECONDS = 2.0;
 // How long, in fake seconds, a named button or object may take to appear.
 const double FIND_WAIT_SECONDS = 3.0;
-// While the table waits, a frame is drawn every so many passes (one a
-// second of the fake clock).
-const int IDLE_FRAME_EVERY = 30;
 
 App *s_app = nullptr;
 std::unique_ptr<ClientToServer> s_stranger;
@@ -190,12 +188,6 @@ public:
     InputPlayer(App *app, const TutorialMissionScript &script, FILE *out) : m_app(app), m_script(script), m_out(out) {}
 
     bool Done() const { return m_next >= m_script.m_count; }
-    // Nothing on the screen is needed now: the table is through, or it
-    // waits.
-    bool Idle() const
-    {
-        return Done() || (m_stage == 1 && m_script.m_inputs[m_next].m_kind == TutorialInputWait);
-    }
     // Empty when a fault of the table ended the play.
     const std::string &Fault() const { return m_fault; }
 
@@ -462,30 +454,37 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
     int failures = 0;
     int startsSeen = 0;
     int lastWritten = -1;
-    int idlePasses = 0;
     std::string lastChapter;
     MainLoopState state;
     state.m_nextServerTickTime = s_now.load();
     state.m_frameUpdateStart = s_now.load();
     const double start = HighResTime();
+    double letterSeconds = 0.0, updateSeconds = 0.0, renderSeconds = 0.0;
+    int passes = 0;
     int status = -1;
     while (status < 0) {
-        Tutorial *t = app->GetTutorial();
         if (HighResTime() - start > options.timeout) {
             fprintf(out, "timeout %s %s\n", lastChapter.empty() ? "-" : lastChapter.c_str(), player.NextInput().c_str());
             WriteShot(options.shots, "timeout");
             status = 3;
             break;
         }
-        s_now.store(s_now.load() + TUTORIAL_PEER_STEP);
-        AppMainLoopPass(state);
-        Pump();
-        if (s_lastSyncId > lastWritten) {
-            lastWritten = s_lastSyncId;
-            if (ticks && app->m_gameRunning && app->m_world) {
-                fprintf(ticks, "%d %d %016" PRIx64 "\n", s_lastSyncId, s_lastSync, WorldDigest(*app->m_world));
+        // The frame's letter passes, as the program's frame runs several
+        // while its client catches up.
+        const double passStart = HighResTime();
+        for (int pass = 0; pass < TUTORIAL_PEER_PASSES_PER_FRAME; ++pass) {
+            s_now.store(s_now.load() + TUTORIAL_PEER_STEP);
+            AppMainLoopPass(state);
+            Pump();
+            if (s_lastSyncId > lastWritten) {
+                lastWritten = s_lastSyncId;
+                if (ticks && app->m_gameRunning && app->m_world) {
+                    fprintf(ticks, "%d %d %016" PRIx64 "\n", s_lastSyncId, s_lastSync, WorldDigest(*app->m_world));
+                }
             }
         }
+        letterSeconds += HighResTime() - passStart;
+        Tutorial *t = app->GetTutorial();
         if (!t) {
             fprintf(out, "the tutorial ended\n");
             status = 1;
@@ -499,17 +498,21 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
             break;
         }
         g_windowManager->PollForMessages();
+        const double updateStart = HighResTime();
         app->Update();
-        // Drawing is nearly all of a pass's cost and changes nothing the
-        // world or the checks read: while the table only waits (a whole
-        // game's end, in mission 7), one frame in IDLE_FRAME_EVERY is drawn.
-        if (!player.Idle() || ++idlePasses % IDLE_FRAME_EVERY == 0) app->Render();
+        const double renderStart = HighResTime();
+        app->Render();
+        updateSeconds += renderStart - updateStart;
+        renderSeconds += HighResTime() - renderStart;
+        ++passes;
 
         const std::string chapter = ChapterName(t);
         if (chapter != lastChapter) {
             lastChapter = chapter;
             fprintf(out, "chapter %d %s\n", t->GetCurrentMission(), chapter.c_str());
             fflush(out);
+            fprintf(stderr, "korvex_peer: %.2f s (frame %d): chapter %s\n", s_now.load() - START_TIME, passes,
+                    chapter.c_str());
             WriteShot(options.shots, chapter.c_str());
             if (chapter == "Start" || chapter == "Mission1Start") ++startsSeen;
             if (chapter.find("Failed") != std::string::npos) ++failures;
@@ -539,7 +542,11 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
             status = completed >= options.mission ? 0 : 5;
         }
     }
-    fprintf(out, "passes %.0f late deliveries %d\n", (s_now.load() - 1000.0) / TUTORIAL_PEER_STEP, s_lateDeliveries);
+    // What a frame cost in real time: its letter passes with the world's
+    // ticks, the interface's update, the drawing.
+    const double perPass = passes > 0 ? 1000.0 / passes : 0.0;
+    fprintf(out, "frames %d late deliveries %d ms per frame: letters %.2f update %.2f render %.2f\n", passes,
+            s_lateDeliveries, letterSeconds * perPass, updateSeconds * perPass, renderSeconds * perPass);
     fflush(out);
     if (ticks) fclose(ticks);
     SetMainLoopServerTickHook(nullptr);
