@@ -48,6 +48,9 @@ std::atomic<double> s_now(START_TIME);
 const double PUMP_WAIT_SECONDS = 2.0;
 // How long, in fake seconds, a named button or object may take to appear.
 const double FIND_WAIT_SECONDS = 3.0;
+// While the table waits, a frame is drawn every so many frames (one a
+// second of the fake clock).
+const int IDLE_FRAME_EVERY = 10;
 
 App *s_app = nullptr;
 std::unique_ptr<ClientToServer> s_stranger;
@@ -188,6 +191,12 @@ public:
     InputPlayer(App *app, const TutorialMissionScript &script, FILE *out) : m_app(app), m_script(script), m_out(out) {}
 
     bool Done() const { return m_next >= m_script.m_count; }
+    // Nothing on the screen is needed now: the table is through, or it
+    // waits.
+    bool Idle() const
+    {
+        return Done() || (m_stage == 1 && m_script.m_inputs[m_next].m_kind == TutorialInputWait);
+    }
     // Empty when a fault of the table ended the play.
     const std::string &Fault() const { return m_fault; }
 
@@ -454,6 +463,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
     int failures = 0;
     int startsSeen = 0;
     int lastWritten = -1;
+    int idleFrames = 0;
     std::string lastChapter;
     MainLoopState state;
     state.m_nextServerTickTime = s_now.load();
@@ -501,7 +511,10 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         const double updateStart = HighResTime();
         app->Update();
         const double renderStart = HighResTime();
-        app->Render();
+        // Drawing is nearly all of a frame's cost and changes nothing the
+        // world or the checks read: while the table only waits (in mission
+        // 7 a whole game's end) one frame in IDLE_FRAME_EVERY is drawn.
+        if (!player.Idle() || ++idleFrames % IDLE_FRAME_EVERY == 0) app->Render();
         updateSeconds += renderStart - updateStart;
         renderSeconds += HighResTime() - renderStart;
         ++passes;
