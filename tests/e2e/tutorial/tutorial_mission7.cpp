@@ -13,18 +13,22 @@ namespace {
 // Korvex 1 allows launches every silo empties its stock on the enemy's
 // cities before the enemy has struck (a silo that launches stops guarding
 // the sky, so it must have launched before the enemy's first wave arrives).
+// Everything happens in the first chapter: the enemy's first launch, which
+// moves the tutorial on, comes well after the last of these clicks. Played
+// later, the same strikes lose the war.
 
 #define START "Mission7Start"
 
+// The kind comes from the panel's button before; it is named for the reader.
 #define PLACE(type, longitude, latitude) TutorialMapClick(START, longitude, latitude)
 
-// From the placement of the last air base to Korvex 1 at the fastest speed
-// (twenty game seconds a second) is about 89 s; a few more so that the
-// launch rows are allowed.
+// Korvex 1 comes at half an hour of game time, some 90 s after the speed
+// goes to its fastest (twenty game seconds a second); a few seconds more,
+// since a launch row chosen before then only sounds an error.
 const float kUntilKorvexOne = 95.0f;
 
 // Ten nukes of one silo, one click each on an enemy city, the largest
-// first; six silos share the 25 cities round the list.
+// first; the six silos go round the enemy's 24 largest cities.
 #define CITY(longitude, latitude) TutorialMapClick(START, longitude, latitude)
 
 #define SHANGHAI CITY(121.46f, 31.22f)
