@@ -51,6 +51,8 @@ const double FIND_WAIT_SECONDS = 3.0;
 // While the table waits, a frame is drawn every so many frames (one a
 // second of the fake clock).
 const int IDLE_FRAME_EVERY = 10;
+// Frames drawn after the last event given before the table counts as idle.
+const int QUIET_FRAMES_BEFORE_IDLE = 5;
 
 App *s_app = nullptr;
 std::unique_ptr<ClientToServer> s_stranger;
@@ -192,9 +194,12 @@ public:
 
     bool Done() const { return m_next >= m_script.m_count; }
     // Nothing on the screen is needed now: the table is through, or it
-    // waits.
+    // waits, and the events it gave have had their drawn frames (the map
+    // reads the pointer and its buttons while it draws, the frame's flip
+    // collects the events).
     bool Idle() const
     {
+        if (m_quietFrames <= QUIET_FRAMES_BEFORE_IDLE) return false;
         return Done() || (m_stage == 1 && m_script.m_inputs[m_next].m_kind == TutorialInputWait);
     }
     // Empty when a fault of the table ended the play.
@@ -212,6 +217,7 @@ public:
     // Before the frame's update: the next stage of the current input.
     void Step(Tutorial *t)
     {
+        ++m_quietFrames;
         if (Done() || !m_fault.empty()) return;
         const TutorialInput &input = m_script.m_inputs[m_next];
         if (m_stage == 0) {
@@ -233,10 +239,12 @@ public:
         }
         if (input.m_kind == TutorialInputKey) {
             PushKey(m_stage == 0, input.m_key);
+            m_quietFrames = 0;
             if (++m_stage == 2) Finish();
             return;
         }
         PushMouse(m_stage, m_x, m_y, input.m_right);
+        m_quietFrames = 0;
         if (++m_stage == 3) Finish();
     }
 
@@ -351,6 +359,7 @@ private:
     int m_x = 0;
     int m_y = 0;
     double m_waitUntil = 0.0;
+    int m_quietFrames = 0;   // frames since the last event given
     double m_searchStart = -1.0;
     std::string m_fault;
 };
