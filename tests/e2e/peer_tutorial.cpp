@@ -53,6 +53,11 @@ const double PUMP_WAIT_SECONDS = 2.0;
 const double FIND_WAIT_SECONDS = 3.0;
 // How long, in fake seconds, a map click waits for the view to stop.
 const double SETTLE_WAIT_SECONDS = 20.0;
+// While the table waits, a frame is drawn every so many frames (one a
+// second of the fake clock).
+const int IDLE_FRAME_EVERY = 10;
+// Frames drawn after the last event given before the table counts as idle.
+const int QUIET_FRAMES_BEFORE_IDLE = 5;
 
 App *s_app = nullptr;
 std::unique_ptr<ClientToServer> s_stranger;
@@ -201,6 +206,15 @@ public:
     InputPlayer(App *app, const TutorialMissionScript &script, FILE *out) : m_app(app), m_script(script), m_out(out) {}
 
     bool Done() const { return m_next >= m_script.m_count; }
+    // Nothing on the screen is needed now: the table is through, or it
+    // waits, and the events it gave have had their drawn frames (the map
+    // reads the pointer and its buttons while it draws, the frame's flip
+    // collects the events).
+    bool Idle() const
+    {
+        if (m_quietFrames <= QUIET_FRAMES_BEFORE_IDLE) return false;
+        return Done() || (m_stage == 1 && m_script.m_inputs[m_next].m_kind == TutorialInputWait);
+    }
     // Empty when a fault of the table ended the play.
     const std::string &Fault() const { return m_fault; }
 
@@ -216,6 +230,7 @@ public:
     // Before the frame's update: the next stage of the current input.
     void Step(Tutorial *t)
     {
+        ++m_quietFrames;
         const bool viewStill = NoteView();
         if (Done() || !m_fault.empty()) return;
         const TutorialInput &input = m_script.m_inputs[m_next];
@@ -255,6 +270,7 @@ public:
         }
         if (input.m_kind == TutorialInputKey) {
             PushKey(m_stage == 0, input.m_key);
+            m_quietFrames = 0;
             if (++m_stage == 2) Finish();
             return;
         }
@@ -272,6 +288,7 @@ public:
             }
         }
         PushMouse(m_stage, m_x, m_y, input.m_right);
+        m_quietFrames = 0;
         if (++m_stage == 3) Finish();
     }
 
@@ -393,6 +410,7 @@ private:
     int m_x = 0;
     int m_y = 0;
     double m_waitUntil = 0.0;
+    int m_quietFrames = 0;   // frames since the last event given
     double m_searchStart = -1.0;
     double m_settleStart = -1.0;
     float m_lastView[3] = {};
@@ -529,6 +547,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
     int failures = 0;
     int startsSeen = 0;
     int lastWritten = -1;
+    int idleFrames = 0;
     std::string lastChapter;
     MainLoopState state;
     state.m_nextServerTickTime = s_now.load();
@@ -578,7 +597,10 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         const double updateStart = HighResTime();
         app->Update();
         const double renderStart = HighResTime();
-        app->Render();
+        // Drawing is nearly all of a frame's cost and changes nothing the
+        // world or the checks read: while the table only waits (in mission
+        // 7 a whole game's end) one frame in IDLE_FRAME_EVERY is drawn.
+        if (!player.Idle() || ++idleFrames % IDLE_FRAME_EVERY == 0) app->Render();
         updateSeconds += renderStart - updateStart;
         renderSeconds += HighResTime() - renderStart;
         ++passes;
