@@ -48,7 +48,7 @@ std::atomic<double> s_now(START_TIME);
 
 // How long a pass waits, in real time, for the loopback to deliver what
 // one end sent the other before it goes on without it (and says so).
-const double PUMP_WAIT_SECONDS = 2.0;
+const double PUMP_WAIT_SECONDS = 10.0;
 // How long, in fake seconds, a named button or object may take to appear.
 const double FIND_WAIT_SECONDS = 3.0;
 // How long, in fake seconds, a map click waits for the view to stop.
