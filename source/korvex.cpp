@@ -24,6 +24,7 @@ float g_predictionTime = 0.0f;
 namespace {
 
 double (*s_clock)() = &HighResTime;
+void (*s_serverTickHook)() = nullptr;
 
 // The server's tick length. The game's 0.1 s is a single-precision value,
 // as every peer's clock takes it.
@@ -47,6 +48,7 @@ void AdvanceServer(MainLoopState &state, Server *server, bool gameRunning, doubl
     // One tick per pass at most; a late frame does not bring a burst of
     // ticks, it moves the clock on.
     server->Advance();
+    if (s_serverTickHook) s_serverTickHook();
     const double tick = ServerTickLength(gameRunning);
     if (state.m_nextServerTickTime + tick < now) state.m_nextServerTickTime = now + tick;
     else state.m_nextServerTickTime += tick;
@@ -66,6 +68,11 @@ void ProcessClientLetter(App *app)
 void SetMainLoopClock(double (*clock)())
 {
     s_clock = clock ? clock : &HighResTime;
+}
+
+void SetMainLoopServerTickHook(void (*hook)())
+{
+    s_serverTickHook = hook;
 }
 
 void AppMain()

@@ -34,6 +34,11 @@ void AppMainLoopFrame(MainLoopState &state);
 // The loop's clock (HighResTime unless a test sets its own); null restores
 // HighResTime.
 void SetMainLoopClock(double (*clock)());
+// Called right after the hosted server's tick, before the client's step
+// (null for none): a test peer waits there until its client has received
+// what the server sent, so that every run applies the same updates at the
+// same passes.
+void SetMainLoopServerTickHook(void (*hook)());
 
 // The per-pass time step: g_advanceTime, g_lastFrameTime, g_predictionTime.
 void UpdateFrameTimes();

@@ -546,11 +546,13 @@ void ClientToServer::AdvanceSender()
                 LogWrite("CLIENT : Letter of %d bytes is too large to send, discarded\n", length);
             } else if (m_sendHook) {
                 m_sendHook(bytes, length);
+                ++m_datagramsSent;
             } else if (m_sendSocket) {
                 int written = 0;
                 int result = m_sendSocket->WriteData(bytes, length, &written);
                 if (result != 0) LogWrite("CLIENT write data bad result %d\n", result);
                 else if (written < length) LogWrite("CLIENT wrote less data than requested\n");
+                else ++m_datagramsSent;
             }
             m_sendWindowBytes += length + 32;
             delete[] bytes;
@@ -842,6 +844,7 @@ void ClientToServer::ReceivePacket(NetPacket *packet)
 {
     ReceiveDatagram(packet->m_data, packet->m_length, packet->m_truncated,
                     packet->m_clientAddress.sin_addr.s_addr, packet->m_clientAddress.sin_port);
+    ++m_datagramsReceived;
 }
 
 void ClientToServer::CountReceived(int bytes)

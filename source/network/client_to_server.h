@@ -191,6 +191,10 @@ public:
     // Datagrams go to the hook instead of the socket; joining then needs no
     // listener.
     void SetSendHook(std::function<void(const char *data, int length)> hook) { m_sendHook = hook; }
+    // Datagrams written to the server and taken in by the receive thread
+    // (the latter once filed): see Server's counts of the same.
+    std::atomic<long long> m_datagramsSent{0};
+    std::atomic<long long> m_datagramsReceived{0};
 
     // --- state read and written by the application's letter handling ----------
     std::atomic<int> m_connectionState;      // 0 none, 1 connecting, 2 id received, 3 connected

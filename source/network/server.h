@@ -121,6 +121,11 @@ public:
     // Datagrams go to the hook, with the receiver's client id, instead of
     // the receiver's socket.
     void SetSendHook(std::function<void(int clientId, const char *data, int length)> hook) { m_sendHook = hook; }
+    // Datagrams written to clients and taken in by the receive thread (the
+    // latter once filed), so that a test peer can wait until both ends of
+    // the loopback have everything the other sent.
+    std::atomic<long long> m_datagramsSent{0};
+    std::atomic<long long> m_datagramsReceived{0};
 
     LList<ServerToClientLetter *> m_history;
     int m_sequenceId;

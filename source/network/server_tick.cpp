@@ -65,6 +65,7 @@ void Server::ReceivePacket(NetPacket *packet)
     AddressText(packet->m_clientAddress, ip);
     ReceiveDatagram(packet->m_data, packet->m_length, packet->m_truncated, ip,
                     (int)ntohs(packet->m_clientAddress.sin_port));
+    ++m_datagramsReceived;
 }
 
 void Server::CountReceived(int bytes)
@@ -650,10 +651,12 @@ void Server::AdvanceSender()
         } else if (m_sendHook) {
             m_sendHook(receiver->m_clientId, bytes, length);
             CountSent(length + 32);
+            ++m_datagramsSent;
         } else if (receiver->m_sendSocket) {
             int sent = 0;
             int result = receiver->m_sendSocket->WriteData(bytes, length, &sent);
             if (result != 0) LogWrite("SERVER write data result %d", result);
+            else ++m_datagramsSent;
             CountSent(length + 32);
         }
         delete[] ownBytes;

@@ -32,6 +32,18 @@
 // check of the picture needs to know to its output: "held <tick> <Korvex
 // level>", the camera, its team's colour, and its units, cities and radar
 // discs in map degrees, then "drawn" once the held frame is on screen.
+//
+// Tutorial mode (--tutorial MISSION, peer_tutorial.h) plays a mission of
+// the tutorial through the program's interface, without a display: SDL's
+// offscreen driver, one fake clock for frames, the server's ticks and the
+// tutorial's times, and the mission's table of clicks and keys
+// (tutorial/tutorial_mission<N>.cpp) as the only input. It writes the
+// chapters, the inputs and the outcome to --out, the per-update lines
+// "<id> <sync value> <world digest>" to --ticks, and a picture of the
+// screen per chapter switch and on a timeout or a fault of the table to
+// --shots. --badly plays mission 1 to fail and restarts it. With --window
+// the tutorial is only drawn on the display, at its first chapter, and
+// what a check of the picture needs goes to --out.
 
 #include <unistd.h>
 
@@ -56,6 +68,7 @@
 #include "jorrel/input_manager.h"
 #include "jorrel/window_manager.h"
 #include "interface/interface.h"
+#include "interface/components/interface_clock.h"
 #include "interface/tutorial_popup.h"
 #include "interface/tutorial_window.h"
 #include "world_seams/interface_seam.h"
@@ -136,6 +149,8 @@ struct Options
     const char *serverName = nullptr;  // hosting: the game's "ServerName"
     int tutorial = 0;           // --tutorial MISSION: the tutorial mode (with --window: drawn)
     bool badly = false;         // --badly: the tutorial mission played to fail
+    const char *ticks = nullptr;  // tutorial: the per-update lines
+    const char *shots = nullptr;  // tutorial: a folder for pictures of the screen
 };
 
 FILE *s_out = nullptr;
@@ -162,7 +177,8 @@ void Usage()
                     "                   [--lan ADDRESS:PORT] [--name SERVER_NAME]\n"
                     "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
                     "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n"
-                    "       korvex_peer --tutorial MISSION [--badly] --out FILE [--tick SECONDS] [--timeout SECONDS]\n"
+                    "       korvex_peer --tutorial MISSION [--badly] --out FILE [--ticks FILE] [--shots DIR]\n"
+                    "                   [--timeout SECONDS]\n"
                     "       korvex_peer --tutorial MISSION --window --out FILE [--timeout SECONDS]\n");
 }
 
@@ -299,6 +315,10 @@ bool ParseArguments(int argc, char **argv, Options &options)
             options.lan = value;
         } else if (strcmp(name, "--name") == 0 && value) {
             options.serverName = value;
+        } else if (strcmp(name, "--ticks") == 0 && value) {
+            options.ticks = value;
+        } else if (strcmp(name, "--shots") == 0 && value) {
+            options.shots = value;
         } else if (strcmp(name, "--hold") == 0 && Number(value, 0, INT_MAX, number)) {
             options.holdTick = (int)number;
         } else {
@@ -356,6 +376,11 @@ App *BuildApp()
 // for a tutorial also the interface, which opens the game's windows.
 void OpenWindow(App *app, bool tutorial)
 {
+    // One screen size for every run, whatever the home's preferences say:
+    // the pictures' checks and the tables' clicks depend on it.
+    g_preferences->SetInt("ScreenWidth", 1024);
+    g_preferences->SetInt("ScreenHeight", 768);
+    g_preferences->SetInt("ScreenWindowed", 1);
     g_resource = new Resource();
     g_styleTable = new StyleTable();
     g_styleTable->Load("default.txt");
@@ -763,12 +788,21 @@ int main(int argc, char **argv)
     // Without a window the tutorial mode plays on its own; with one, the
     // tutorial is drawn as the program draws it.
     if (options.tutorial > 0 && !options.window) {
-        SetMainLoopClock(&ScaledClock);
+        // No display: SDL draws into memory, whatever the caller's
+        // environment asks for, and llvmpipe keeps to a few threads so
+        // that parallel tests do not fight over the cores.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        SetMainLoopClock(&TutorialPeerClock);
+        SetInterfaceClock(&TutorialPeerClock);
+        OpenWindow(app, true);
         TutorialPeerOptions tutorial;
         tutorial.mission = options.tutorial;
         tutorial.badly = options.badly;
         tutorial.timeout = options.timeout;
-        const int status = RunTutorialPeer(app, tutorial, s_out, &ScaledClock);
+        tutorial.ticks = options.ticks;
+        tutorial.shots = options.shots;
+        const int status = RunTutorialPeer(app, tutorial, s_out);
         fclose(s_out);
         _exit(status);
     }

@@ -1,23 +1,37 @@
 #ifndef _included_peer_tutorial_h
 #define _included_peer_tutorial_h
 
-// The test peer's tutorial mode: the program's tutorial game without a
-// display (a private local server, its one client, the mission code), one
-// clock for the loop, the server's ticks and the tutorial's times, and a
-// per-mission table of the player's inputs, given as the requests the map
-// and the tutorial window would make. It writes a line per chapter switch
-// ("chapter <mission> <name>") and what it checked, and answers 0 when the
-// mission ended as the table expects.
+// The test peer's tutorial mode: the program's tutorial game played as a
+// player plays it, through the program's interface on an offscreen screen.
+// One fake clock drives the loop, the server's ticks, the interface and the
+// tutorial's times; every pass advances it by TUTORIAL_PEER_STEP and draws
+// a frame. The mission's table of clicks and keys (tutorial_play.h) becomes
+// the input manager's events. It writes "chapter <mission> <name>" per
+// chapter switch, "input <chapter> <kind> <x> <y>" per input and the
+// outcome, and answers 0 when the mission ended as the table expects.
+
+#include <cstdio>
 
 class App;
+
+// Seconds of the fake clock per pass (and per frame): a third of a server
+// tick, so every update is drawn in three frames.
+#define TUTORIAL_PEER_STEP (1.0 / 30.0)
 
 struct TutorialPeerOptions
 {
     int mission = 1;
-    bool badly = false;          // mission 1 played badly: every nuke at the sea
-    double timeout = 120.0;      // real seconds
+    bool badly = false;             // mission 1 played badly: every nuke at the sea
+    double timeout = 120.0;         // real seconds
+    const char *ticks = nullptr;    // the per-update lines go here
+    const char *shots = nullptr;    // a picture per chapter switch and on timeout
 };
 
-int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out, double (*clock)());
+// The fake clock every part of the run reads.
+double TutorialPeerClock();
+
+// Starts the tutorial as the tutorial menu does and plays it; the App's
+// window, interface and map renderer must be open (with the fake clock).
+int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out);
 
 #endif

@@ -35,6 +35,10 @@ struct TutorialInput
     int m_type = 0;
     int m_index = 0;
     bool m_right = false;   // the right button instead of the left
+    // TutorialInputObject: -1 clicks the object itself; 0 or more clicks
+    // that row of the object's state menu (a right-click on the object
+    // opens the menu; the rows are the object's states in order).
+    int m_stateRow = -1;
     int m_key = 0;
     float m_seconds = 0.0f;
 };
@@ -95,6 +99,22 @@ inline TutorialInput TutorialUnitClick(const char *chapter, int team, int type, 
     input.m_type = type;
     input.m_index = index;
     input.m_right = right;
+    return input;
+}
+
+// A row of a remembered object's state menu, opened by a right-click on it.
+inline TutorialInput TutorialRememberedStateRow(const char *chapter, int object, int row)
+{
+    TutorialInput input = TutorialRememberedClick(chapter, object);
+    input.m_stateRow = row;
+    return input;
+}
+
+// A row of a unit's state menu, opened by a right-click on it.
+inline TutorialInput TutorialUnitStateRow(const char *chapter, int team, int type, int index, int row)
+{
+    TutorialInput input = TutorialUnitClick(chapter, team, type, index);
+    input.m_stateRow = row;
     return input;
 }
 
