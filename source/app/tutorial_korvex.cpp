@@ -627,12 +627,13 @@ bool NothingSeen(TutorialCheckContext &c) { return Seen(c, 1) == 0; }
 
 // Mission 5
 bool FleetModeShown(TutorialCheckContext &c) { return c.m_view.m_sidePanelOpen && c.m_view.m_sidePanelMode == 1; }
+// A fleet is on the map once it has ships: the placements a player sends
+// add them, and leave the fleet's own flag as it was.
+bool FleetPlaced(Fleet *fleet) { return fleet && fleet->m_fleetMembers.Size() > 0; }
 bool TwoFleetsPlaced(TutorialCheckContext &c)
 {
     Team *player = TeamOf(c, 1);
-    Fleet *first = player ? player->GetFleet(0) : nullptr;
-    Fleet *second = player ? player->GetFleet(1) : nullptr;
-    return first && second && first->m_active && second->m_active;
+    return player && FleetPlaced(player->GetFleet(0)) && FleetPlaced(player->GetFleet(1));
 }
 bool ShipsLost(TutorialCheckContext &c)
 {

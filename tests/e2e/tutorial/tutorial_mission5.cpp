@@ -21,7 +21,7 @@ const TutorialInput kMission5[] = {
     TutorialButton("M5CreateFleet", "Side Panel", "Carrier"),
     TutorialButton("M5CreateFleet", "Side Panel", "Carrier"),
     TutorialButton("M5CreateFleet", "Side Panel", "Carrier"),
-    TutorialMapClick("M5CreateFleet", -20.0f, 47.0f),
+    TutorialMapClick("M5CreateFleet", -18.0f, 51.0f),
     // The second fleet: fleet mode again, and a moment for the new fleet.
     TutorialButton("M5CreateFleet", "Side Panel", "FleetMode"),
     TutorialWait("M5CreateFleet", 1.0f),
@@ -31,7 +31,7 @@ const TutorialInput kMission5[] = {
     TutorialButton("M5CreateFleet", "Side Panel", "Carrier"),
     TutorialButton("M5CreateFleet", "Side Panel", "Carrier"),
     TutorialButton("M5CreateFleet", "Side Panel", "Carrier"),
-    TutorialMapClick("M5CreateFleet", -24.0f, 42.0f),
+    TutorialMapClick("M5CreateFleet", -20.0f, 56.0f),
 
     // A ship of the first fleet selects the fleet; a right click sends it.
     TutorialUnitClick("M5BattleShipInfo", 1, TypeBattleShip, 0),
