@@ -33,18 +33,20 @@ const TutorialInput kMission5[] = {
     TutorialButton("M5CreateFleet", "Side Panel", "Carrier"),
     TutorialMapClick("M5CreateFleet", -20.0f, 56.0f),
 
-    // A ship of the first fleet selects the fleet; a right click sends it.
+    // The fastest speed shortens the voyages ahead. A ship of the first
+    // fleet selects the fleet; a right click sends it south (the last input
+    // of a chapter its check leaves).
+    TutorialButton("M5BattleShipInfo", "WorldStatus", "Fast"),
     TutorialUnitClick("M5BattleShipInfo", 1, TypeBattleShip, 0),
     TutorialMapClick("M5BattleShipInfo", -29.5f, 17.0f, true),
 
     TutorialNext("M5FleetInfo"),
 
-    // Each fleet at one of the enemy's, and the fastest speed while they sail.
+    // Each fleet at one of the enemy's.
     TutorialUnitClick("M5DestroyEnemy", 1, TypeBattleShip, 0),
     TutorialMapClick("M5DestroyEnemy", -28.0f, 8.0f, true),
     TutorialUnitClick("M5DestroyEnemy", 1, TypeBattleShip, 3),
     TutorialMapClick("M5DestroyEnemy", -60.0f, 34.0f, true),
-    TutorialButton("M5DestroyEnemy", "WorldStatus", "Fast"),
 
     TutorialButton("M5DestroyEnemy2", "Toolbar", "Orders"),
 };
