@@ -636,6 +636,13 @@ TEST_F(TutorialData, EveryPlaceAPopupPointsToTakesItsUnits)
                 Fixed longitude(row.m_longitude), latitude(row.m_latitude);
                 EXPECT_TRUE(m_app->m_territoryMap->IsInTerritories(territory, longitude, latitude, sea));
                 ++checked;
+                // A fleet deployed where the popup points, six ships around it.
+                for (int slot = 0; sea && slot < 6; ++slot) {
+                    Fixed x = longitude, y = latitude;
+                    Fleet::GetFormationPosition(6, slot, x, y);
+                    EXPECT_TRUE(m_app->m_territoryMap->IsInTerritories(territory, x, y, true))
+                        << "slot " << slot << " at " << x.DoubleValue() << " " << y.DoubleValue();
+                }
             }
         }
     }
