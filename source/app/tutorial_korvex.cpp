@@ -150,7 +150,7 @@ const TutorialPopupRow kPopups5[] = {
     BUTTON_POPUP("selectfleet", "SelectFleetPopup", "tutorial_selectfleet_popup", TUTORIAL_SIDE_PANEL, "FleetMode", 90, 160, 0, -1),
     BUTTON_POPUP("addbattleship", "AddShipToFleetPopup", "tutorial_addbattleship_popup", TUTORIAL_SIDE_PANEL, "BattleShip", 45, 150, 0, TypeBattleShip),
     BUTTON_POPUP("addcarrier", "AddShipToFleetPopup", "tutorial_addcarrier_popup", TUTORIAL_SIDE_PANEL, "Carrier", 130, 150, 0, TypeCarrier),
-    POSITION_POPUP("deployfleet", "DeployFleetPopup", "tutorial_deployfleet_popup", -20, 47, 70, 150, 70, -1),
+    POSITION_POPUP("deployfleet", "DeployFleetPopup", "tutorial_deployfleet_popup", -18, 51, 70, 150, 70, -1),
     POSITION_POPUP("selectdeployedfleed", "SelectDeployedFleetPopup", "tutorial_selectdeployedfleet_popup", 0, 0, 70, 150, 30, -1),
     POSITION_POPUP("movefleetsouth", "MoveFleetSouthPopup", "tutorial_movefleet_popup", -29.5f, 17, 100, 150, 40, -1),
     POSITION_POPUP("destroyfleet1", "DestroyEnemyFleetPopup", "tutorial_destroyfleet_popup", -28, 5, 130, 150, 50, 0),
@@ -175,7 +175,7 @@ const TutorialPopupRow kPopups6[] = {
     BUTTON_POPUP("unit", "Mission6UnitPanelPopup", "tutorial_unitpanel_popup", "Toolbar", "Placement", 340, 70, 0, -1),
     BUTTON_POPUP("selectfleet", "SelectFleetPopup", "tutorial_selectfleet_popup", TUTORIAL_SIDE_PANEL, "FleetMode", 90, 160, 0, -1),
     BUTTON_POPUP("addcarrier", "AddShipToFleetPopup", "tutorial_addcarrier_popup", TUTORIAL_SIDE_PANEL, "Carrier", 130, 150, 0, TypeCarrier),
-    POSITION_POPUP("deployfleet", "DeployCarriersPopup", "tutorial_deployfleet_popup", -150, 48, 70, 150, 70, -1),
+    POSITION_POPUP("deployfleet", "DeployCarriersPopup", "tutorial_deployfleet_popup", -150, 51, 70, 150, 70, -1),
     BUTTON_POPUP("addsub", "AddSubToFleetPopup", "tutorial_addsub_popup", TUTORIAL_SIDE_PANEL, "Sub", 50, 150, 0, 0),
     POSITION_POPUP("deploysubs", "DeploySubsPopup", "tutorial_deployfleet_popup", -160, 50, 70, 150, 70, -1),
     POSITION_POPUP("selectsubs", "SelectSubsPopup", "tutorial_selectdeployedfleet_popup", 0, 0, 70, 150, 30, -1),
@@ -627,12 +627,13 @@ bool NothingSeen(TutorialCheckContext &c) { return Seen(c, 1) == 0; }
 
 // Mission 5
 bool FleetModeShown(TutorialCheckContext &c) { return c.m_view.m_sidePanelOpen && c.m_view.m_sidePanelMode == 1; }
+// A fleet is on the map once it has ships: the placements a player sends
+// add them, and leave the fleet's own flag as it was.
+bool FleetPlaced(Fleet *fleet) { return fleet && fleet->m_fleetMembers.Size() > 0; }
 bool TwoFleetsPlaced(TutorialCheckContext &c)
 {
     Team *player = TeamOf(c, 1);
-    Fleet *first = player ? player->GetFleet(0) : nullptr;
-    Fleet *second = player ? player->GetFleet(1) : nullptr;
-    return first && second && first->m_active && second->m_active;
+    return player && FleetPlaced(player->GetFleet(0)) && FleetPlaced(player->GetFleet(1));
 }
 bool ShipsLost(TutorialCheckContext &c)
 {

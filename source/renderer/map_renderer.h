@@ -323,6 +323,7 @@ public:
     bool m_cameraFlying;
     bool m_cameraDragged;
     bool m_cameraDragging;
+    bool m_leftPressOnMap;             // the left button last went down over the map
     int m_fpsFrames;
     int m_fps;
     float m_fpsTimer;

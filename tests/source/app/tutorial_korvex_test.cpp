@@ -430,6 +430,33 @@ TEST_F(TutorialMissions, MissionFiveDoesNotFailInCreateFleet)
     EXPECT_EQ(Pending(), "");
 }
 
+// The fleets as the side panel builds them: a new-fleet command, then the
+// ships' placement commands, which fill the fleet and set nothing else.
+TEST_F(TutorialMissions, MissionFiveMovesOnOnceTwoFleetsPlacedByCommandsHoldShips)
+{
+    Enter("Mission5Start", 5);
+    m_tutorial->SetNextChapter(m_tutorial->GetChapterIndex("M5CreateFleet"), 0.0f);
+    m_tutorial->Update();
+    // The placements are held to the shipped map's territories.
+    m_map.m_territory = [this](int team, double longitude, double latitude, bool sea) {
+        Fixed x(longitude), y(latitude);
+        return m_app->m_territoryMap->IsValidTerritory(team, x, y, sea);
+    };
+    Team *player = TeamNo(1);
+    player->CreateFleet();
+    player->CreateFleet();
+    Check();
+    EXPECT_EQ(Pending(), "") << "two empty fleets";
+    TheWorld()->ObjectPlacement(1, TypeBattleShip, Fixed(-18), Fixed(51), 0);
+    ASSERT_EQ(player->GetFleet(0)->m_fleetMembers.Size(), 1);
+    Check();
+    EXPECT_EQ(Pending(), "") << "one fleet placed";
+    TheWorld()->ObjectPlacement(1, TypeCarrier, Fixed(-20), Fixed(56), 1);
+    ASSERT_EQ(player->GetFleet(1)->m_fleetMembers.Size(), 1);
+    Check();
+    EXPECT_EQ(Pending(), "M5BattleShipInfo");
+}
+
 TEST_F(TutorialMissions, EveryWayToVictoryRecordsMissionSeven)
 {
     for (const char *chapter : { "Mission7Start", "Mission7EnemyAttack", "Mission7Retaliate" }) {
@@ -609,6 +636,13 @@ TEST_F(TutorialData, EveryPlaceAPopupPointsToTakesItsUnits)
                 Fixed longitude(row.m_longitude), latitude(row.m_latitude);
                 EXPECT_TRUE(m_app->m_territoryMap->IsInTerritories(territory, longitude, latitude, sea));
                 ++checked;
+                // A fleet deployed where the popup points, six ships around it.
+                for (int slot = 0; sea && slot < 6; ++slot) {
+                    Fixed x = longitude, y = latitude;
+                    Fleet::GetFormationPosition(6, slot, x, y);
+                    EXPECT_TRUE(m_app->m_territoryMap->IsInTerritories(territory, x, y, true))
+                        << "slot " << slot << " at " << x.DoubleValue() << " " << y.DoubleValue();
+                }
             }
         }
     }

@@ -23,6 +23,7 @@
 #include "world/whiteboard.h"
 #include "world/world.h"
 #include "world/world_object.h"
+#include "wyvarn/wyvarn.h"
 #include "zorbin/directory.h"
 
 // The map's input without a display or a window: a window manager that only
@@ -343,6 +344,35 @@ TEST_F(MapInputTest, ClicksBecomeLettersOrNothing)
         EXPECT_EQ(Letters(), expected) << c.name;
         EXPECT_EQ(m_map.GetSelectedObjectId(), m_expectedSelection) << c.name;
     }
+}
+
+// The fleet placement's window takes the press and closes on the release:
+// the release then lands on the map, where an own ship of another fleet
+// may lie under the pointer (and still be highlighted from before the
+// window came). That ship was not clicked; the next click on it is one.
+TEST_F(MapInputTest, AReleaseAfterAPressOnAWindowIsNoClickOnTheMap)
+{
+    WorldObject *ship = Add(TypeBattleShip, LOCAL, 20.0f, 10.0f);
+    Step(20.0f, 10.0f, NONE);
+    ASSERT_EQ(m_map.GetHighlightedObjectId(), ship->m_objectId);
+
+    WyvInitialise(800, 600);
+    MouseAt(22.0f, 10.0f);
+    WyvWindow *window = new WyvWindow("Placement");
+    window->SetSize(40, 40);
+    window->SetPosition(m_input->m_mouseX - 20, m_input->m_mouseY - 20);
+    WyvRegisterWindow(window);
+    WyvUpdateMouse(m_input->m_mouseX, m_input->m_mouseY, false, false);
+    Step(22.0f, 10.0f, L_DOWN);
+    WyvRemoveWindow("Placement");
+    Letters();
+    Step(22.0f, 10.0f, L_UP);
+    EXPECT_EQ(m_map.GetSelectedObjectId(), -1);
+    EXPECT_EQ(Letters(), std::vector<std::string>{});
+
+    LeftClick(22.0f, 10.0f);
+    EXPECT_EQ(m_map.GetSelectedObjectId(), ship->m_objectId);
+    WyvShutdown();
 }
 
 TEST_F(MapInputTest, ASiloStaysSelectedWhileItHasTwoLaunchesLeft)
