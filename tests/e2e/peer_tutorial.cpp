@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -40,7 +41,8 @@
 namespace {
 
 // The clock starts well away from 0, which some timers take for "never".
-std::atomic<double> s_now(1000.0);
+const double START_TIME = 1000.0;
+std::atomic<double> s_now(START_TIME);
 
 // How long a pass waits, in real time, for the loopback to deliver what
 // one end sent the other before it goes on without it (and says so).
@@ -211,6 +213,8 @@ public:
             if (input.m_kind == TutorialInputWait) {
                 m_waitUntil = s_now.load() + input.m_seconds;
                 fprintf(m_out, "input %s wait %.2f\n", input.m_chapter, input.m_seconds);
+            } else if (input.m_kind == TutorialInputKey) {
+                fprintf(m_out, "input %s key %d\n", input.m_chapter, input.m_key);
             } else {
                 fprintf(m_out, "input %s %s %d %d\n", input.m_chapter, KindName(input.m_kind), m_x, m_y);
             }
@@ -423,6 +427,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         fflush(out);
         return 7;
     }
+    if (options.shots) mkdir(options.shots, 0755);
     FILE *ticks = options.ticks ? fopen(options.ticks, "w") : nullptr;
     if (options.ticks && !ticks) {
         fprintf(stderr, "korvex_peer: cannot write %s\n", options.ticks);
@@ -458,24 +463,32 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
     state.m_nextServerTickTime = s_now.load();
     state.m_frameUpdateStart = s_now.load();
     const double start = HighResTime();
+    double letterSeconds = 0.0, updateSeconds = 0.0, renderSeconds = 0.0;
+    int passes = 0;
     int status = -1;
     while (status < 0) {
-        Tutorial *t = app->GetTutorial();
         if (HighResTime() - start > options.timeout) {
             fprintf(out, "timeout %s %s\n", lastChapter.empty() ? "-" : lastChapter.c_str(), player.NextInput().c_str());
             WriteShot(options.shots, "timeout");
             status = 3;
             break;
         }
-        s_now.store(s_now.load() + TUTORIAL_PEER_STEP);
-        AppMainLoopPass(state);
-        Pump();
-        if (s_lastSyncId > lastWritten) {
-            lastWritten = s_lastSyncId;
-            if (ticks && app->m_gameRunning && app->m_world) {
-                fprintf(ticks, "%d %d %016" PRIx64 "\n", s_lastSyncId, s_lastSync, WorldDigest(*app->m_world));
+        // The frame's letter passes, as the program's frame runs several
+        // while its client catches up.
+        const double passStart = HighResTime();
+        for (int pass = 0; pass < TUTORIAL_PEER_PASSES_PER_FRAME; ++pass) {
+            s_now.store(s_now.load() + TUTORIAL_PEER_STEP);
+            AppMainLoopPass(state);
+            Pump();
+            if (s_lastSyncId > lastWritten) {
+                lastWritten = s_lastSyncId;
+                if (ticks && app->m_gameRunning && app->m_world) {
+                    fprintf(ticks, "%d %d %016" PRIx64 "\n", s_lastSyncId, s_lastSync, WorldDigest(*app->m_world));
+                }
             }
         }
+        letterSeconds += HighResTime() - passStart;
+        Tutorial *t = app->GetTutorial();
         if (!t) {
             fprintf(out, "the tutorial ended\n");
             status = 1;
@@ -489,14 +502,21 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
             break;
         }
         g_windowManager->PollForMessages();
+        const double updateStart = HighResTime();
         app->Update();
+        const double renderStart = HighResTime();
         app->Render();
+        updateSeconds += renderStart - updateStart;
+        renderSeconds += HighResTime() - renderStart;
+        ++passes;
 
         const std::string chapter = ChapterName(t);
         if (chapter != lastChapter) {
             lastChapter = chapter;
             fprintf(out, "chapter %d %s\n", t->GetCurrentMission(), chapter.c_str());
             fflush(out);
+            fprintf(stderr, "korvex_peer: %.2f s (frame %d): chapter %s\n", s_now.load() - START_TIME, passes,
+                    chapter.c_str());
             WriteShot(options.shots, chapter.c_str());
             if (chapter == "Start" || chapter == "Mission1Start") ++startsSeen;
             if (chapter.find("Failed") != std::string::npos) ++failures;
@@ -526,7 +546,11 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
             status = completed >= options.mission ? 0 : 5;
         }
     }
-    fprintf(out, "passes %.0f late deliveries %d\n", (s_now.load() - 1000.0) / TUTORIAL_PEER_STEP, s_lateDeliveries);
+    // What a frame cost in real time: its letter passes with the world's
+    // ticks, the interface's update, the drawing.
+    const double perPass = passes > 0 ? 1000.0 / passes : 0.0;
+    fprintf(out, "frames %d late deliveries %d ms per frame: letters %.2f update %.2f render %.2f\n", passes,
+            s_lateDeliveries, letterSeconds * perPass, updateSeconds * perPass, renderSeconds * perPass);
     fflush(out);
     if (ticks) fclose(ticks);
     SetMainLoopServerTickHook(nullptr);
