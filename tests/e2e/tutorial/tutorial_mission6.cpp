@@ -71,6 +71,8 @@ const TutorialInput kMission6[] = {
     TutorialUnitClick("M6SubInfo", 1, TypeSub, 0),
     TutorialMapClick("M6SubInfo", 140.0f, 30.0f, true),
 
+    // Depth charges come with Korvex 3, a minute of game time away.
+    TutorialWait("M6DestroySubs", 5.0f),
     CARRIERS_TO_DEPTH_CHARGES("M6DestroySubs"),
     TutorialUnitClick("M6DestroySubs", 1, TypeCarrier, 0),
     TutorialMapClick("M6DestroySubs", -150.0f, 43.0f, true),
