@@ -70,5 +70,6 @@ if(between_runs)
   message(FATAL_ERROR "two runs of mission ${MISSION} differ at ${between_runs}")
 endif()
 if(against_golden)
-  message(FATAL_ERROR "mission ${MISSION} no longer plays as committed, at ${against_golden}")
+  message(FATAL_ERROR "mission ${MISSION} no longer plays as committed, at ${against_golden} "
+                      "(after a deliberate change of the rules, write ${GOLDEN} anew from ${second})")
 endif()
