@@ -150,7 +150,7 @@ const TutorialPopupRow kPopups5[] = {
     BUTTON_POPUP("selectfleet", "SelectFleetPopup", "tutorial_selectfleet_popup", TUTORIAL_SIDE_PANEL, "FleetMode", 90, 160, 0, -1),
     BUTTON_POPUP("addbattleship", "AddShipToFleetPopup", "tutorial_addbattleship_popup", TUTORIAL_SIDE_PANEL, "BattleShip", 45, 150, 0, TypeBattleShip),
     BUTTON_POPUP("addcarrier", "AddShipToFleetPopup", "tutorial_addcarrier_popup", TUTORIAL_SIDE_PANEL, "Carrier", 130, 150, 0, TypeCarrier),
-    POSITION_POPUP("deployfleet", "DeployFleetPopup", "tutorial_deployfleet_popup", -20, 47, 70, 150, 70, -1),
+    POSITION_POPUP("deployfleet", "DeployFleetPopup", "tutorial_deployfleet_popup", -17, 47, 70, 150, 70, -1),
     POSITION_POPUP("selectdeployedfleed", "SelectDeployedFleetPopup", "tutorial_selectdeployedfleet_popup", 0, 0, 70, 150, 30, -1),
     POSITION_POPUP("movefleetsouth", "MoveFleetSouthPopup", "tutorial_movefleet_popup", -29.5f, 17, 100, 150, 40, -1),
     POSITION_POPUP("destroyfleet1", "DestroyEnemyFleetPopup", "tutorial_destroyfleet_popup", -28, 5, 130, 150, 50, 0),
