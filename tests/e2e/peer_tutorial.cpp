@@ -36,6 +36,8 @@
 #include "world/world.h"
 #include "world/world_object.h"
 #include "world_digest.h"
+#include "wyvarn/wyv_button.h"
+#include "wyvarn/wyv_window.h"
 #include "wyvarn/wyvarn.h"
 
 namespace {
@@ -49,6 +51,8 @@ std::atomic<double> s_now(START_TIME);
 const double PUMP_WAIT_SECONDS = 2.0;
 // How long, in fake seconds, a named button or object may take to appear.
 const double FIND_WAIT_SECONDS = 3.0;
+// How long, in fake seconds, a map click waits for the view to stop.
+const double SETTLE_WAIT_SECONDS = 20.0;
 
 App *s_app = nullptr;
 std::unique_ptr<ClientToServer> s_stranger;
@@ -99,6 +103,8 @@ void RecordSync(int sequenceId, unsigned char value)
 
 int s_shotCount = 0;
 
+void WriteWindows(FILE *out);
+
 void WriteShot(const char *folder, const char *what)
 {
     if (!folder || !g_windowManager) return;
@@ -116,6 +122,12 @@ void WriteShot(const char *folder, const char *what)
         const unsigned char *p = &pixels[((size_t)row * (size_t)w + (size_t)x) * 4];
         return BmpPixel{ p[0], p[1], p[2] };
     });
+    // Beside it, the windows and buttons on the screen, by name.
+    snprintf(path, sizeof(path), "%s/%03d_%s.txt", folder, s_shotCount - 1, what);
+    if (FILE *list = fopen(path, "w")) {
+        WriteWindows(list);
+        fclose(list);
+    }
 }
 
 // --- the input player ---------------------------------------------------------------
@@ -204,12 +216,25 @@ public:
     // Before the frame's update: the next stage of the current input.
     void Step(Tutorial *t)
     {
+        const bool viewStill = NoteView();
         if (Done() || !m_fault.empty()) return;
         const TutorialInput &input = m_script.m_inputs[m_next];
+        const bool onMap = input.m_kind == TutorialInputMap || input.m_kind == TutorialInputObject;
         if (m_stage == 0) {
             if (t->GetNextChapter() != -1 || !t->IsCurrentChapter(input.m_chapter)) return;
-            if (!Aim(t, input)) return;
-            if (!m_fault.empty()) return;
+            // A player clicks the map once the view has stopped moving (a
+            // camera flight, the zoom easing), or after a while at worst.
+            if (onMap && !viewStill) {
+                if (m_settleStart < 0.0) m_settleStart = s_now.load();
+                if (s_now.load() - m_settleStart < SETTLE_WAIT_SECONDS) return;
+            }
+            const bool aimed = Aim(t, input);
+            if (!m_fault.empty()) {
+                fprintf(m_out, "fault %s\n", m_fault.c_str());
+                fflush(m_out);
+                return;
+            }
+            if (!aimed) return;
             if (input.m_kind == TutorialInputWait) {
                 m_waitUntil = s_now.load() + input.m_seconds;
                 fprintf(m_out, "input %s wait %.2f\n", input.m_chapter, input.m_seconds);
@@ -217,6 +242,9 @@ public:
                 fprintf(m_out, "input %s key %d\n", input.m_chapter, input.m_key);
             } else {
                 fprintf(m_out, "input %s %s %d %d\n", input.m_chapter, KindName(input.m_kind), m_x, m_y);
+                // A window over a map point takes the click instead.
+                WyvWindow *over = WyvGetWindowAt(m_x, m_y);
+                if (over && onMap) fprintf(m_out, "under window %s\n", over->m_name);
             }
             fflush(m_out);
         }
@@ -230,6 +258,19 @@ public:
             if (++m_stage == 2) Finish();
             return;
         }
+        if (m_stage > 0 && onMap) {
+            // A moving unit is followed: the pointer goes where it is now
+            // before the button goes down or up.
+            const int x = m_x, y = m_y;
+            if (Aim(t, input) && (m_x != x || m_y != y)) PushMouse(0, m_x, m_y, input.m_right);
+            if (!m_fault.empty()) {
+                // Gone or off the screen between press and release: the
+                // click ends where the pointer was.
+                m_fault.clear();
+                m_x = x;
+                m_y = y;
+            }
+        }
         PushMouse(m_stage, m_x, m_y, input.m_right);
         if (++m_stage == 3) Finish();
     }
@@ -240,14 +281,21 @@ private:
         ++m_next;
         m_stage = 0;
         m_searchStart = -1.0;
+        m_settleStart = -1.0;
     }
 
-    void Fail(const std::string &fault)
+    // True when the view is where it was at the frame before.
+    bool NoteView()
     {
-        m_fault = fault;
-        fprintf(m_out, "fault %s\n", fault.c_str());
-        fflush(m_out);
+        const MapRenderer *map = m_app->m_mapRenderer;
+        if (!map) return true;
+        const float view[3] = { map->m_cameraLongitude, map->m_cameraLatitude, map->m_zoomFactor };
+        const bool still = memcmp(view, m_lastView, sizeof(view)) == 0;
+        memcpy(m_lastView, view, sizeof(view));
+        return still;
     }
+
+    void Fail(const std::string &fault) { m_fault = fault; }
 
     // True once the input's place on the screen is known (m_x, m_y); a
     // fault of the table sets m_fault.
@@ -346,8 +394,30 @@ private:
     int m_y = 0;
     double m_waitUntil = 0.0;
     double m_searchStart = -1.0;
+    double m_settleStart = -1.0;
+    float m_lastView[3] = {};
     std::string m_fault;
 };
+
+// Every open window and its buttons, on the screen: where a table finds
+// the names of what it clicks.
+void WriteWindows(FILE *out)
+{
+    LList<WyvWindow *> *windows = WyvGetWindows();
+    for (int i = 0; windows && i < windows->Size(); ++i) {
+        if (!windows->ValidIndex(i)) continue;
+        WyvWindow *window = windows->GetData(i);
+        fprintf(out, "window \"%s\" %d %d %d %d\n", window->m_name, window->m_x, window->m_y, window->m_w,
+                window->m_h);
+        for (int j = 0; j < window->m_buttons.Size(); ++j) {
+            if (!window->m_buttons.ValidIndex(j)) continue;
+            WyvButton *button = window->m_buttons.GetData(j);
+            fprintf(out, "  button \"%s\" %d %d %d %d\n", button->m_name, window->m_x + button->m_x,
+                    window->m_y + button->m_y, button->m_w, button->m_h);
+        }
+    }
+    fflush(out);
+}
 
 TutorialMissionScript ScriptFor(const TutorialPeerOptions &options)
 {
@@ -383,9 +453,10 @@ public:
             s_stranger.reset(new ClientToServer());
             s_stranger->SetClock(&TutorialPeerClock);
             s_stranger->OpenConnections();
+            // A stranger that cannot even ask proves nothing.
             if (!s_stranger->ClientJoin("127.0.0.1", app->m_server->GetLocalPort())) {
                 m_decided = true;
-                *refused = true;
+                *refused = false;
                 return true;
             }
             m_start = s_now.load();
@@ -470,6 +541,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         if (HighResTime() - start > options.timeout) {
             fprintf(out, "timeout %s %s\n", lastChapter.empty() ? "-" : lastChapter.c_str(), player.NextInput().c_str());
             WriteShot(options.shots, "timeout");
+            WriteWindows(out);
             status = 3;
             break;
         }
@@ -498,6 +570,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         if (app->m_gameRunning) player.Step(t);
         if (!player.Fault().empty()) {
             WriteShot(options.shots, "fault");
+            WriteWindows(out);
             status = 8;
             break;
         }
