@@ -175,7 +175,7 @@ const TutorialPopupRow kPopups6[] = {
     BUTTON_POPUP("unit", "Mission6UnitPanelPopup", "tutorial_unitpanel_popup", "Toolbar", "Placement", 340, 70, 0, -1),
     BUTTON_POPUP("selectfleet", "SelectFleetPopup", "tutorial_selectfleet_popup", TUTORIAL_SIDE_PANEL, "FleetMode", 90, 160, 0, -1),
     BUTTON_POPUP("addcarrier", "AddShipToFleetPopup", "tutorial_addcarrier_popup", TUTORIAL_SIDE_PANEL, "Carrier", 130, 150, 0, TypeCarrier),
-    POSITION_POPUP("deployfleet", "DeployCarriersPopup", "tutorial_deployfleet_popup", -150, 51, 70, 150, 70, -1),
+    POSITION_POPUP("deployfleet", "DeployCarriersPopup", "tutorial_deployfleet_popup", -150, 50, 70, 150, 70, -1),
     BUTTON_POPUP("addsub", "AddSubToFleetPopup", "tutorial_addsub_popup", TUTORIAL_SIDE_PANEL, "Sub", 50, 150, 0, 0),
     POSITION_POPUP("deploysubs", "DeploySubsPopup", "tutorial_deployfleet_popup", -160, 50, 70, 150, 70, -1),
     POSITION_POPUP("selectsubs", "SelectSubsPopup", "tutorial_selectdeployedfleet_popup", 0, 0, 70, 150, 30, -1),

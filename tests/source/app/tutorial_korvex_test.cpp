@@ -635,6 +635,16 @@ TEST_F(TutorialData, EveryPlaceAPopupPointsToTakesItsUnits)
                 const bool sea = type == TypeBattleShip || type == TypeCarrier || type == TypeSub;
                 Fixed longitude(row.m_longitude), latitude(row.m_latitude);
                 EXPECT_TRUE(m_app->m_territoryMap->IsInTerritories(territory, longitude, latitude, sea));
+                // Ships are placed a fleet at a time: the popup's point
+                // takes every ship of a full fleet of its kind around it.
+                const int ships = sea ? 6 : 0;
+                for (int slot = 0; slot < ships; ++slot) {
+                    Fixed slotLongitude = longitude, slotLatitude = latitude;
+                    Fleet::GetFormationPosition(ships, slot, slotLongitude, slotLatitude);
+                    EXPECT_TRUE(m_app->m_territoryMap->IsInTerritories(territory, slotLongitude, slotLatitude, true))
+                        << "formation slot " << slot << " at " << slotLongitude.DoubleValue() << " "
+                        << slotLatitude.DoubleValue();
+                }
                 ++checked;
                 // A fleet deployed where the popup points, six ships around it.
                 for (int slot = 0; sea && slot < 6; ++slot) {

@@ -1,0 +1,75 @@
+# Plays a tutorial mission once more and holds its per-update lines to the
+# lines of an earlier run and to the committed file: the world must come out
+# the same, update by update, whenever and wherever it is played.
+# -DPEER=<korvex_peer> -DMISSION=<n> -DFIRST=<lines of the earlier run>
+# -DGOLDEN=<committed lines> -DOUT=<folder for this run> [-DPEER_ARGS=...]
+
+foreach(var PEER MISSION FIRST GOLDEN OUT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "ticks_check.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+file(MAKE_DIRECTORY ${OUT}/home)
+set(second ${OUT}/ticks.txt)
+file(REMOVE ${second})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${OUT}/home
+                        ${PEER} --tutorial ${MISSION} --out ${OUT}/play.txt --ticks ${second} ${PEER_ARGS}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "mission ${MISSION} was not completed (exit ${rc}), see ${OUT}/play.txt")
+endif()
+
+# The first line where two files part, or where one of them ends early.
+function(first_difference a b result)
+  set(${result} "" PARENT_SCOPE)
+  file(READ ${a} text_a)
+  file(READ ${b} text_b)
+  if(text_a STREQUAL text_b)
+    return()
+  endif()
+  file(STRINGS ${a} lines_a)
+  file(STRINGS ${b} lines_b)
+  list(LENGTH lines_a count_a)
+  list(LENGTH lines_b count_b)
+  set(count ${count_a})
+  if(count_b LESS count)
+    set(count ${count_b})
+  endif()
+  set(i 0)
+  while(i LESS count)
+    list(GET lines_a ${i} line_a)
+    list(GET lines_b ${i} line_b)
+    if(NOT line_a STREQUAL line_b)
+      math(EXPR number "${i} + 1")
+      set(${result} "line ${number}: \"${line_a}\" in ${a}, \"${line_b}\" in ${b}" PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR i "${i} + 1")
+  endwhile()
+  if(NOT count_a EQUAL count_b)
+    math(EXPR number "${count} + 1")
+    set(${result} "line ${number}: ${a} has ${count_a} lines, ${b} ${count_b}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+foreach(file ${FIRST} ${second} ${GOLDEN})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "no per-update lines in ${file}")
+  endif()
+endforeach()
+file(STRINGS ${second} lines)
+list(LENGTH lines count)
+if(count LESS 100)
+  message(FATAL_ERROR "only ${count} per-update lines in ${second}")
+endif()
+
+first_difference(${FIRST} ${second} between_runs)
+first_difference(${GOLDEN} ${second} against_golden)
+if(between_runs)
+  message(FATAL_ERROR "two runs of mission ${MISSION} differ at ${between_runs}")
+endif()
+if(against_golden)
+  message(FATAL_ERROR "mission ${MISSION} no longer plays as committed, at ${against_golden} "
+                      "(after a deliberate change of the rules, write ${GOLDEN} anew from ${second})")
+endif()
