@@ -1,6 +1,5 @@
 #include <iterator>
 
-
 #include "tutorial_play.h"
 
 #include "world/world_object.h"
@@ -31,7 +30,7 @@ const TutorialInput kMission4[] = {
 
     // Fighters leave from Korvex 3 on.
     TutorialButton("M4LaunchFighters", "WorldStatus", "Fast"),
-    TutorialWait("M4LaunchFighters", 7.0f),
+    TutorialWait("M4LaunchFighters", 6.0f),
     TutorialUnitClick("M4LaunchFighters", 1, TypeAirBase, 0),
     TutorialMapClick("M4LaunchFighters", kScouts[2][0], kScouts[2][1]),
     TutorialMapClick("M4LaunchFighters", kScouts[1][0], kScouts[1][1]),
@@ -55,17 +54,22 @@ const TutorialInput kMission4[] = {
     TutorialUnitClick("M4LaunchBombers", 1, TypeAirBase, 1),
     TutorialUnitClick("M4LaunchBombers", 1, TypeAirBase, 2, true),
     TutorialUnitStateRow("M4LaunchBombers", 1, TypeAirBase, 2, 1),
-    // A bomber's nuke arms only at Korvex 1.
-    TutorialWait("M4LaunchBombers", 25.0f),
-    // Each base sends two bombers: the radar station falls to one nuke, an
-    // air base to two.
+    // The scouts circle over the buildings until their fuel runs out, and a
+    // click there would pick a fighter instead of the building.
+    TutorialWait("M4LaunchBombers", 10.0f),
+    // Each base sends three bombers, one every reload: the radar station
+    // falls to one nuke, an air base to two, and the enemy's fighters may
+    // catch a bomber on its way.
     TutorialUnitClick("M4LaunchBombers", 1, TypeAirBase, 0),
     TutorialRememberedClick("M4LaunchBombers", 1),
+    TutorialRememberedClick("M4LaunchBombers", 2),
     TutorialRememberedClick("M4LaunchBombers", 2),
     TutorialUnitClick("M4LaunchBombers", 1, TypeAirBase, 1),
     TutorialRememberedClick("M4LaunchBombers", 2),
     TutorialRememberedClick("M4LaunchBombers", 3),
+    TutorialRememberedClick("M4LaunchBombers", 2),
     TutorialUnitClick("M4LaunchBombers", 1, TypeAirBase, 2),
+    TutorialRememberedClick("M4LaunchBombers", 3),
     TutorialRememberedClick("M4LaunchBombers", 3),
     TutorialRememberedClick("M4LaunchBombers", 3),
 };
