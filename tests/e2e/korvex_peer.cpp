@@ -792,9 +792,13 @@ int main(int argc, char **argv)
         // environment asks for, and llvmpipe keeps to a few threads so
         // that parallel tests do not fight over the cores.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
+        setenv("LP_NUM_THREADS", "1", 0);
         SetMainLoopClock(&TutorialPeerClock);
         SetInterfaceClock(&TutorialPeerClock);
+        // Smooth lines and shaded water are most of a frame's cost on
+        // llvmpipe; a player may turn them off alike.
+        g_preferences->SetInt("RenderSmoothLines", 0);
+        g_preferences->SetInt("RenderWater", 0);
         OpenWindow(app, true);
         TutorialPeerOptions tutorial;
         tutorial.mission = options.tutorial;

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,12 +36,15 @@
 #include "world/world.h"
 #include "world/world_object.h"
 #include "world_digest.h"
+#include "wyvarn/wyv_button.h"
+#include "wyvarn/wyv_window.h"
 #include "wyvarn/wyvarn.h"
 
 namespace {
 
 // The clock starts well away from 0, which some timers take for "never".
-std::atomic<double> s_now(1000.0);
+const double START_TIME = 1000.0;
+std::atomic<double> s_now(START_TIME);
 
 // How long a pass waits, in real time, for the loopback to deliver what
 // one end sent the other before it goes on without it (and says so).
@@ -97,6 +101,8 @@ void RecordSync(int sequenceId, unsigned char value)
 
 int s_shotCount = 0;
 
+void WriteWindows(FILE *out);
+
 void WriteShot(const char *folder, const char *what)
 {
     if (!folder || !g_windowManager) return;
@@ -114,6 +120,12 @@ void WriteShot(const char *folder, const char *what)
         const unsigned char *p = &pixels[((size_t)row * (size_t)w + (size_t)x) * 4];
         return BmpPixel{ p[0], p[1], p[2] };
     });
+    // Beside it, the windows and buttons on the screen, by name.
+    snprintf(path, sizeof(path), "%s/%03d_%s.txt", folder, s_shotCount - 1, what);
+    if (FILE *list = fopen(path, "w")) {
+        WriteWindows(list);
+        fclose(list);
+    }
 }
 
 // --- the input player ---------------------------------------------------------------
@@ -211,8 +223,15 @@ public:
             if (input.m_kind == TutorialInputWait) {
                 m_waitUntil = s_now.load() + input.m_seconds;
                 fprintf(m_out, "input %s wait %.2f\n", input.m_chapter, input.m_seconds);
+            } else if (input.m_kind == TutorialInputKey) {
+                fprintf(m_out, "input %s key %d\n", input.m_chapter, input.m_key);
             } else {
                 fprintf(m_out, "input %s %s %d %d\n", input.m_chapter, KindName(input.m_kind), m_x, m_y);
+                // A window over a map point takes the click instead.
+                WyvWindow *over = WyvGetWindowAt(m_x, m_y);
+                if (over && (input.m_kind == TutorialInputMap || input.m_kind == TutorialInputObject)) {
+                    fprintf(m_out, "under window %s\n", over->m_name);
+                }
             }
             fflush(m_out);
         }
@@ -345,6 +364,26 @@ private:
     std::string m_fault;
 };
 
+// Every open window and its buttons, on the screen: where a table finds
+// the names of what it clicks.
+void WriteWindows(FILE *out)
+{
+    LList<WyvWindow *> *windows = WyvGetWindows();
+    for (int i = 0; windows && i < windows->Size(); ++i) {
+        if (!windows->ValidIndex(i)) continue;
+        WyvWindow *window = windows->GetData(i);
+        fprintf(out, "window \"%s\" %d %d %d %d\n", window->m_name, window->m_x, window->m_y, window->m_w,
+                window->m_h);
+        for (int j = 0; j < window->m_buttons.Size(); ++j) {
+            if (!window->m_buttons.ValidIndex(j)) continue;
+            WyvButton *button = window->m_buttons.GetData(j);
+            fprintf(out, "  button \"%s\" %d %d %d %d\n", button->m_name, window->m_x + button->m_x,
+                    window->m_y + button->m_y, button->m_w, button->m_h);
+        }
+    }
+    fflush(out);
+}
+
 TutorialMissionScript ScriptFor(const TutorialPeerOptions &options)
 {
     if (options.badly) return options.mission == 1 ? TutorialMission1Badly() : TutorialMissionScript();
@@ -423,6 +462,7 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         fflush(out);
         return 7;
     }
+    if (options.shots) mkdir(options.shots, 0755);
     FILE *ticks = options.ticks ? fopen(options.ticks, "w") : nullptr;
     if (options.ticks && !ticks) {
         fprintf(stderr, "korvex_peer: cannot write %s\n", options.ticks);
@@ -458,24 +498,33 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
     state.m_nextServerTickTime = s_now.load();
     state.m_frameUpdateStart = s_now.load();
     const double start = HighResTime();
+    double letterSeconds = 0.0, updateSeconds = 0.0, renderSeconds = 0.0;
+    int passes = 0;
     int status = -1;
     while (status < 0) {
-        Tutorial *t = app->GetTutorial();
         if (HighResTime() - start > options.timeout) {
             fprintf(out, "timeout %s %s\n", lastChapter.empty() ? "-" : lastChapter.c_str(), player.NextInput().c_str());
             WriteShot(options.shots, "timeout");
+            WriteWindows(out);
             status = 3;
             break;
         }
-        s_now.store(s_now.load() + TUTORIAL_PEER_STEP);
-        AppMainLoopPass(state);
-        Pump();
-        if (s_lastSyncId > lastWritten) {
-            lastWritten = s_lastSyncId;
-            if (ticks && app->m_gameRunning && app->m_world) {
-                fprintf(ticks, "%d %d %016" PRIx64 "\n", s_lastSyncId, s_lastSync, WorldDigest(*app->m_world));
+        // The frame's letter passes, as the program's frame runs several
+        // while its client catches up.
+        const double passStart = HighResTime();
+        for (int pass = 0; pass < TUTORIAL_PEER_PASSES_PER_FRAME; ++pass) {
+            s_now.store(s_now.load() + TUTORIAL_PEER_STEP);
+            AppMainLoopPass(state);
+            Pump();
+            if (s_lastSyncId > lastWritten) {
+                lastWritten = s_lastSyncId;
+                if (ticks && app->m_gameRunning && app->m_world) {
+                    fprintf(ticks, "%d %d %016" PRIx64 "\n", s_lastSyncId, s_lastSync, WorldDigest(*app->m_world));
+                }
             }
         }
+        letterSeconds += HighResTime() - passStart;
+        Tutorial *t = app->GetTutorial();
         if (!t) {
             fprintf(out, "the tutorial ended\n");
             status = 1;
@@ -485,18 +534,26 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
         if (app->m_gameRunning) player.Step(t);
         if (!player.Fault().empty()) {
             WriteShot(options.shots, "fault");
+            WriteWindows(out);
             status = 8;
             break;
         }
         g_windowManager->PollForMessages();
+        const double updateStart = HighResTime();
         app->Update();
+        const double renderStart = HighResTime();
         app->Render();
+        updateSeconds += renderStart - updateStart;
+        renderSeconds += HighResTime() - renderStart;
+        ++passes;
 
         const std::string chapter = ChapterName(t);
         if (chapter != lastChapter) {
             lastChapter = chapter;
             fprintf(out, "chapter %d %s\n", t->GetCurrentMission(), chapter.c_str());
             fflush(out);
+            fprintf(stderr, "korvex_peer: %.2f s (frame %d): chapter %s\n", s_now.load() - START_TIME, passes,
+                    chapter.c_str());
             WriteShot(options.shots, chapter.c_str());
             if (chapter == "Start" || chapter == "Mission1Start") ++startsSeen;
             if (chapter.find("Failed") != std::string::npos) ++failures;
@@ -526,7 +583,11 @@ int RunTutorialPeer(App *app, const TutorialPeerOptions &options, FILE *out)
             status = completed >= options.mission ? 0 : 5;
         }
     }
-    fprintf(out, "passes %.0f late deliveries %d\n", (s_now.load() - 1000.0) / TUTORIAL_PEER_STEP, s_lateDeliveries);
+    // What a frame cost in real time: its letter passes with the world's
+    // ticks, the interface's update, the drawing.
+    const double perPass = passes > 0 ? 1000.0 / passes : 0.0;
+    fprintf(out, "frames %d late deliveries %d ms per frame: letters %.2f update %.2f render %.2f\n", passes,
+            s_lateDeliveries, letterSeconds * perPass, updateSeconds * perPass, renderSeconds * perPass);
     fflush(out);
     if (ticks) fclose(ticks);
     SetMainLoopServerTickHook(nullptr);

@@ -4,9 +4,9 @@
 // The test peer's tutorial mode: the program's tutorial game played as a
 // player plays it, through the program's interface on an offscreen screen.
 // One fake clock drives the loop, the server's ticks, the interface and the
-// tutorial's times; every pass advances it by TUTORIAL_PEER_STEP and draws
-// a frame. The mission's table of clicks and keys (tutorial_play.h) becomes
-// the input manager's events. It writes "chapter <mission> <name>" per
+// tutorial's times; every letter pass advances it by TUTORIAL_PEER_STEP.
+// The mission's table of clicks and keys (tutorial_play.h) becomes the
+// input manager's events. It writes "chapter <mission> <name>" per
 // chapter switch, "input <chapter> <kind> <x> <y>" per input and the
 // outcome, and answers 0 when the mission ended as the table expects.
 
@@ -14,9 +14,13 @@
 
 class App;
 
-// Seconds of the fake clock per pass (and per frame): a third of a server
-// tick, so every update is drawn in three frames.
-#define TUTORIAL_PEER_STEP (1.0 / 30.0)
+// Seconds of the fake clock per letter pass: half a server tick. A frame
+// runs two passes, as the program's frame runs several while its client
+// catches up, so a letter left over in the inbox never holds the client
+// back; ten frames a second keep a mission short, a frame costing some
+// 35 ms on llvmpipe.
+#define TUTORIAL_PEER_STEP 0.05
+#define TUTORIAL_PEER_PASSES_PER_FRAME 2
 
 struct TutorialPeerOptions
 {
