@@ -51,6 +51,8 @@ std::atomic<double> s_now(START_TIME);
 const double PUMP_WAIT_SECONDS = 2.0;
 // How long, in fake seconds, a named button or object may take to appear.
 const double FIND_WAIT_SECONDS = 3.0;
+// How long, in fake seconds, a map click waits for the view to stop.
+const double SETTLE_WAIT_SECONDS = 20.0;
 
 App *s_app = nullptr;
 std::unique_ptr<ClientToServer> s_stranger;
@@ -214,12 +216,25 @@ public:
     // Before the frame's update: the next stage of the current input.
     void Step(Tutorial *t)
     {
+        const bool viewStill = NoteView();
         if (Done() || !m_fault.empty()) return;
         const TutorialInput &input = m_script.m_inputs[m_next];
+        const bool onMap = input.m_kind == TutorialInputMap || input.m_kind == TutorialInputObject;
         if (m_stage == 0) {
             if (t->GetNextChapter() != -1 || !t->IsCurrentChapter(input.m_chapter)) return;
-            if (!Aim(t, input)) return;
-            if (!m_fault.empty()) return;
+            // A player clicks the map once the view has stopped moving (a
+            // camera flight, the zoom easing), or after a while at worst.
+            if (onMap && !viewStill) {
+                if (m_settleStart < 0.0) m_settleStart = s_now.load();
+                if (s_now.load() - m_settleStart < SETTLE_WAIT_SECONDS) return;
+            }
+            const bool aimed = Aim(t, input);
+            if (!m_fault.empty()) {
+                fprintf(m_out, "fault %s\n", m_fault.c_str());
+                fflush(m_out);
+                return;
+            }
+            if (!aimed) return;
             if (input.m_kind == TutorialInputWait) {
                 m_waitUntil = s_now.load() + input.m_seconds;
                 fprintf(m_out, "input %s wait %.2f\n", input.m_chapter, input.m_seconds);
@@ -229,9 +244,7 @@ public:
                 fprintf(m_out, "input %s %s %d %d\n", input.m_chapter, KindName(input.m_kind), m_x, m_y);
                 // A window over a map point takes the click instead.
                 WyvWindow *over = WyvGetWindowAt(m_x, m_y);
-                if (over && (input.m_kind == TutorialInputMap || input.m_kind == TutorialInputObject)) {
-                    fprintf(m_out, "under window %s\n", over->m_name);
-                }
+                if (over && onMap) fprintf(m_out, "under window %s\n", over->m_name);
             }
             fflush(m_out);
         }
@@ -245,6 +258,19 @@ public:
             if (++m_stage == 2) Finish();
             return;
         }
+        if (m_stage > 0 && onMap) {
+            // A moving unit is followed: the pointer goes where it is now
+            // before the button goes down or up.
+            const int x = m_x, y = m_y;
+            if (Aim(t, input) && (m_x != x || m_y != y)) PushMouse(0, m_x, m_y, input.m_right);
+            if (!m_fault.empty()) {
+                // Gone or off the screen between press and release: the
+                // click ends where the pointer was.
+                m_fault.clear();
+                m_x = x;
+                m_y = y;
+            }
+        }
         PushMouse(m_stage, m_x, m_y, input.m_right);
         if (++m_stage == 3) Finish();
     }
@@ -255,14 +281,21 @@ private:
         ++m_next;
         m_stage = 0;
         m_searchStart = -1.0;
+        m_settleStart = -1.0;
     }
 
-    void Fail(const std::string &fault)
+    // True when the view is where it was at the frame before.
+    bool NoteView()
     {
-        m_fault = fault;
-        fprintf(m_out, "fault %s\n", fault.c_str());
-        fflush(m_out);
+        const MapRenderer *map = m_app->m_mapRenderer;
+        if (!map) return true;
+        const float view[3] = { map->m_cameraLongitude, map->m_cameraLatitude, map->m_zoomFactor };
+        const bool still = memcmp(view, m_lastView, sizeof(view)) == 0;
+        memcpy(m_lastView, view, sizeof(view));
+        return still;
     }
+
+    void Fail(const std::string &fault) { m_fault = fault; }
 
     // True once the input's place on the screen is known (m_x, m_y); a
     // fault of the table sets m_fault.
@@ -361,6 +394,8 @@ private:
     int m_y = 0;
     double m_waitUntil = 0.0;
     double m_searchStart = -1.0;
+    double m_settleStart = -1.0;
+    float m_lastView[3] = {};
     std::string m_fault;
 };
 
