@@ -10,10 +10,10 @@ namespace {
 // enemy in Russia for a fighter's fuel.
 const float kBases[3][2] = { { 26.5f, 48.0f }, { 21.0f, 53.0f }, { 15.0f, 50.0f } };
 
-// Where the fighters scout, as the popup shows the player: over Russia,
-// one fighter over each place the enemy might hide a building, the rest
-// between them.
-const float kScouts[3][2] = { { 42.0f, 54.0f }, { 51.0f, 60.0f }, { 54.0f, 54.0f } };
+// Where the fighters scout: the place over Russia the tutorial's popup
+// shows. On the way there they pass the enemy's radar station.
+const float kScoutLongitude = 53.0f;
+const float kScoutLatitude = 57.0f;
 
 // Mission 4 as a new player is taught it: three air bases from the side
 // panel, fighters over Russia until the enemy's three buildings are found,
@@ -32,13 +32,13 @@ const TutorialInput kMission4[] = {
     TutorialButton("M4LaunchFighters", "WorldStatus", "Fast"),
     TutorialWait("M4LaunchFighters", 6.0f),
     TutorialUnitClick("M4LaunchFighters", 1, TypeAirBase, 0),
-    TutorialMapClick("M4LaunchFighters", kScouts[2][0], kScouts[2][1]),
-    TutorialMapClick("M4LaunchFighters", kScouts[1][0], kScouts[1][1]),
+    TutorialMapClick("M4LaunchFighters", kScoutLongitude, kScoutLatitude),
+    TutorialMapClick("M4LaunchFighters", kScoutLongitude, kScoutLatitude),
     TutorialUnitClick("M4LaunchFighters", 1, TypeAirBase, 1),
-    TutorialMapClick("M4LaunchFighters", kScouts[1][0], kScouts[1][1]),
-    TutorialMapClick("M4LaunchFighters", kScouts[2][0], kScouts[2][1]),
+    TutorialMapClick("M4LaunchFighters", kScoutLongitude, kScoutLatitude),
+    TutorialMapClick("M4LaunchFighters", kScoutLongitude, kScoutLatitude),
     TutorialUnitClick("M4LaunchFighters", 1, TypeAirBase, 2),
-    TutorialMapClick("M4LaunchFighters", kScouts[0][0], kScouts[0][1]),
+    TutorialMapClick("M4LaunchFighters", kScoutLongitude, kScoutLatitude),
 
     TutorialButton("M4Radar", "Toolbar", "Radar"),
 
@@ -54,12 +54,12 @@ const TutorialInput kMission4[] = {
     TutorialUnitClick("M4LaunchBombers", 1, TypeAirBase, 1),
     TutorialUnitClick("M4LaunchBombers", 1, TypeAirBase, 2, true),
     TutorialUnitStateRow("M4LaunchBombers", 1, TypeAirBase, 2, 1),
-    // The scouts circle over the buildings until their fuel runs out, and a
-    // click there would pick a fighter instead of the building.
+    // The scouts roam near the enemy's buildings until their fuel runs out,
+    // and a click there could pick a fighter instead of a building.
     TutorialWait("M4LaunchBombers", 10.0f),
     // Each base sends three bombers, one every reload: the radar station
-    // falls to one nuke, an air base to two, and the enemy's fighters may
-    // catch a bomber on its way.
+    // falls to one nuke, an air base to two; the spares stand in for a
+    // bomber that never gets there.
     TutorialUnitClick("M4LaunchBombers", 1, TypeAirBase, 0),
     TutorialRememberedClick("M4LaunchBombers", 1),
     TutorialRememberedClick("M4LaunchBombers", 2),
