@@ -453,9 +453,10 @@ public:
             s_stranger.reset(new ClientToServer());
             s_stranger->SetClock(&TutorialPeerClock);
             s_stranger->OpenConnections();
+            // A stranger that cannot even ask proves nothing.
             if (!s_stranger->ClientJoin("127.0.0.1", app->m_server->GetLocalPort())) {
                 m_decided = true;
-                *refused = true;
+                *refused = false;
                 return true;
             }
             m_start = s_now.load();

@@ -7,6 +7,16 @@
 // the events the program's input manager reads (pointer moves, presses,
 // releases, keys), so the interface, the map and the tutorial window are
 // the world's only way in.
+//
+// How each is played: Next and Restart wait until the tutorial window's
+// button answers (its chapter allows it); a window's button is clicked at
+// its centre once it exists (3 s at most, then "no button B in window W");
+// map points and objects wait for the view to stop moving (a camera flight,
+// the zoom easing; 20 s at most) and go through the map's projection, a
+// point off the screen being a fault of the table; a click takes three
+// frames (pointer, press, release), a key two; Wait counts tutorial
+// seconds. With --shots DIR the peer leaves, per chapter switch, a picture
+// of the screen and the list of windows and buttons on it by name.
 
 enum TutorialInputKind
 {
