@@ -149,8 +149,9 @@ MovingObject *Fleet::GetMover(int index)
 bool Fleet::HasMemberOfType(int type)
 {
     World *world = TheWorld();
-    for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+    // Walked node by node: these run for every fleet every tick.
+    for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
+        WorldObject *member = world->GetWorldObject(node->m_data);
         if (member && member->m_type == type) return true;
     }
     return false;
@@ -159,8 +160,8 @@ bool Fleet::HasMemberOfType(int type)
 bool Fleet::IsAllSubs()
 {
     World *world = TheWorld();
-    for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+    for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
+        WorldObject *member = world->GetWorldObject(node->m_data);
         if (member && member->m_type != TypeSub) return false;
     }
     return true;
@@ -199,8 +200,8 @@ bool Fleet::IsClearOfSeam()
 {
     World *world = TheWorld();
     WorldObject *previous = nullptr;
-    for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+    for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
+        WorldObject *member = world->GetWorldObject(node->m_data);
         if (!member) continue;
         if (previous && previous->m_longitude != Fixed(0)) {
             bool westThenEast = previous->m_longitude < Fixed(-160) && member->m_longitude > Fixed(160);
@@ -385,8 +386,8 @@ void Fleet::UpdatePosition()
     Fixed sumLongitude(0);
     Fixed sumLatitude(0);
     int count = 0;
-    for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+    for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
+        WorldObject *member = world->GetWorldObject(node->m_data);
         if (!member) continue;
         Fixed before = sumLongitude;
         sumLongitude += member->m_longitude;
