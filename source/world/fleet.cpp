@@ -569,20 +569,8 @@ void Fleet::CheckRoute()
 
     if (m_targetNodeId != -1 &&
         !world->IsSailable(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude)) {
-        Fixed best = World::MaxDistance();
-        Node *chosen = nullptr;
-        for (int i = 0; i < world->m_nodes.Size(); ++i) {
-            Node *node = world->m_nodes.GetData(i);
-            const Route *route = node->GetRoute(m_targetNodeId);
-            if (!route) continue;
-            Fixed remaining = route->totalDistance;
-            if (!(remaining < best)) continue;
-            Fixed total = remaining + world->GetDistance(m_longitude, m_latitude, node->m_longitude, node->m_latitude);
-            if (total < best && world->IsSailable(m_longitude, m_latitude, node->m_longitude, node->m_latitude)) {
-                best = total;
-                chosen = node;
-            }
-        }
+        const int chosenIndex = FindRouteNode(world);
+        Node *chosen = chosenIndex != -1 ? world->m_nodes.GetData(chosenIndex) : nullptr;
         if (chosen && chosen->m_longitude != Fixed(0) && chosen->m_latitude != Fixed(0)) {
             SetFormationWaypoints(chosen->m_longitude, chosen->m_latitude, false);
         }
@@ -591,6 +579,39 @@ void Fleet::CheckRoute()
 
     SetFormationWaypoints(m_targetLongitude, m_targetLatitude, false);
     m_targetNodeId = -1;
+}
+
+int Fleet::FindRouteNode(World *world)
+{
+    const int timeScale = CurrentWinner() != -1 ? -1 : world->m_timeScaleFactor;
+    if (m_routeMemoTargetNode != -1 && m_routeMemoTargetNode == m_targetNodeId &&
+        m_routeMemoTimeScale == timeScale && m_routeMemoLongitude == m_longitude.Bits() &&
+        m_routeMemoLatitude == m_latitude.Bits()) {
+        return m_routeMemoNode;
+    }
+
+    Fixed best = World::MaxDistance();
+    int chosen = -1;
+    int i = 0;
+    for (const LListNode<Node *> *entry = world->m_nodes.m_head; entry; entry = entry->m_next, ++i) {
+        const Node *node = entry->m_data;
+        const Route *route = node->GetRoute(m_targetNodeId);
+        if (!route) continue;
+        Fixed remaining = route->totalDistance;
+        if (!(remaining < best)) continue;
+        Fixed total = remaining + world->GetDistance(m_longitude, m_latitude, node->m_longitude, node->m_latitude);
+        if (total < best && world->IsSailable(m_longitude, m_latitude, node->m_longitude, node->m_latitude)) {
+            best = total;
+            chosen = i;
+        }
+    }
+
+    m_routeMemoLongitude = m_longitude.Bits();
+    m_routeMemoLatitude = m_latitude.Bits();
+    m_routeMemoTargetNode = m_targetNodeId;
+    m_routeMemoTimeScale = timeScale;
+    m_routeMemoNode = chosen;
+    return chosen;
 }
 
 // --- route previews ------------------------------------------------------------------
