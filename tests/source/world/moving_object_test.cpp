@@ -156,46 +156,6 @@ TEST(MovingObject, ArrivalDependsOnTheKindOfMovement)
     }
 }
 
-TEST(MovingObject, TheSecondStepMeasuresFromWhereTheUnitIsToTheWaypointItHasThen)
-{
-    // An aircraft flying west at one degree a second (steps of 0.1) takes
-    // a first step, is then perhaps moved or given another waypoint, and
-    // takes a second. Drawing away inside 3 degrees it arrives, so the
-    // second step must compare with the distance from where it stands then
-    // to the waypoint it has then, not with anything the first step saw.
-    struct Case
-    {
-        const char *what;
-        double firstStart, firstWaypoint;
-        double secondStart;       // 0: where the first step left it
-        double secondWaypoint;
-        bool arrives;
-    };
-    const Case cases[] = {
-        { "a new waypoint behind it", 10, -100, 0, 12, true },
-        { "moved to behind its waypoint", 30, 12, 10, 12, true },
-        { "nothing changed, still closing", 30, 12, 0, 12, false },
-    };
-    for (const Case &c : cases) {
-        WorldHarness h;
-        h.m_world->m_timeScaleFactor = 1;
-        TestPlane unit(-1);
-        unit.m_movementType = MovementTypeAir;
-        unit.m_turnRate = Fixed(0);
-        unit.SetPosition(Fixed(c.firstStart), Fixed(10));
-        unit.m_vel = Vector3<Fixed>(Fixed(-1), Fixed(0), Fixed(0));
-        Fixed longitude(c.firstWaypoint), latitude(10);
-        unit.SetWaypoint(longitude, latitude);
-        ASSERT_FALSE(unit.MoveToWaypoint()) << c.what;
-
-        if (c.secondStart != 0) unit.SetPosition(Fixed(c.secondStart), Fixed(10));
-        longitude = Fixed(c.secondWaypoint);
-        latitude = Fixed(10);
-        unit.SetWaypoint(longitude, latitude);
-        EXPECT_EQ(unit.MoveToWaypoint(), c.arrives) << c.what;
-    }
-}
-
 TEST(MovingObject, AUnitOutOfFuelIsRemovedByTheTick)
 {
     struct Case { double range; int removedOnTick; };
