@@ -101,7 +101,7 @@ bool GunFire::Advance()
     World *world = TheWorld();
     Fixed tick = TickLength(world);
 
-    Fixed before = DistanceToWaypoint(m_longitude, m_latitude);
+    Fixed before = world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
     Fixed newLongitude, newLatitude, distance;
     CalculateHomingPosition(newLongitude, newLatitude, distance);
 
@@ -166,7 +166,7 @@ void GunFire::CalculateHomingPosition(Fixed &newLongitude, Fixed &newLatitude, F
 
     newLongitude = m_longitude + m_vel.x * tick;
     newLatitude = m_latitude + m_vel.y * tick;
-    newDistance = DistanceToWaypoint(newLongitude, newLatitude);
+    newDistance = world->GetDistance(newLongitude, newLatitude, m_targetLongitude, m_targetLatitude);
 }
 
 void GunFire::Impact()

@@ -171,7 +171,7 @@ bool MovingObject::MoveToWaypoint()
 
     if (m_targetLongitude == Fixed(0) || m_targetLatitude == Fixed(0)) return true;
 
-    Fixed before = DistanceToWaypoint(m_longitude, m_latitude);
+    Fixed before = world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
     Fixed newLongitude, newLatitude, distance;
     CalculateNewPosition(newLongitude, newLatitude, distance);
 
@@ -251,22 +251,7 @@ void MovingObject::CalculateNewPosition(Fixed &newLongitude, Fixed &newLatitude,
     m_vel = m_vel * m_speed;
     newLongitude = m_longitude + m_vel.x * tick;
     newLatitude = m_latitude + m_vel.y * tick;
-    newDistance = DistanceToWaypoint(newLongitude, newLatitude);
-}
-
-Fixed MovingObject::DistanceToWaypoint(const Fixed &longitude, const Fixed &latitude)
-{
-    const uint64_t from[4] = { longitude.Bits(), latitude.Bits(), m_targetLongitude.Bits(),
-                               m_targetLatitude.Bits() };
-    if (m_waypointDistanceKept && from[0] == m_waypointDistanceFrom[0] &&
-        from[1] == m_waypointDistanceFrom[1] && from[2] == m_waypointDistanceFrom[2] &&
-        from[3] == m_waypointDistanceFrom[3]) {
-        return m_waypointDistance;
-    }
-    m_waypointDistance = TheWorld()->GetDistance(longitude, latitude, m_targetLongitude, m_targetLatitude);
-    for (int i = 0; i < 4; ++i) m_waypointDistanceFrom[i] = from[i];
-    m_waypointDistanceKept = true;
-    return m_waypointDistance;
+    newDistance = world->GetDistance(newLongitude, newLatitude, m_targetLongitude, m_targetLatitude);
 }
 
 void MovingObject::CrossSeam()

@@ -11,8 +11,6 @@
 // shared by every peer, which must not change. The drawing (Render,
 // RenderGhost, RenderHistory) is presentation only.
 
-#include <cstdint>
-
 #include "math/fixed.h"
 #include "math/vector3.h"
 #include "world/world_object.h"
@@ -87,18 +85,6 @@ public:
     int m_landingBaseId;           // -1 none
     bool m_turning;                // a turn-about manoeuvre is under way
     Fixed m_turnProgress;          // radians turned in it so far
-
-protected:
-    // World::GetDistance from the point to the waypoint. A step ends by
-    // measuring from the new position and the next one starts by measuring
-    // from the same spot, so the last answer is kept with its four
-    // coordinates' bit patterns and handed out again only for the same.
-    Fixed DistanceToWaypoint(const Fixed &longitude, const Fixed &latitude);
-
-private:
-    uint64_t m_waypointDistanceFrom[4] = { 0, 0, 0, 0 };
-    Fixed m_waypointDistance;
-    bool m_waypointDistanceKept = false;
 };
 
 // The range of units that need no fuel: the largest Fixed value.
