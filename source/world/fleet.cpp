@@ -585,7 +585,8 @@ int Fleet::FindRouteNode(World *world)
 {
     const int timeScale = CurrentWinner() != -1 ? -1 : world->m_timeScaleFactor;
     if (m_routeMemoTargetNode != -1 && m_routeMemoTargetNode == m_targetNodeId &&
-        m_routeMemoTimeScale == timeScale && m_routeMemoLongitude == m_longitude.Bits() &&
+        m_routeMemoNodeCount == world->m_nodes.Size() && m_routeMemoTimeScale == timeScale &&
+        m_routeMemoLongitude == m_longitude.Bits() &&
         m_routeMemoLatitude == m_latitude.Bits()) {
         return m_routeMemoNode;
     }
@@ -609,6 +610,7 @@ int Fleet::FindRouteNode(World *world)
     m_routeMemoLongitude = m_longitude.Bits();
     m_routeMemoLatitude = m_latitude.Bits();
     m_routeMemoTargetNode = m_targetNodeId;
+    m_routeMemoNodeCount = world->m_nodes.Size();
     m_routeMemoTimeScale = timeScale;
     m_routeMemoNode = chosen;
     return chosen;

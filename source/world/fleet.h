@@ -151,13 +151,15 @@ private:
     // m_targetNodeId: the index in the world's node list, -1 for none.
     int FindRouteNode(World *world);
 
-    // FindRouteNode's last question and answer. The nodes, their routes and
-    // the sea never change during a game, so the same position, target node
-    // and time scale (-1 once the game is won) give the same answer; a fleet
-    // held up at one spot asks again and again. Target node -1: none kept.
+    // FindRouteNode's last question and answer. Nodes are only ever added
+    // to a world without any, their routes and the sea never change, so the
+    // same position, target node, node count and time scale (-1 once the
+    // game is won) give the same answer; a fleet held up at one spot asks
+    // again and again. Target node -1: none kept.
     uint64_t m_routeMemoLongitude = 0;
     uint64_t m_routeMemoLatitude = 0;
     int m_routeMemoTargetNode = -1;
+    int m_routeMemoNodeCount = 0;
     int m_routeMemoTimeScale = 0;
     int m_routeMemoNode = -1;
 };
