@@ -149,8 +149,9 @@ MovingObject *Fleet::GetMover(int index)
 bool Fleet::HasMemberOfType(int type)
 {
     World *world = TheWorld();
-    for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+    // Walked node by node: these run for every fleet every tick.
+    for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
+        WorldObject *member = world->GetWorldObject(node->m_data);
         if (member && member->m_type == type) return true;
     }
     return false;
@@ -159,8 +160,8 @@ bool Fleet::HasMemberOfType(int type)
 bool Fleet::IsAllSubs()
 {
     World *world = TheWorld();
-    for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+    for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
+        WorldObject *member = world->GetWorldObject(node->m_data);
         if (member && member->m_type != TypeSub) return false;
     }
     return true;
@@ -199,8 +200,8 @@ bool Fleet::IsClearOfSeam()
 {
     World *world = TheWorld();
     WorldObject *previous = nullptr;
-    for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+    for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
+        WorldObject *member = world->GetWorldObject(node->m_data);
         if (!member) continue;
         if (previous && previous->m_longitude != Fixed(0)) {
             bool westThenEast = previous->m_longitude < Fixed(-160) && member->m_longitude > Fixed(160);
@@ -385,8 +386,8 @@ void Fleet::UpdatePosition()
     Fixed sumLongitude(0);
     Fixed sumLatitude(0);
     int count = 0;
-    for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+    for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
+        WorldObject *member = world->GetWorldObject(node->m_data);
         if (!member) continue;
         Fixed before = sumLongitude;
         sumLongitude += member->m_longitude;
@@ -568,20 +569,8 @@ void Fleet::CheckRoute()
 
     if (m_targetNodeId != -1 &&
         !world->IsSailable(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude)) {
-        Fixed best = World::MaxDistance();
-        Node *chosen = nullptr;
-        for (int i = 0; i < world->m_nodes.Size(); ++i) {
-            Node *node = world->m_nodes.GetData(i);
-            const Route *route = node->GetRoute(m_targetNodeId);
-            if (!route) continue;
-            Fixed remaining = route->totalDistance;
-            if (!(remaining < best)) continue;
-            Fixed total = remaining + world->GetDistance(m_longitude, m_latitude, node->m_longitude, node->m_latitude);
-            if (total < best && world->IsSailable(m_longitude, m_latitude, node->m_longitude, node->m_latitude)) {
-                best = total;
-                chosen = node;
-            }
-        }
+        const int chosenIndex = FindRouteNode(world);
+        Node *chosen = chosenIndex != -1 ? world->m_nodes.GetData(chosenIndex) : nullptr;
         if (chosen && chosen->m_longitude != Fixed(0) && chosen->m_latitude != Fixed(0)) {
             SetFormationWaypoints(chosen->m_longitude, chosen->m_latitude, false);
         }
@@ -590,6 +579,41 @@ void Fleet::CheckRoute()
 
     SetFormationWaypoints(m_targetLongitude, m_targetLatitude, false);
     m_targetNodeId = -1;
+}
+
+int Fleet::FindRouteNode(World *world)
+{
+    const int timeScale = CurrentWinner() != -1 ? -1 : world->m_timeScaleFactor;
+    if (m_routeMemoTargetNode != -1 && m_routeMemoTargetNode == m_targetNodeId &&
+        m_routeMemoNodeCount == world->m_nodes.Size() && m_routeMemoTimeScale == timeScale &&
+        m_routeMemoLongitude == m_longitude.Bits() &&
+        m_routeMemoLatitude == m_latitude.Bits()) {
+        return m_routeMemoNode;
+    }
+
+    Fixed best = World::MaxDistance();
+    int chosen = -1;
+    int i = 0;
+    for (const LListNode<Node *> *entry = world->m_nodes.m_head; entry; entry = entry->m_next, ++i) {
+        const Node *node = entry->m_data;
+        const Route *route = node->GetRoute(m_targetNodeId);
+        if (!route) continue;
+        Fixed remaining = route->totalDistance;
+        if (!(remaining < best)) continue;
+        Fixed total = remaining + world->GetDistance(m_longitude, m_latitude, node->m_longitude, node->m_latitude);
+        if (total < best && world->IsSailable(m_longitude, m_latitude, node->m_longitude, node->m_latitude)) {
+            best = total;
+            chosen = i;
+        }
+    }
+
+    m_routeMemoLongitude = m_longitude.Bits();
+    m_routeMemoLatitude = m_latitude.Bits();
+    m_routeMemoTargetNode = m_targetNodeId;
+    m_routeMemoNodeCount = world->m_nodes.Size();
+    m_routeMemoTimeScale = timeScale;
+    m_routeMemoNode = chosen;
+    return chosen;
 }
 
 // --- route previews ------------------------------------------------------------------

@@ -13,11 +13,14 @@
 // SyncRandom draws on every peer, in an order that must not change. The
 // previews (m_movementBlips, m_blipTimer) are the local map's only.
 
+#include <cstdint>
+
 #include "math/fixed.h"
 #include "zorbin/llist.h"
 
 class Blip;
 class MovingObject;
+class World;
 class WorldObject;
 
 // The fleet types of GetFleetComposition; the last has no fixed ships.
@@ -144,6 +147,21 @@ private:
     // True when it ordered a move.
     bool PursueFleet(Fleet *quarry);
     void CheckRoute();
+    // The node CheckRoute heads for from the fleet's position towards
+    // m_targetNodeId: the index in the world's node list, -1 for none.
+    int FindRouteNode(World *world);
+
+    // FindRouteNode's last question and answer. Nodes are only ever added
+    // to a world without any, their routes and the sea never change, so the
+    // same position, target node, node count and time scale (-1 once the
+    // game is won) give the same answer; a fleet held up at one spot asks
+    // again and again. Target node -1: none kept.
+    uint64_t m_routeMemoLongitude = 0;
+    uint64_t m_routeMemoLatitude = 0;
+    int m_routeMemoTargetNode = -1;
+    int m_routeMemoNodeCount = 0;
+    int m_routeMemoTimeScale = 0;
+    int m_routeMemoNode = -1;
 };
 
 #endif

@@ -151,8 +151,8 @@ bool MovingObject::Update()
         }
     }
 
-    for (int i = 0; i < world->m_teams.Size(); ++i) {
-        int t = world->m_teams.GetData(i)->m_teamId;
+    for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
+        int t = node->m_data->m_teamId;
         if (m_lastSeenTime[t] <= Fixed(0)) m_seen[t] = false;
     }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "math/random_number.h"
 #include "world/fleet.h"
+#include "world/node.h"
 #include "world/world_message.h"
 #include "world_harness.h"
 #include "world_units.h"
@@ -391,5 +393,65 @@ TEST(Fleet, PursuitKeepsFiveDegreesOffAVisibleQuarry)
             EXPECT_NEAR(hunter->m_targetLongitude.DoubleValue(), c.quarryLongitude, 1e-4) << c.what;
             EXPECT_NEAR(hunter->m_targetLatitude.DoubleValue(), 15.5, 1e-4) << c.what;
         }
+    }
+}
+
+TEST(Fleet, ARouteCheckFromTheSameSpotFollowsANewTargetNodeOrANewSpot)
+{
+    // A wall of land over [20, 30) x [-40, 40) with sea nodes at its four
+    // corners. A fleet on one side of the wall, sent to a point beyond it,
+    // heads for the corner node on its own side whose route leads to the
+    // target node. Each row asks again from where the fleet stands then, so
+    // an answer kept from an earlier check must not outlive its question.
+    FleetWorld w({ { 20, 30, -40, 40 } });
+    w.h.m_world->m_timeScaleFactor = 10;
+    LoadNodesAt(*w.h.m_world, { { 10, 45 }, { 10, -45 }, { 40, 45 }, { 40, -45 } });
+    auto nodeAt = [&](double longitude, double latitude) {
+        for (int i = 0; i < w.h.m_world->m_nodes.Size(); ++i) {
+            Node *node = w.h.m_world->m_nodes.GetData(i);
+            if (std::abs(node->m_longitude.DoubleValue() - longitude) < 1 &&
+                std::abs(node->m_latitude.DoubleValue() - latitude) < 1) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    Fleet *fleet = w.AddFleet(0, 10.5, 0.5, { TypeBattleShip });
+
+    struct Case
+    {
+        double fleetLongitude;        // the one ship's place; the fleet's latitude is 0.5
+        double targetLongitude;       // the target lies beyond the wall at latitude 0.5
+        double targetNodeLongitude;   // the target node, a corner
+        double targetNodeLatitude;
+        double wantedLongitude;       // the corner the ship is sent to
+        double wantedLatitude;
+    };
+    const Case cases[] = {
+        { 10.5, 40.5, 40, 45, 10, 45 },
+        { 10.5, 40.5, 40, -45, 10, -45 },   // same spot, another target node
+        { 10.5, 40.5, 40, 45, 10, 45 },
+        { 40.5, 10.5, 10, 45, 40, 45 },     // another spot
+        { 40.5, 10.5, 10, -45, 40, -45 },
+    };
+    for (const Case &c : cases) {
+        TestShip *ship = w.Member(fleet, 0);
+        ship->SetPosition(Fixed(c.fleetLongitude), Fixed(0.5));
+        ship->ClearWaypoint();
+        fleet->m_targetLongitude = Fixed(c.targetLongitude);
+        fleet->m_targetLatitude = Fixed(0.5);
+        fleet->m_targetNodeId = nodeAt(c.targetNodeLongitude, c.targetNodeLatitude);
+        ASSERT_NE(fleet->m_targetNodeId, -1);
+        fleet->m_pathCheckTimer = Fixed(0);
+
+        fleet->Update();
+
+        const int wanted = nodeAt(c.wantedLongitude, c.wantedLatitude);
+        ASSERT_NE(wanted, -1);
+        const Node *corner = w.h.m_world->m_nodes.GetData(wanted);
+        EXPECT_EQ(ship->m_targetLongitude, corner->m_longitude)
+            << c.fleetLongitude << " towards node " << c.targetNodeLongitude << "," << c.targetNodeLatitude;
+        EXPECT_EQ(ship->m_targetLatitude, corner->m_latitude)
+            << c.fleetLongitude << " towards node " << c.targetNodeLongitude << "," << c.targetNodeLatitude;
     }
 }
