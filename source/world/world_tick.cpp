@@ -154,7 +154,7 @@ void World::UpdateObjects(bool tracking)
         Fixed radius = object->GetRadarRange();
         m_radarGrid.UpdateCoverage(oldLongitude, oldLatitude, oldRadius,
                                    object->m_longitude, object->m_latitude, radius,
-                                   object->m_teamId);
+                                   object->m_teamId, object->m_radarCell);
         object->m_previousRadarRange = radius;
     }
 }
