@@ -358,6 +358,11 @@ public:
     void RecordCityNuked(int cityIndex, int teamId);
 
     int m_timeScaleFactor;
+    // The game's winner as the tick found it: only the game's own update at
+    // the tick's end decides the game, so the rules read it once, not for
+    // every object's step (GetTimeScaleFactor).
+    bool m_tickWinnerHeld = false;
+    int m_tickWinner = -1;
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
     FastDArray<WorldObject *> m_objects;

@@ -287,7 +287,9 @@ void World::Update()
 
     m_timeScaleFactor = ComputeTimeScaleFactor();
 
-    Fixed elapsed = CurrentWinner() == -1 ? Fixed(m_timeScaleFactor) * TickSeconds() : Fixed(0);
+    m_tickWinner = CurrentWinner();
+    m_tickWinnerHeld = true;
+    Fixed elapsed = m_tickWinner == -1 ? Fixed(m_timeScaleFactor) * TickSeconds() : Fixed(0);
     m_theDate.AdvanceTime(elapsed);
 
     ApplySharingOptions();
@@ -344,6 +346,7 @@ void World::Update()
 
     ReadLocalKeys();
 
+    m_tickWinnerHeld = false;
     {
         ProfileSection section("Game");
         if (Game *game = GetAppSeam().GetGame()) game->Update();
