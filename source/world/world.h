@@ -299,6 +299,10 @@ public:
     // it sees, or among itself and its friends; never one of a team it is at
     // cease fire with. -1 when none qualifies or the team does not exist.
     int GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int objectType, bool enemies);
+    // GetNearestObject for several types (none -1) in one walk: answers[i]
+    // is what GetNearestObject gives for types[i]. At most 8 types.
+    void GetNearestObjects(int teamId, Fixed longitude, Fixed latitude, const int *types, int numTypes,
+                           bool enemies, int *answers);
 
     // --- placement (world_placement.cpp) ------------------------------------------
     // What a unit costs against the placement budget.
