@@ -151,7 +151,7 @@ private:
     std::vector<Fixed> m_rowCentres;
     // DiscRuns' entries, one place per key (RunCacheSlot), and the place a
     // look-up takes instead of the entry it must keep.
-    static constexpr unsigned int RUN_CACHE_SIZE = 512;
+    static constexpr unsigned int RUN_CACHE_SIZE = 4096;
     std::vector<RunSet> m_runCache;
     RunSet m_spareRuns;
     // The old disc's run by wrapped column (first row, -1 for none) while
