@@ -311,11 +311,13 @@ void Carrier::RunAI()
                         (object->m_type == TypeSub && m_currentState == CarrierStateBomberLaunch);
             if (!seen || !IsMovingObject(object->m_type)) continue;
             if (world->IsFriend(m_teamId, object->m_teamId)) continue;
-            if (team->CountUnitsTargeting(object->m_objectId) > AI_MAX_UNITS_TARGETING) continue;
+            // The distance before the count: both only read, and the count
+            // walks every object.
             if (!(world->GetDistance(m_longitude, m_latitude, object->m_longitude, object->m_latitude) <
                   Fixed(AI_DEFENCE_DISTANCE))) {
                 continue;
             }
+            if (team->CountUnitsTargeting(object->m_objectId) > AI_MAX_UNITS_TARGETING) continue;
             candidates.push_back(object);
         }
 

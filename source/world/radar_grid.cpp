@@ -33,6 +33,7 @@ void RadarGrid::Initialise(int resolution, int numTeams)
                         static_cast<unsigned int>(numTeams);
     m_cells.Initialise(size);
     for (unsigned int i = 0; i < size; ++i) m_cells[i] = 0;
+    m_cellTeams.assign(static_cast<size_t>(GetNumColumns()) * static_cast<size_t>(GetNumRows()), 0u);
 
     const int columns = GetNumColumns();
     m_columnCentres.clear();
@@ -67,12 +68,28 @@ unsigned short *RadarGrid::ColumnRun(int column, int first, int last, int teamId
     return start;
 }
 
+unsigned int *RadarGrid::ColumnTeams(int column, int first)
+{
+    // ColumnRun has checked the same cells of team 0's plane.
+    return &m_cellTeams[CellIndex(column, first, 0)];
+}
+
+unsigned int RadarGrid::TeamBit(int teamId)
+{
+    return teamId < 32 ? 1u << teamId : 0u;
+}
+
 void RadarGrid::StepUp(int column, int first, int last, int teamId)
 {
     if (first > last) return;
     unsigned short *count = ColumnRun(column, first, last, teamId);
+    unsigned int *teams = ColumnTeams(column, first);
+    const unsigned int bit = TeamBit(teamId);
     for (int i = 0; i <= last - first; ++i) {
-        if (count[i] < MAX_COVERAGE) ++count[i];
+        if (count[i] < MAX_COVERAGE) {
+            if (count[i] == 0) teams[i] |= bit;
+            ++count[i];
+        }
     }
 }
 
@@ -80,8 +97,13 @@ void RadarGrid::StepDown(int column, int first, int last, int teamId)
 {
     if (first > last) return;
     unsigned short *count = ColumnRun(column, first, last, teamId);
+    unsigned int *teams = ColumnTeams(column, first);
+    const unsigned int bit = TeamBit(teamId);
     for (int i = 0; i <= last - first; ++i) {
-        if (count[i] > 0) --count[i];
+        if (count[i] > 0) {
+            --count[i];
+            if (count[i] == 0) teams[i] &= ~bit;
+        }
     }
 }
 
@@ -89,8 +111,13 @@ void RadarGrid::KeepCovered(int column, int first, int last, int teamId)
 {
     if (first > last) return;
     unsigned short *count = ColumnRun(column, first, last, teamId);
+    unsigned int *teams = ColumnTeams(column, first);
+    const unsigned int bit = TeamBit(teamId);
     for (int i = 0; i <= last - first; ++i) {
-        if (count[i] == 0) count[i] = 1;
+        if (count[i] == 0) {
+            count[i] = 1;
+            teams[i] |= bit;
+        }
     }
 }
 
@@ -113,17 +140,8 @@ unsigned int RadarGrid::GetCellTeamMask(int column, int row) const
 {
     if (m_resolution <= 0) return 0;
     if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
-    int teams = m_numTeams < 32 ? m_numTeams : 32;
-    if (teams == 0) return 0;
-    // One team's plane after another: the cell's counts lie a plane apart.
-    const unsigned int plane = static_cast<unsigned int>(GetNumColumns()) * static_cast<unsigned int>(GetNumRows());
-    const unsigned short *count = &m_cells[CellIndex(column, row, 0)];
-    (void)m_cells[CellIndex(column, row, teams - 1)];
-    unsigned int mask = 0;
-    for (int t = 0; t < teams; ++t, count += plane) {
-        if (*count != 0) mask |= 1u << t;
-    }
-    return mask;
+    if (m_numTeams <= 0) return 0;
+    return m_cellTeams[CellIndex(column, row, 0)];
 }
 
 void RadarGrid::AddCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId)
@@ -308,6 +326,27 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
     int oldColumn, oldRow, newColumn, newRow;
     GetIndices(oldLongitude, oldLatitude, oldColumn, oldRow);
     GetIndices(newLongitude, newLatitude, newColumn, newRow);
+    MoveDisc(oldColumn, oldRow, oldRadius, newColumn, newRow, newRadius, teamId);
+}
+
+void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldRadius,
+                               Fixed newLongitude, Fixed newLatitude, Fixed newRadius, int teamId,
+                               CellMemo &memo)
+{
+    if (!IsGridTeam(teamId)) return;
+
+    const bool sameRadius = oldRadius == newRadius;
+    if (sameRadius && oldLongitude.Bits() == newLongitude.Bits() && oldLatitude.Bits() == newLatitude.Bits()) return;
+    int oldColumn, oldRow, newColumn, newRow;
+    GetIndices(oldLongitude, oldLatitude, memo, oldColumn, oldRow);
+    GetIndices(newLongitude, newLatitude, memo, newColumn, newRow);
+    MoveDisc(oldColumn, oldRow, oldRadius, newColumn, newRow, newRadius, teamId);
+}
+
+void RadarGrid::MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColumn, int newRow, Fixed newRadius,
+                         int teamId)
+{
+    const bool sameRadius = oldRadius == newRadius;
     if (sameRadius && oldColumn == newColumn && oldRow == newRow) return;
 
     const RunSet &oldSet = DiscRuns(oldColumn, oldRow, oldRadius, nullptr);
@@ -372,6 +411,22 @@ void RadarGrid::GetIndices(Fixed longitude, Fixed latitude, int &column, int &ro
     if (column < 0) column = 0;
     if (row > rows - 1) row = rows - 1;
     if (row < 0) row = 0;
+}
+
+void RadarGrid::GetIndices(Fixed longitude, Fixed latitude, CellMemo &memo, int &column, int &row) const
+{
+    const uint64_t longitudeBits = longitude.Bits();
+    const uint64_t latitudeBits = latitude.Bits();
+    if (!memo.filled || memo.resolution != m_resolution || memo.longitudeBits != longitudeBits ||
+        memo.latitudeBits != latitudeBits) {
+        GetIndices(longitude, latitude, memo.column, memo.row);
+        memo.filled = true;
+        memo.resolution = m_resolution;
+        memo.longitudeBits = longitudeBits;
+        memo.latitudeBits = latitudeBits;
+    }
+    column = memo.column;
+    row = memo.row;
 }
 
 int RadarGrid::WrapColumn(int column) const

@@ -56,6 +56,25 @@ public:
                         Fixed newLongitude, Fixed newLatitude, Fixed newRadius, int teamId);
 
     void GetIndices(Fixed longitude, Fixed latitude, int &column, int &row) const;
+
+    // The cell of the point one holder asked about last. It answers only for
+    // the same bits on a grid of the same resolution, all the cell depends
+    // on, so a unit that keeps its place (or is asked about twice a tick)
+    // skips the division.
+    struct CellMemo
+    {
+        bool filled = false;
+        int resolution = 0;
+        uint64_t longitudeBits = 0;
+        uint64_t latitudeBits = 0;
+        int column = 0;
+        int row = 0;
+    };
+    void GetIndices(Fixed longitude, Fixed latitude, CellMemo &memo, int &column, int &row) const;
+    // UpdateCoverage for a holder whose memo saw its old position last.
+    void UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldRadius,
+                        Fixed newLongitude, Fixed newLatitude, Fixed newRadius, int teamId,
+                        CellMemo &memo);
     int WrapColumn(int column) const;
     void GetCellCentre(int column, int row, Fixed &longitude, Fixed &latitude) const;
     // The two halves of GetCellCentre; columns and rows past the edges are
@@ -93,6 +112,9 @@ private:
     const RunSet &DiscRuns(int column, int row, Fixed radius, const RunSet *keep);
     static unsigned int RunCacheSlot(int column, int row, uint64_t radiusBits);
     void CountRun(const Run &run, int teamId, bool add);
+    // UpdateCoverage once both cells are known.
+    void MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColumn, int newRow, Fixed newRadius,
+                  int teamId);
 
     bool IsGridTeam(int teamId) const;
     // CellCentreLongitude and CellCentreLatitude read from the tables.
@@ -108,9 +130,17 @@ private:
     void StepUp(int column, int first, int last, int teamId);
     void StepDown(int column, int first, int last, int teamId);
     void KeepCovered(int column, int first, int last, int teamId);
+    // m_cellTeams of the rows first to last of one wrapped column, and the
+    // team's bit in it (0 for teams past 31).
+    unsigned int *ColumnTeams(int column, int first);
+    static unsigned int TeamBit(int teamId);
 
     // One count per cell and team id (CellIndex).
     BoundedArray<unsigned short> m_cells;
+    // GetCellTeamMask's answer per cell (CellIndex of team 0), kept by the
+    // steps as a count leaves or reaches 0: the visibility pass asks for
+    // every object, and the counts of one cell lie a whole plane apart.
+    std::vector<unsigned int> m_cellTeams;
     // ModifyCoverage's squared row distances, kept so that a tick's many
     // disc moves do not allocate.
     std::vector<Fixed> m_rowDistanceSqd;
@@ -121,7 +151,7 @@ private:
     std::vector<Fixed> m_rowCentres;
     // DiscRuns' entries, one place per key (RunCacheSlot), and the place a
     // look-up takes instead of the entry it must keep.
-    static constexpr unsigned int RUN_CACHE_SIZE = 512;
+    static constexpr unsigned int RUN_CACHE_SIZE = 4096;
     std::vector<RunSet> m_runCache;
     RunSet m_spareRuns;
     // The old disc's run by wrapped column (first row, -1 for none) while

@@ -133,8 +133,12 @@ void Silo::AirDefense()
     // Nukes first whatever is nearer, then bombers, then fighters.
     static const int s_priority[] = { TypeNuke, TypeBomber, TypeFighter };
     Fixed rangeSqd = GetActionRangeSqd();
-    for (int type : s_priority) {
-        int id = world->GetNearestObject(m_teamId, m_longitude, m_latitude, type, true);
+    // All three searched in one walk over the objects: nothing changes
+    // until a target is chosen.
+    int nearest[3];
+    world->GetNearestObjects(m_teamId, m_longitude, m_latitude, s_priority, 3, true, nearest);
+    for (int i = 0; i < 3; ++i) {
+        int id = nearest[i];
         WorldObject *target = world->GetWorldObject(id);
         if (!target) continue;
         Fixed distanceSqd = world->GetDistanceSqd(m_longitude, m_latitude, target->m_longitude, target->m_latitude);

@@ -212,7 +212,8 @@ int World::GetAlertLevel() const
 
 Fixed World::GetTimeScaleFactor() const
 {
-    if (CurrentWinner() != -1) return Fixed(0);
+    const int winner = m_tickWinnerHeld ? m_tickWinner : CurrentWinner();
+    if (winner != -1) return Fixed(0);
     return Fixed(m_timeScaleFactor);
 }
 

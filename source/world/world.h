@@ -299,6 +299,10 @@ public:
     // it sees, or among itself and its friends; never one of a team it is at
     // cease fire with. -1 when none qualifies or the team does not exist.
     int GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int objectType, bool enemies);
+    // GetNearestObject for several types (none -1) in one walk: answers[i]
+    // is what GetNearestObject gives for types[i]. At most 8 types.
+    void GetNearestObjects(int teamId, Fixed longitude, Fixed latitude, const int *types, int numTypes,
+                           bool enemies, int *answers);
 
     // --- placement (world_placement.cpp) ------------------------------------------
     // What a unit costs against the placement budget.
@@ -358,6 +362,11 @@ public:
     void RecordCityNuked(int cityIndex, int teamId);
 
     int m_timeScaleFactor;
+    // The game's winner as the tick found it: only the game's own update at
+    // the tick's end decides the game, so the rules read it once, not for
+    // every object's step (GetTimeScaleFactor).
+    bool m_tickWinnerHeld = false;
+    int m_tickWinner = -1;
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
     FastDArray<WorldObject *> m_objects;

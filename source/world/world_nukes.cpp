@@ -219,6 +219,44 @@ void World::ObjectDestroyed(int attackerId, int victimId, bool fromExplosion)
                     MessageTypeObjectDestroyed, true);
 }
 
+void World::GetNearestObjects(int teamId, Fixed longitude, Fixed latitude, const int *types, int numTypes,
+                              bool enemies, int *answers)
+{
+    const int MAX_TYPES = 8;
+    for (int k = 0; k < numTypes; ++k) answers[k] = -1;
+    // Types past the eighth are left unanswered.
+    if (numTypes > MAX_TYPES) numTypes = MAX_TYPES;
+    Team *team = GetTeam(teamId);
+    if (!team || numTypes <= 0) return;
+
+    // Each type's search on its own, as GetNearestObject makes it; an object
+    // is of one type, so it takes part in one of them.
+    Fixed nearest[MAX_TYPES];
+    for (int k = 0; k < numTypes; ++k) nearest[k] = MaxDistance();
+    for (WorldObject *object : ObjectsInSlotOrder()) {
+        int k = 0;
+        while (k < numTypes && types[k] != object->m_type) ++k;
+        if (k == numTypes) continue;
+        int owner = object->m_teamId;
+        if (enemies && !object->m_visible[teamId]) continue;
+        if (IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, nearest[k])) continue;
+        if (IsFriend(teamId, owner) == enemies) continue;
+        if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) continue;
+
+        Fixed distance = GetDistanceSqd(longitude, latitude, object->m_longitude, object->m_latitude);
+        if (distance < nearest[k]) {
+            nearest[k] = distance;
+            answers[k] = object->m_objectId;
+        }
+    }
+    // A type asked for twice shares the first one's answer.
+    for (int k = 0; k < numTypes; ++k) {
+        for (int j = 0; j < k; ++j) {
+            if (types[j] == types[k]) answers[k] = answers[j];
+        }
+    }
+}
+
 int World::GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int objectType, bool enemies)
 {
     Team *team = GetTeam(teamId);

@@ -8,6 +8,7 @@
 
 #include "math/fixed.h"
 #include "math/vector3.h"
+#include "world/radar_grid.h"
 #include "zorbin/bounded_array.h"
 #include "zorbin/llist.h"
 
@@ -223,6 +224,7 @@ public:
     char m_bitmapName[256];
     Fixed m_retargetTimer;
     Fixed m_previousRadarRange;    // the radius last entered into the radar grid
+    RadarGrid::CellMemo m_radarCell;   // the radar grid cell it was last found in
 
     // The team whose live count World::AddWorldObject raised for this object,
     // -1 when nothing was counted (gunfire, route previews, cities, objects

@@ -135,7 +135,7 @@ void World::UpdateRadar()
         if (!m_gunfire.ValidIndex(i)) continue;
         WorldObject *shot = m_gunfire.GetData(i);
         int column, row;
-        m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, column, row);
+        m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, shot->m_radarCell, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
         for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
             int viewer = node->m_data->m_teamId;
@@ -168,7 +168,7 @@ void World::UpdateRadar()
         WorldObject *object = m_explosions.GetData(i);
         const Explosion *explosion = dynamic_cast<const Explosion *>(object);
         int column, row;
-        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
+        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
         for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
             int viewer = node->m_data->m_teamId;
@@ -190,7 +190,7 @@ void World::UpdateRadar()
         int owner = object->m_teamId;
         bool worldEvent = owner == WORLD_EVENT_TEAM_ID;
         int column, row;
-        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, column, row);
+        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
 
         // The teams walked by node: the loop below looks teams up itself.

@@ -154,7 +154,7 @@ void World::UpdateObjects(bool tracking)
         Fixed radius = object->GetRadarRange();
         m_radarGrid.UpdateCoverage(oldLongitude, oldLatitude, oldRadius,
                                    object->m_longitude, object->m_latitude, radius,
-                                   object->m_teamId);
+                                   object->m_teamId, object->m_radarCell);
         object->m_previousRadarRange = radius;
     }
 }
@@ -287,7 +287,9 @@ void World::Update()
 
     m_timeScaleFactor = ComputeTimeScaleFactor();
 
-    Fixed elapsed = CurrentWinner() == -1 ? Fixed(m_timeScaleFactor) * TickSeconds() : Fixed(0);
+    m_tickWinner = CurrentWinner();
+    m_tickWinnerHeld = true;
+    Fixed elapsed = m_tickWinner == -1 ? Fixed(m_timeScaleFactor) * TickSeconds() : Fixed(0);
     m_theDate.AdvanceTime(elapsed);
 
     ApplySharingOptions();
@@ -344,6 +346,7 @@ void World::Update()
 
     ReadLocalKeys();
 
+    m_tickWinnerHeld = false;
     {
         ProfileSection section("Game");
         if (Game *game = GetAppSeam().GetGame()) game->Update();

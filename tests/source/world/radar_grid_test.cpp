@@ -433,6 +433,109 @@ TEST(RadarGrid, MovingADiscEndsAsRemovingItAndAddingItAgain)
     }
 }
 
+// The teams with a count in each cell, read from the counts themselves.
+std::vector<unsigned int> MasksFromCounts(const RadarGrid &grid)
+{
+    std::vector<unsigned int> masks;
+    for (int c = 0; c < grid.GetNumColumns(); ++c) {
+        for (int r = 0; r < grid.GetNumRows(); ++r) {
+            unsigned int mask = 0;
+            for (int t = 0; t < grid.GetNumTeams(); ++t) {
+                if (grid.GetCellCoverage(c, r, t) != 0) mask |= 1u << t;
+            }
+            masks.push_back(mask);
+        }
+    }
+    return masks;
+}
+
+std::vector<unsigned int> Masks(const RadarGrid &grid)
+{
+    std::vector<unsigned int> masks;
+    for (int c = 0; c < grid.GetNumColumns(); ++c) {
+        for (int r = 0; r < grid.GetNumRows(); ++r) masks.push_back(grid.GetCellTeamMask(c, r));
+    }
+    return masks;
+}
+
+TEST(RadarGrid, TeamMasksFollowTheCountsThroughMovesRemovalsAndLimits)
+{
+    // The mask is kept beside the counts, not read from them: every way a
+    // count reaches or leaves 0 (a move that keeps a shared cell at 0 lifts
+    // it to 1, a removal stops at 0, a count at the limit stays) must show.
+    std::mt19937 random(4471);
+    std::uniform_real_distribution<double> longitude(-200.0, 200.0);
+    std::uniform_real_distribution<double> latitude(-105.0, 105.0);
+    std::uniform_real_distribution<double> nudge(-3.0, 3.0);
+    std::uniform_real_distribution<double> radius(0.0, 25.0);
+    RadarGrid grid;
+    grid.Initialise(1, TEAMS);
+    std::vector<Disc> live;
+    for (int i = 0; i < 30; ++i) {
+        live.push_back({ longitude(random), latitude(random), radius(random), static_cast<int>(random() % TEAMS) });
+        Add(grid, live.back());
+    }
+    const Disc full = { 20.5, 10.5, 0.3, 2 };
+    for (int k = 0; k < RadarGrid::MAX_COVERAGE + 1; ++k) Add(grid, full);
+    ASSERT_EQ(Masks(grid), MasksFromCounts(grid)) << "after adding";
+
+    RadarGrid::CellMemo memo;
+    for (int step = 0; step < 200; ++step) {
+        Disc &d = live[static_cast<size_t>(random() % live.size())];
+        Disc to = d;
+        to.longitude += nudge(random);
+        to.latitude += nudge(random);
+        if (step % 4 == 0) to.radius = radius(random);
+        // Every fifth move starts from a place the disc never was, so some
+        // shared cells stand at 0 before the move.
+        const Disc from = step % 5 == 0 ? Disc{ d.longitude + 0.9, d.latitude, d.radius, d.teamId } : d;
+        grid.UpdateCoverage(Fixed(from.longitude), Fixed(from.latitude), Fixed(from.radius), Fixed(to.longitude),
+                            Fixed(to.latitude), Fixed(to.radius), d.teamId, memo);
+        d = to;
+    }
+    ASSERT_EQ(Masks(grid), MasksFromCounts(grid)) << "after moving";
+
+    for (int k = 0; k < RadarGrid::MAX_COVERAGE + 1; ++k) Remove(grid, full);
+    for (const Disc &d : live) {
+        Remove(grid, d);
+        Remove(grid, d);
+    }
+    EXPECT_EQ(Masks(grid), MasksFromCounts(grid)) << "after removing";
+}
+
+TEST(RadarGrid, RememberedCellsAnswerOnlyForTheSamePointAndResolution)
+{
+    RadarGrid fine;
+    fine.Initialise(2, TEAMS);
+    std::unique_ptr<RadarGrid> coarse(NewWorldGrid());
+    struct Case
+    {
+        const RadarGrid *grid;
+        double longitude;
+        double latitude;
+    };
+    // One memo through a run of asks: the same point twice, a point a tiny
+    // step away in either coordinate, the same point on a grid of another
+    // resolution, and points clamped to the edges.
+    const Case cases[] = {
+        { coarse.get(), 10.5, 20.5 },   { coarse.get(), 10.5, 20.5 },  { coarse.get(), 10.99999, 20.5 },
+        { coarse.get(), 11.00001, 20.5 }, { coarse.get(), 11.00001, 20.99999 }, { coarse.get(), 11.00001, 21.00001 },
+        { &fine, 11.00001, 21.00001 },  { &fine, 11.00001, 21.00001 }, { coarse.get(), 11.00001, 21.00001 },
+        { coarse.get(), 500.0, -300.0 }, { &fine, 500.0, -300.0 },     { coarse.get(), -0.0, 0.0 },
+        { coarse.get(), 0.0, 0.0 },
+    };
+    RadarGrid::CellMemo memo;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.longitude << ", " << c.latitude << " at " << c.grid->GetResolution());
+        int expectedColumn, expectedRow;
+        c.grid->GetIndices(Fixed(c.longitude), Fixed(c.latitude), expectedColumn, expectedRow);
+        int column = -1, row = -1;
+        c.grid->GetIndices(Fixed(c.longitude), Fixed(c.latitude), memo, column, row);
+        EXPECT_EQ(column, expectedColumn);
+        EXPECT_EQ(row, expectedRow);
+    }
+}
+
 TEST(RadarGrid, CountsStopAtTheirLimitsInsteadOfWrapping)
 {
     std::unique_ptr<RadarGrid> grid(NewWorldGrid());

@@ -293,6 +293,42 @@ TEST(WorldExplosion, OneBlastReportsOneDirectHitWhateverTheCitiesAroundIt)
 
 // --- nearest objects -------------------------------------------------------------
 
+TEST(WorldNearestObject, SeveralTypesInOneWalkAnswerAsOneSearchPerType)
+{
+    StrikeWorld w;
+    struct Unit { int type; int team; double longitude; bool seenByZero; };
+    // Each type's nearest lies behind a nearer object of another type, so a
+    // search that let one type's nearest cut short another's would miss it.
+    const Unit units[] = {
+        { TypeFighter, 1, 1, true },  { TypeNuke, 1, 2, true },    { TypeBomber, 1, 3, true },
+        { TypeNuke, 1, 0.5, false },  { TypeFighter, 1, 1, true }, { TypeBomber, 1, 2.5, true },
+        { TypeFighter, 0, 0.2, true }, { TypeBomber, 1, 2.5, true },
+    };
+    for (const Unit &u : units) {
+        WorldObject *object = w.AddStructure(u.type, u.team, u.longitude, 0);
+        object->m_visible[0] = u.seenByZero;
+    }
+
+    struct Case { const char *what; int team; bool enemies; double longitude; std::vector<int> types; };
+    const Case cases[] = {
+        { "the silo's three", 0, true, 0, { TypeNuke, TypeBomber, TypeFighter } },
+        { "from the far side", 0, true, 4, { TypeFighter, TypeBomber, TypeNuke } },
+        { "one missing, one asked twice", 0, true, 0, { TypeSilo, TypeBomber, TypeBomber } },
+        { "friends and itself", 0, false, 0, { TypeFighter, TypeNuke } },
+        { "a team that does not exist", 5, true, 0, { TypeNuke, TypeFighter } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> answers(c.types.size(), -2);
+        w.world().GetNearestObjects(c.team, Fixed(c.longitude), Fixed(0), c.types.data(),
+                                    static_cast<int>(c.types.size()), c.enemies, answers.data());
+        for (size_t i = 0; i < c.types.size(); ++i) {
+            EXPECT_EQ(answers[i], w.world().GetNearestObject(c.team, Fixed(c.longitude), Fixed(0), c.types[i], c.enemies))
+                << "type " << c.types[i];
+        }
+    }
+}
+
 TEST(WorldNearestObject, FindsOnlyWhatTheTeamMaySeeAndMayShootAt)
 {
     StrikeWorld w;
