@@ -91,6 +91,7 @@
 #include "network/client_to_server.h"
 #include "network/recording.h"
 #include "network/server.h"
+#include "peer_events.h"
 #include "peer_orders.h"
 #include "peer_tutorial.h"
 #include "world/earth_data.h"
@@ -510,25 +511,7 @@ private:
     // The events reach the input manager with the next frame's swap.
     static void PushClickStage(const Click &click, int stage)
     {
-        SDL_Window *window = SDL_GL_GetCurrentWindow();
-        SDL_Event event;
-        memset(&event, 0, sizeof(event));
-        if (stage == 0) {
-            if (window) SDL_WarpMouseInWindow(window, click.x, click.y);
-            event.type = SDL_MOUSEMOTION;
-            event.motion.windowID = window ? SDL_GetWindowID(window) : 0;
-            event.motion.x = click.x;
-            event.motion.y = click.y;
-        } else {
-            event.type = stage == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            event.button.windowID = window ? SDL_GetWindowID(window) : 0;
-            event.button.button = click.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-            event.button.state = stage == 1 ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = click.x;
-            event.button.y = click.y;
-        }
-        SDL_PushEvent(&event);
+        PushPeerMouse(stage, click.x, click.y, click.right, true);
     }
 
     App *m_app;

@@ -1,4 +1,5 @@
 #include "peer_orders.h"
+#include "peer_events.h"
 
 #include <SDL2/SDL.h>
 
@@ -129,25 +130,7 @@ void PeerOrders::PushEvent(float longitude, float latitude, int button)
     m_app->m_mapRenderer->LonLatToScreen(fx, fy, longitude, latitude);
     const int x = (int)lroundf(fx);
     const int y = (int)lroundf(fy);
-    SDL_Window *window = SDL_GL_GetCurrentWindow();
-    SDL_Event event;
-    memset(&event, 0, sizeof(event));
-    if (button == 0) {
-        if (window) SDL_WarpMouseInWindow(window, x, y);
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = window ? SDL_GetWindowID(window) : 0;
-        event.motion.x = x;
-        event.motion.y = y;
-    } else {
-        event.type = button == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = window ? SDL_GetWindowID(window) : 0;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = button == 1 ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-    }
-    SDL_PushEvent(&event);
+    PushPeerMouse(button, x, y, false, true);
 }
 
 void PeerOrders::Play(double now)

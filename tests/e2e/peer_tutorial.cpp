@@ -13,6 +13,7 @@
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 
+#include "peer_events.h"
 #include "peer_tutorial.h"
 #include "tutorial_play.h"
 
@@ -150,24 +151,7 @@ SDL_Window *Window()
 
 void PushMouse(int stage, int x, int y, bool right)
 {
-    SDL_Window *window = Window();
-    SDL_Event event;
-    memset(&event, 0, sizeof(event));
-    if (stage == 0) {
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = window ? SDL_GetWindowID(window) : 0;
-        event.motion.x = x;
-        event.motion.y = y;
-    } else {
-        event.type = stage == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = window ? SDL_GetWindowID(window) : 0;
-        event.button.button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-        event.button.state = stage == 1 ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-    }
-    SDL_PushEvent(&event);
+    PushPeerMouse(stage, x, y, right, false);
 }
 
 void PushKey(bool down, int key)
