@@ -62,9 +62,31 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Every launched peer's home, so that a failure shows what each peer saw:
+// a failure on a loaded CI machine is rarely seen twice.
+std::vector<std::string> s_launchedHomes;
+
+void PrintTail(const std::string &path, size_t lines)
+{
+    std::ifstream file(path);
+    if (!file) return;
+    std::vector<std::string> kept;
+    std::string line;
+    while (std::getline(file, line)) {
+        kept.push_back(line);
+        if (kept.size() > lines) kept.erase(kept.begin());
+    }
+    fprintf(stderr, "--- last %zu lines of %s\n", kept.size(), path.c_str());
+    for (const std::string &shown : kept) fprintf(stderr, "%s\n", shown.c_str());
+}
+
 void Fail(const std::string &text)
 {
     fprintf(stderr, "e2e: FAILED: %s\n", text.c_str());
+    for (const std::string &home : s_launchedHomes) {
+        PrintTail(home + "/peer.log", 10);
+        PrintTail(home + "/.local/share/korvex/debug.txt", 25);
+    }
     fflush(stderr);
     // The peers are in the driver's process group and end with it; the
     // driver ignores the signal.
@@ -88,6 +110,9 @@ void Launch(Peer &peer, const Settings &settings, const std::vector<std::string>
 {
     fs::remove_all(peer.home);
     fs::create_directories(peer.home);
+    if (std::find(s_launchedHomes.begin(), s_launchedHomes.end(), peer.home) == s_launchedHomes.end()) {
+        s_launchedHomes.push_back(peer.home);
+    }
     std::vector<std::string> args = { settings.peer, "--out", peer.Out(), "--port-file", peer.Ports(),
                                       "--minutes", settings.minutes, "--tick", settings.tick };
     args.insert(args.end(), extra.begin(), extra.end());
