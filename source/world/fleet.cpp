@@ -591,21 +591,8 @@ int Fleet::FindRouteNode(World *world)
         return m_routeMemoNode;
     }
 
-    Fixed best = World::MaxDistance();
-    int chosen = -1;
-    int i = 0;
-    for (const LListNode<Node *> *entry = world->m_nodes.m_head; entry; entry = entry->m_next, ++i) {
-        const Node *node = entry->m_data;
-        const Route *route = node->GetRoute(m_targetNodeId);
-        if (!route) continue;
-        Fixed remaining = route->totalDistance;
-        if (!(remaining < best)) continue;
-        Fixed total = remaining + world->GetDistance(m_longitude, m_latitude, node->m_longitude, node->m_latitude);
-        if (total < best && world->IsSailable(m_longitude, m_latitude, node->m_longitude, node->m_latitude)) {
-            best = total;
-            chosen = i;
-        }
-    }
+    Fixed best;
+    const int chosen = world->ChooseRouteStart(m_longitude, m_latitude, m_targetNodeId, nullptr, best);
 
     m_routeMemoLongitude = m_longitude.Bits();
     m_routeMemoLatitude = m_latitude.Bits();
