@@ -535,9 +535,9 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
     if (!legs) {
         struct Option
         {
-            Fixed total;
-            int index;
+            uint64_t key;
             const Node *node;
+            int index;
         };
         std::vector<Option> options;
         options.reserve(static_cast<size_t>(count));
@@ -549,19 +549,16 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
             if (!route) continue;
             const Fixed total = route->totalDistance + legLength(i, node);
             const double value = total.DoubleValue();
-            if (!(value >= 0.0 && value < 1e6)) plain = false;
-            options.push_back({ total, i, node });
+            if (!(value < 1e6) || (total.Bits() >> 63) != 0) plain = false;
+            options.push_back({ total.Bits(), node, i });
         }
 
         if (plain) {
             // A heap with the shortest way on top hands out the options in
-            // ascending order (by value, then id) without sorting them all.
-            auto after = [](const Option &a, const Option &b) {
-                if (a.total.DoubleValue() != b.total.DoubleValue()) {
-                    return a.total.DoubleValue() > b.total.DoubleValue();
-                }
-                return a.index > b.index;
-            };
+            // ascending order without sorting them all. Ways that are not
+            // negative order as their bit patterns do; the order among equal
+            // ways does not matter, as equal ways are near ties.
+            auto after = [](const Option &a, const Option &b) { return a.key > b.key; };
             std::make_heap(options.begin(), options.end(), after);
             auto untried = options.end();
             const Option *shortest = nullptr;
@@ -576,16 +573,17 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
             // No leg sailable: the pass takes nothing.
             if (!shortest) return -1;
 
-            const double value = shortest->total.DoubleValue();
+            const double value = Fixed::FromBits(shortest->key).DoubleValue();
             bool nearTie = false;
             for (const Option &option : options) {
-                if (&option != shortest && std::fabs(option.total.DoubleValue() - value) < 1e-6) {
+                const double other = Fixed::FromBits(option.key).DoubleValue();
+                if (&option != shortest && std::fabs(other - value) < 1e-6) {
                     nearTie = true;
                     break;
                 }
             }
             if (!nearTie) {
-                best = shortest->total;
+                best = Fixed::FromBits(shortest->key);
                 return shortest->index;
             }
         }
