@@ -379,10 +379,10 @@ bool Fleet::IsAtTarget()
 
 // The mean of the members' positions. A fleet across the date line sums
 // its longitudes on one side of it, so the mean may lie beyond +-180.
-void Fleet::UpdatePosition()
+void Fleet::UpdatePosition(bool clearOfSeam)
 {
     World *world = TheWorld();
-    bool clear = IsClearOfSeam();
+    const bool clear = clearOfSeam;
     Fixed sumLongitude(0);
     Fixed sumLatitude(0);
     int count = 0;
@@ -404,9 +404,9 @@ void Fleet::UpdatePosition()
 
 // A fleet straddling the date line gathers at its centre when a member has
 // strayed more than 10 degrees; at most once a tick.
-void Fleet::CheckRegroup()
+void Fleet::CheckRegroup(bool clearOfSeam)
 {
-    if (IsClearOfSeam() || !WithinMapLongitudes(m_longitude) || m_fleetMembers.Size() == 0) return;
+    if (clearOfSeam || !WithinMapLongitudes(m_longitude) || m_fleetMembers.Size() == 0) return;
     World *world = TheWorld();
     for (int i = 0; i < m_fleetMembers.Size(); ++i) {
         WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
@@ -436,9 +436,10 @@ Fixed Fleet::GetSpeedFactor()
         if (team->m_teamId == m_teamId) continue;
         for (int f = 0; f < team->m_fleets.Size(); ++f) {
             Fleet *other = team->m_fleets.GetData(f);
-            if (other->m_fleetMembers.Size() == 0 || other->IsAllSubs()) continue;
+            if (other->m_fleetMembers.Size() == 0) continue;
+            // Only a nearer fleet needs its members looked at.
             Fixed distance = world->GetDistanceSqd(m_longitude, m_latitude, other->m_longitude, other->m_latitude);
-            if (distance < nearest) nearest = distance;
+            if (distance < nearest && !other->IsAllSubs()) nearest = distance;
         }
     }
     Fixed factor = nearest / Fixed(100);
@@ -488,8 +489,9 @@ void Fleet::Update()
 {
     if (m_fleetMembers.Size() == 0) return;
     World *world = TheWorld();
-    UpdatePosition();
-    CheckRegroup();
+    const bool clearOfSeam = IsClearOfSeam();
+    UpdatePosition(clearOfSeam);
+    CheckRegroup(clearOfSeam);
 
     Fixed tick = TickLength(world);
     m_speedUpdater -= tick;
@@ -591,21 +593,8 @@ int Fleet::FindRouteNode(World *world)
         return m_routeMemoNode;
     }
 
-    Fixed best = World::MaxDistance();
-    int chosen = -1;
-    int i = 0;
-    for (const LListNode<Node *> *entry = world->m_nodes.m_head; entry; entry = entry->m_next, ++i) {
-        const Node *node = entry->m_data;
-        const Route *route = node->GetRoute(m_targetNodeId);
-        if (!route) continue;
-        Fixed remaining = route->totalDistance;
-        if (!(remaining < best)) continue;
-        Fixed total = remaining + world->GetDistance(m_longitude, m_latitude, node->m_longitude, node->m_latitude);
-        if (total < best && world->IsSailable(m_longitude, m_latitude, node->m_longitude, node->m_latitude)) {
-            best = total;
-            chosen = i;
-        }
-    }
+    Fixed best;
+    const int chosen = world->ChooseRouteStart(m_longitude, m_latitude, m_targetNodeId, nullptr, best);
 
     m_routeMemoLongitude = m_longitude.Bits();
     m_routeMemoLatitude = m_latitude.Bits();

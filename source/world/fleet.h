@@ -141,8 +141,9 @@ private:
     // Member i as a moving object; null when it is gone or does not move.
     MovingObject *GetMover(int index);
     bool FormationFitsAt(const Fixed &longitude, const Fixed &latitude);
-    void UpdatePosition();
-    void CheckRegroup();
+    // Both take IsClearOfSeam's answer, which nothing between them changes.
+    void UpdatePosition(bool clearOfSeam);
+    void CheckRegroup(bool clearOfSeam);
     Fixed GetSpeedFactor();
     // True when it ordered a move.
     bool PursueFleet(Fleet *quarry);

@@ -217,6 +217,13 @@ public:
     // (the legs must have been made for the same start point).
     Fixed GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
                            const Fixed &toLat, RouteLegs *legs = nullptr) const;
+    // The node to sail to first on the way to node finalNode: the one a pass
+    // over the nodes in id order keeps, each taken when its route plus the
+    // leg to it is shorter (by the Fixed tolerance) than the best so far and
+    // the leg is sailable. -1 when none; best gets the way's length
+    // (MaxDistance() when none). legs as in GetRouteDistance, or null.
+    int ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int finalNode, RouteLegs *legs,
+                         Fixed &best) const;
 
     // Tools that no rule calls: a steered voyage (each point handed to
     // emitVertex when given), GetClosestNode by one linear pass, a greedy

@@ -398,19 +398,35 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
     };
     std::vector<Candidate> candidates;
     candidates.reserve(static_cast<size_t>(m_nodes.Size()));
-    for (int i = 0; i < m_nodes.Size(); ++i) {
-        const Node *node = m_nodes.GetData(i);
+    int i = 0;
+    for (const LListNode<Node *> *entry = m_nodes.m_head; entry; entry = entry->m_next, ++i) {
+        const Node *node = entry->m_data;
         const Fixed distance = GetDistanceSqd(node->m_longitude, node->m_latitude, longitude, latitude);
         candidates.push_back({ distance.Bits(), i, node });
     }
     // Every peer must try the nodes in the same order: by exact value, then
     // by node id. Squared distances are not negative, and for those the bit
-    // patterns order as the values do, NaN last.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+    // patterns order as the values do, NaN last. The order is total, so
+    // taking the least untried one at a time tries them in the order a full
+    // sort gives; usually the first or second is sailable, and only a long
+    // run of failures pays for sorting the rest.
+    auto before = [](const Candidate &a, const Candidate &b) {
         if (a.distanceBits != b.distanceBits) return a.distanceBits < b.distanceBits;
         return a.index < b.index;
-    });
-    for (const Candidate &candidate : candidates) {
+    };
+    const size_t count = candidates.size();
+    const size_t picksBeforeSort = 4;
+    for (size_t tried = 0; tried < count; ++tried) {
+        if (tried < picksBeforeSort) {
+            size_t least = tried;
+            for (size_t k = tried + 1; k < count; ++k) {
+                if (before(candidates[k], candidates[least])) least = k;
+            }
+            std::swap(candidates[tried], candidates[least]);
+        } else if (tried == picksBeforeSort) {
+            std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(tried), candidates.end(), before);
+        }
+        const Candidate &candidate = candidates[tried];
         if (IsSailable(candidate.node->m_longitude, candidate.node->m_latitude, longitude, latitude)) {
             return candidate.index;
         }
@@ -476,23 +492,120 @@ Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const
     const Node *last = m_nodes.GetData(finalNode);
     const Fixed lastLeg = GetDistance(last->m_longitude, last->m_latitude, toLong, toLat);
 
-    Fixed best = MaxDistance();
-    for (int i = 0; i < m_nodes.Size(); ++i) {
-        const Node *node = m_nodes.GetData(i);
+    Fixed best;
+    ChooseRouteStart(fromLong, fromLat, finalNode, legs, best);
+    return best + lastLeg;
+}
+
+int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int finalNode, RouteLegs *legs,
+                            Fixed &best) const
+{
+    best = MaxDistance();
+    if (legs && (legs->FromLongitude().Bits() != fromLong.Bits() ||
+                 legs->FromLatitude().Bits() != fromLat.Bits())) {
+        legs = nullptr;
+    }
+    auto legLength = [&](int index, const Node *node) {
+        return legs ? legs->Distance(index, node)
+                    : GetDistance(fromLong, fromLat, node->m_longitude, node->m_latitude);
+    };
+    const int count = m_nodes.Size();
+    std::vector<signed char> sailable(static_cast<size_t>(count), -1);
+    auto isSailable = [&](int index, const Node *node) {
+        signed char &known = sailable[static_cast<size_t>(index)];
+        if (known < 0) {
+            known = (legs ? legs->Sailable(index, node)
+                          : IsSailable(fromLong, fromLat, node->m_longitude, node->m_latitude)) ? 1 : 0;
+        }
+        return known != 0;
+    };
+
+    // The pass in id order tests most legs for sailability, and most fail.
+    // Its answer follows from fewer tests. Let S be the sailable node with
+    // the shortest way (exact values). Nothing taken after S's turn is
+    // sailable: a later node is taken only when its way is exactly shorter
+    // than a way that S's turn either took or refused as not shorter than
+    // the best, and S's own route and way are both at most S's way. So the
+    // answer is S, unless a node taken before S's turn keeps S out, which
+    // needs a way within the tolerance of S's. When no other way lies within
+    // 1e-6 (a hundred times the tolerance, far above any rounding at these
+    // sizes) of S's, S is the answer; otherwise the pass itself decides.
+    // Legs shared between calls make their tests cheap after the first
+    // call, so with legs the pass is the cheaper way.
+    if (!legs) {
+        struct Option
+        {
+            uint64_t key;
+            const Node *node;
+            int index;
+        };
+        std::vector<Option> options;
+        options.reserve(static_cast<size_t>(count));
+        bool plain = true;
+        int i = 0;
+        for (const LListNode<Node *> *entry = m_nodes.m_head; entry; entry = entry->m_next, ++i) {
+            const Node *node = entry->m_data;
+            const Route *route = node->GetRoute(finalNode);
+            if (!route) continue;
+            const Fixed total = route->totalDistance + legLength(i, node);
+            const double value = total.DoubleValue();
+            if (!(value < 1e6) || (total.Bits() >> 63) != 0) plain = false;
+            options.push_back({ total.Bits(), node, i });
+        }
+
+        if (plain) {
+            // A heap with the shortest way on top hands out the options in
+            // ascending order without sorting them all. Ways that are not
+            // negative order as their bit patterns do; the order among equal
+            // ways does not matter, as equal ways are near ties.
+            auto after = [](const Option &a, const Option &b) { return a.key > b.key; };
+            std::make_heap(options.begin(), options.end(), after);
+            auto untried = options.end();
+            const Option *shortest = nullptr;
+            while (untried != options.begin()) {
+                std::pop_heap(options.begin(), untried, after);
+                --untried;
+                if (isSailable(untried->index, untried->node)) {
+                    shortest = &*untried;
+                    break;
+                }
+            }
+            // No leg sailable: the pass takes nothing.
+            if (!shortest) return -1;
+
+            const double value = Fixed::FromBits(shortest->key).DoubleValue();
+            bool nearTie = false;
+            for (const Option &option : options) {
+                const double other = Fixed::FromBits(option.key).DoubleValue();
+                if (&option != shortest && std::fabs(other - value) < 1e-6) {
+                    nearTie = true;
+                    break;
+                }
+            }
+            if (!nearTie) {
+                best = Fixed::FromBits(shortest->key);
+                return shortest->index;
+            }
+        }
+    }
+
+    // The route alone must already beat the best before a square root and a
+    // sailability test are paid for.
+    int chosen = -1;
+    int i = 0;
+    for (const LListNode<Node *> *entry = m_nodes.m_head; entry; entry = entry->m_next, ++i) {
+        const Node *node = entry->m_data;
         const Route *route = node->GetRoute(finalNode);
         if (!route) continue;
         Fixed length = route->totalDistance;
-        // The route alone must already beat the best before a square root
-        // and a sailability test are paid for.
         if (!(length < best)) continue;
-        length = length + (legs ? legs->Distance(i, node)
-                                : GetDistance(fromLong, fromLat, node->m_longitude, node->m_latitude));
-        if (length < best && (legs ? legs->Sailable(i, node)
-                                   : IsSailable(fromLong, fromLat, node->m_longitude, node->m_latitude))) {
+        length = length + legLength(i, node);
+        if (length < best && isSailable(i, node)) {
             best = length;
+            chosen = i;
         }
     }
-    return best + lastLeg;
+    return chosen;
 }
 
 // --- tools -----------------------------------------------------------------------

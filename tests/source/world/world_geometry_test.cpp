@@ -464,6 +464,77 @@ TEST_F(SeaRoutes, SharedLegsGiveTheSameRoutes)
     }
 }
 
+// The node to head for first is the one a pass in id order keeps, taking a
+// sailable node whose way is shorter than the best by the tolerance. Ways
+// within the tolerance of each other are where a shortcut to the exactly
+// shortest way would go wrong: the pass keeps the earlier node, and a chain
+// of near ties need not keep either end.
+TEST_F(SeaRoutes, RouteStartIsWhatThePassInIdOrderKeeps)
+{
+    enum Sea { OPEN, WALL_EAST, RING };
+    struct Place { double longitude, latitude, route; };   // route < 0: none
+    struct Case { const char *what; Sea sea; std::vector<Place> nodes; int expected; };
+    // Every near node is 5 degrees from the start (0, 0), so the legs are
+    // the same bits and the routes alone set the order of the ways.
+    const Case cases[] = {
+        { "shortest sailable way", OPEN, { { 10, 0, 50 }, { -5, 0, 20 }, { 0, 5, 15 } }, 2 },
+        { "blocked shortest is passed over", WALL_EAST, { { 0, 5, 20 }, { -5, 0, 18 }, { 5, 0, 1 } }, 1 },
+        { "exact tie keeps the lower id", OPEN, { { 5, 0, 20 }, { -5, 0, 20 } }, 0 },
+        { "tie within the tolerance keeps the earlier", OPEN, { { 5, 0, 20.000000005 }, { -5, 0, 20 } }, 0 },
+        { "later node within the tolerance is longer", OPEN, { { 5, 0, 20 }, { -5, 0, 20.000000005 } }, 0 },
+        { "chain of near ties reaches the shortest", OPEN,
+          { { 5, 0, 20.000000012 }, { -5, 0, 20.000000006 }, { 0, 5, 20 } }, 2 },
+        { "chain of near ties stops at the first", OPEN,
+          { { -5, 0, 20.000000006 }, { 5, 0, 20.000000012 }, { 0, 5, 20 } }, 0 },
+        { "near tie behind a blocked node", WALL_EAST,
+          { { 5, 0, 19 }, { 0, 5, 20.000000005 }, { -5, 0, 20 } }, 1 },
+        { "nodes without a route are skipped", OPEN, { { 5, 0, -1 }, { -5, 0, 30 } }, 1 },
+        { "no leg sailable", RING, { { 5, 0, 20 }, { -5, 0, 10 } }, -1 },
+    };
+    const Fixed from(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SeaPicture sea;
+        if (c.sea == WALL_EAST) sea.Land(3, 4, -100, 100);
+        if (c.sea == RING) sea.Land(-3, 3, -3, -2).Land(-3, 3, 2, 3).Land(-3, -2, -3, 3).Land(2, 3, -3, 3);
+        UseSea(sea);
+        GetWorld().m_nodes.EmptyAndDelete();
+        // The target node, far away in the open, always last.
+        std::vector<Place> places = c.nodes;
+        places.push_back({ -100, 50, 0 });
+        const int target = static_cast<int>(places.size()) - 1;
+        for (const Place &place : places) {
+            Node *node = new Node();
+            node->m_objectId = GetWorld().m_nodes.Size();
+            node->SetPosition(Fixed(place.longitude), Fixed(place.latitude));
+            if (place.route >= 0) node->AddRoute(target, target, Fixed(place.route));
+            GetWorld().m_nodes.PutDataAtEnd(node);
+        }
+
+        Fixed passBest = World::MaxDistance();
+        int passChosen = -1;
+        for (int i = 0; i < GetWorld().m_nodes.Size(); ++i) {
+            const Node *node = NodeAt(i);
+            const Route *route = node->GetRoute(target);
+            if (!route) continue;
+            const Fixed total = route->totalDistance + GetWorld().GetDistance(from, from, node->m_longitude,
+                                                                               node->m_latitude);
+            if (total < passBest && GetWorld().IsSailable(from, from, node->m_longitude, node->m_latitude)) {
+                passBest = total;
+                passChosen = i;
+            }
+        }
+        ASSERT_EQ(passChosen, c.expected);
+
+        Fixed best;
+        EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, nullptr, best), c.expected);
+        EXPECT_EQ(best.Bits(), passBest.Bits());
+        RouteLegs legs(&GetWorld(), from, from);
+        EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, &legs, best), c.expected);
+        EXPECT_EQ(best.Bits(), passBest.Bits());
+    }
+}
+
 TEST(SeaRouteOffers, ShorterByTheToleranceReplacesAndMovesToTheEnd)
 {
     struct Case { const char *what; double offer; int nextAfter; int positionAfter; };
