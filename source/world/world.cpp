@@ -192,9 +192,10 @@ bool World::IsFriend(int teamA, int teamB)
 
 int World::GetTerritoryOwner(int territoryId)
 {
-    for (int i = 0; i < m_teams.Size(); ++i) {
-        Team *team = m_teams.GetData(i);
-        if (team->HasTerritory(territoryId)) return team->m_teamId;
+    // Walked by its nodes, like GetTeam: the computer player asks this for
+    // every territory on most of its steps.
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        if (node->m_data->HasTerritory(territoryId)) return node->m_data->m_teamId;
     }
     return -1;
 }
