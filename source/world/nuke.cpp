@@ -315,21 +315,14 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
     }
 
     // IsFriend once per city owner: the search changes no team.
-    int friendly[WORLD_OBJECT_TEAM_SLOTS + 1];
-    for (int &known : friendly) known = -1;
-    auto isFriend = [&](int owner) {
-        if (owner < -1 || owner >= WORLD_OBJECT_TEAM_SLOTS) return world->IsFriend(teamId, owner);
-        int &known = friendly[owner + 1];
-        if (known < 0) known = world->IsFriend(teamId, owner) ? 1 : 0;
-        return known == 1;
-    };
+    FriendMemo friends(world, teamId);
 
     // Of equal estimates the earlier city in the list stays chosen. The
     // cities are walked by their nodes, in list order.
     int best = CITY_TARGET_THRESHOLD;
     for (LListNode<City *> *node = world->m_cities.m_head; node; node = node->m_next) {
         City *city = node->m_data;
-        if (isFriend(city->m_teamId)) continue;
+        if (friends.IsFriend(city->m_teamId)) continue;
         if (!reach.Covers(city->m_longitude, city->m_latitude)) continue;
 
         int aimed = countAimed(city->m_longitude, city->m_latitude);

@@ -190,6 +190,19 @@ bool World::IsFriend(int teamA, int teamB)
     return a->m_allianceId == b->m_allianceId;
 }
 
+FriendMemo::FriendMemo(World *world, int teamId) : m_world(world), m_teamId(teamId)
+{
+    for (signed char &known : m_known) known = -1;
+}
+
+bool FriendMemo::IsFriend(int otherTeamId)
+{
+    if (otherTeamId < -1 || otherTeamId >= WORLD_MAX_TEAMS) return m_world->IsFriend(m_teamId, otherTeamId);
+    signed char &known = m_known[otherTeamId + 1];
+    if (known < 0) known = m_world->IsFriend(m_teamId, otherTeamId) ? 1 : 0;
+    return known == 1;
+}
+
 int World::GetTerritoryOwner(int territoryId)
 {
     // Walked by its nodes, like GetTeam: the computer player asks this for

@@ -128,6 +128,20 @@ private:
     std::vector<bool> m_haveDistance;
 };
 
+// World::IsFriend of one team with each other team, asked once per other
+// team: for a search that changes no team or alliance while it looks.
+class FriendMemo
+{
+public:
+    FriendMemo(World *world, int teamId);
+    bool IsFriend(int otherTeamId);
+
+private:
+    World *m_world;
+    int m_teamId;
+    signed char m_known[WORLD_MAX_TEAMS + 1];   // by team id + 1; -1 not yet asked
+};
+
 class World
 {
 public:
