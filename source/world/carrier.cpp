@@ -305,12 +305,13 @@ void Carrier::RunAI()
     bool ready = m_stateTimer <= Fixed(0);
     if (team->m_enemyStructuresSeen <= AI_MAX_STRUCTURES_FOR_DEFENCE && team->m_aiState <= AI_STATE_WAITING) {
         std::vector<WorldObject *> candidates;
+        FriendMemo friends(world, m_teamId);
         for (WorldObject *object : world->ObjectsInSlotOrder()) {
             // The cheap tests before the friend test; none changes anything.
             bool seen = object->m_visible[m_teamId] ||
                         (object->m_type == TypeSub && m_currentState == CarrierStateBomberLaunch);
             if (!seen || !IsMovingObject(object->m_type)) continue;
-            if (world->IsFriend(m_teamId, object->m_teamId)) continue;
+            if (friends.IsFriend(object->m_teamId)) continue;
             // The distance before the count: both only read, and the count
             // walks every object.
             if (!(world->GetDistance(m_longitude, m_latitude, object->m_longitude, object->m_latitude) <
