@@ -321,6 +321,33 @@ TEST(World, FriendsShareAnAlliance)
     EXPECT_FALSE(world.IsFriend(0, -1));
 }
 
+// The memo keeps answers by team id + 1: ids at either end of the range,
+// ids past it and teams that do not exist must all get IsFriend's answer,
+// the first time and when asked again.
+TEST(World, FriendMemoGivesIsFriendsAnswerForEveryId)
+{
+    WorldHarness h;
+    World &world = *h.m_world;
+    Team *a = h.AddTeam(0, 0);
+    h.AddTeam(1, 1);
+    Team *c = h.AddTeam(2, 2);
+    Team *d = h.AddTeam(6, 6);
+    c->m_allianceId = a->m_allianceId;
+    d->m_allianceId = a->m_allianceId;
+
+    const int asking[] = { 0, 1, 6, 3, -1, WORLD_EVENT_TEAM_ID };
+    const int others[] = { -2, -1, 0, 1, 2, 3, 6, 7, WORLD_EVENT_TEAM_ID, 1000 };
+    for (int team : asking) {
+        FriendMemo memo(&world, team);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int other : others) {
+                EXPECT_EQ(memo.IsFriend(other), world.IsFriend(other, team))
+                    << "team " << team << " other " << other << " pass " << pass;
+            }
+        }
+    }
+}
+
 TEST(World, TimeScaleStopsOnceTheGameIsOver)
 {
     WorldHarness h;
