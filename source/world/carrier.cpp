@@ -388,9 +388,14 @@ void Carrier::LaunchFightersAtEnemyTerritory()
     if (m_currentState != CarrierStateFighterLaunch) SetState(CarrierStateFighterLaunch);
 
     Fixed reach = Fixed(AI_SCOUT_DISTANCE) / world->GetUnitScaleFactor();
+    // The owners and friends are read before the one order that ends the
+    // search.
+    int owners[WORLD_NUM_TERRITORIES];
+    world->GetTerritoryOwners(owners);
+    FriendMemo friends(world, m_teamId);
     for (int i = 0; i < WORLD_NUM_TERRITORIES; ++i) {
-        int owner = world->GetTerritoryOwner(i);
-        if (owner == -1 || world->IsFriend(m_teamId, owner)) continue;
+        int owner = owners[i];
+        if (owner == -1 || friends.IsFriend(owner)) continue;
         const Vector3<Fixed> &centre = world->m_territoryCentres[i];
         if (!(world->GetDistance(m_longitude, m_latitude, centre.x, centre.y) < reach)) continue;
         Fixed longitude = centre.x + SyncRandomSignedFloat(Fixed(AI_SCOUT_SPREAD));

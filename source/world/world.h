@@ -128,8 +128,8 @@ private:
     std::vector<bool> m_haveDistance;
 };
 
-// World::IsFriend of one team with each other team, asked once per other
-// team: for a search that changes no team or alliance while it looks.
+// World::IsFriend of one team with each other team, from one walk over the
+// teams: for a search that changes no team or alliance while it looks.
 class FriendMemo
 {
 public:
@@ -139,7 +139,12 @@ public:
 private:
     World *m_world;
     int m_teamId;
-    signed char m_known[WORLD_MAX_TEAMS + 1];   // by team id + 1; -1 not yet asked
+    // The alliance of the first team of each id (as IsFriend finds it), by
+    // team id + 1.
+    bool m_found[WORLD_MAX_TEAMS + 1];
+    int m_alliance[WORLD_MAX_TEAMS + 1];
+    bool m_haveOwn;
+    int m_ownAlliance;
 };
 
 class World
@@ -169,6 +174,8 @@ public:
     Team *GetMyTeam();
     bool IsFriend(int teamA, int teamB);
     int GetTerritoryOwner(int territoryId);
+    // GetTerritoryOwner of every territory, from one walk over the teams.
+    void GetTerritoryOwners(int owners[WORLD_NUM_TERRITORIES]);
 
     int GetAlertLevel() const;
     Fixed GetTimeScaleFactor() const;

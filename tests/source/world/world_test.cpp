@@ -348,6 +348,42 @@ TEST(World, FriendMemoGivesIsFriendsAnswerForEveryId)
     }
 }
 
+// One walk must pick, for each territory, the first team in list order that
+// holds it, as GetTerritoryOwner does: also when two teams hold the same
+// territory, when the holder's id is -1, and past ids nobody may hold.
+TEST(World, TerritoryOwnersFromOneWalkMatchEachOwner)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::vector<int>> held;   // per team (ids 0, 1, 2), in list order
+        int firstTeamId;
+    };
+    const Case cases[] = {
+        { "none held", { {}, {}, {} }, 0 },
+        { "one each", { { 0 }, { 1 }, { 2 } }, 0 },
+        { "shared, earlier team wins", { { 3, 1 }, { 1, 4 }, { 4, 3 } }, 0 },
+        { "first holder has id -1", { { 2, 5 }, { 5 }, { 2 } }, -1 },
+        { "ids outside the territories", { { -1, 6, 99 }, { 0, 6 }, { 5, -3 } }, 0 },
+    };
+    for (const Case &c : cases) {
+        WorldHarness h;
+        World &world = *h.m_world;
+        for (int t = 0; t < 3; ++t) {
+            Team *team = h.AddTeam(t, t);
+            team->m_territories.Empty();
+            for (int territory : c.held[t]) team->m_territories.PutDataAtEnd(territory);
+        }
+        world.m_teams.GetData(0)->m_teamId = c.firstTeamId;
+
+        int owners[WORLD_NUM_TERRITORIES];
+        world.GetTerritoryOwners(owners);
+        for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
+            EXPECT_EQ(owners[j], world.GetTerritoryOwner(j)) << c.name << " territory " << j;
+        }
+    }
+}
+
 TEST(World, TimeScaleStopsOnceTheGameIsOver)
 {
     WorldHarness h;
