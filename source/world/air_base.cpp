@@ -358,10 +358,11 @@ void AirBase::RunAI()
     std::vector<WorldObject *> inSight;
     if (!eventFound) {
         Fixed reachSqd = reach * reach;
+        FriendMemo friends(world, m_teamId);
         for (WorldObject *object : world->ObjectsInSlotOrder()) {
             // The cheap tests before the friend test; none changes anything.
             if (!IsMovingObject(object->m_type) || !object->m_visible[m_teamId]) continue;
-            if (world->IsFriend(m_teamId, object->m_teamId)) continue;
+            if (friends.IsFriend(object->m_teamId)) continue;
             if (world->GetDistanceSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude) > reachSqd) {
                 continue;
             }

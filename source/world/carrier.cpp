@@ -305,12 +305,13 @@ void Carrier::RunAI()
     bool ready = m_stateTimer <= Fixed(0);
     if (team->m_enemyStructuresSeen <= AI_MAX_STRUCTURES_FOR_DEFENCE && team->m_aiState <= AI_STATE_WAITING) {
         std::vector<WorldObject *> candidates;
+        FriendMemo friends(world, m_teamId);
         for (WorldObject *object : world->ObjectsInSlotOrder()) {
             // The cheap tests before the friend test; none changes anything.
             bool seen = object->m_visible[m_teamId] ||
                         (object->m_type == TypeSub && m_currentState == CarrierStateBomberLaunch);
             if (!seen || !IsMovingObject(object->m_type)) continue;
-            if (world->IsFriend(m_teamId, object->m_teamId)) continue;
+            if (friends.IsFriend(object->m_teamId)) continue;
             // The distance before the count: both only read, and the count
             // walks every object.
             if (!(world->GetDistance(m_longitude, m_latitude, object->m_longitude, object->m_latitude) <
@@ -387,9 +388,14 @@ void Carrier::LaunchFightersAtEnemyTerritory()
     if (m_currentState != CarrierStateFighterLaunch) SetState(CarrierStateFighterLaunch);
 
     Fixed reach = Fixed(AI_SCOUT_DISTANCE) / world->GetUnitScaleFactor();
+    // The owners and friends are read before the one order that ends the
+    // search.
+    int owners[WORLD_NUM_TERRITORIES];
+    world->GetTerritoryOwners(owners);
+    FriendMemo friends(world, m_teamId);
     for (int i = 0; i < WORLD_NUM_TERRITORIES; ++i) {
-        int owner = world->GetTerritoryOwner(i);
-        if (owner == -1 || world->IsFriend(m_teamId, owner)) continue;
+        int owner = owners[i];
+        if (owner == -1 || friends.IsFriend(owner)) continue;
         const Vector3<Fixed> &centre = world->m_territoryCentres[i];
         if (!(world->GetDistance(m_longitude, m_latitude, centre.x, centre.y) < reach)) continue;
         Fixed longitude = centre.x + SyncRandomSignedFloat(Fixed(AI_SCOUT_SPREAD));

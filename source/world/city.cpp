@@ -167,7 +167,11 @@ int City::GetEstimatedPopulation(int cityIndex, int numNukes)
     World *world = GetAppSeam().GetWorld();
     if (!world || !world->m_cities.ValidIndex(cityIndex)) return -1;
 
-    int population = world->m_cities.GetData(cityIndex)->m_population;
+    return EstimatePopulation(world->m_cities.GetData(cityIndex)->m_population, numNukes);
+}
+
+int City::EstimatePopulation(int population, int numNukes)
+{
     for (int i = 0; i < numNukes && population > 0; ++i) {
         population = static_cast<int>(static_cast<float>(population) * 0.5f);
     }

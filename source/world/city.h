@@ -29,6 +29,8 @@ public:
     // The people the nuke target search expects to find once numNukes more
     // have landed; -1 for an index outside the world's city list.
     static int GetEstimatedPopulation(int cityIndex, int numNukes);
+    // The same estimate for a city whose population is at hand.
+    static int EstimatePopulation(int population, int numNukes);
 
 private:
     // Marks a landmark hit by the local player's strike on a non-friend.

@@ -341,10 +341,16 @@ bool Fleet::IsInNukeRange()
     Game *game = GetAppSeam().GetGame();
     bool victoryTimerRunning = game && game->m_victoryTimer > Fixed(0);
 
+    // Nothing below changes a team, a territory or an alliance before the
+    // target search, which the owners and friends are not asked after.
+    int owners[WORLD_NUM_TERRITORIES];
+    world->GetTerritoryOwners(owners);
+    FriendMemo friends(world, m_teamId);
+
     if (!victoryTimerRunning) {
         for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
-            int owner = world->GetTerritoryOwner(j);
-            if (owner == -1 || world->IsFriend(owner, m_teamId)) continue;
+            int owner = owners[j];
+            if (owner == -1 || friends.IsFriend(owner)) continue;
             const Vector3<Fixed> &centre = world->m_territoryCentres[j];
             if (world->GetDistanceSqd(m_longitude, m_latitude, centre.x, centre.y) < Fixed(1600)) return true;
         }
@@ -355,8 +361,8 @@ bool Fleet::IsInNukeRange()
     Team *team = world->GetTeam(m_teamId);
     int targetTeam = team ? team->m_targetTeam : -1;
     for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
-        int owner = world->GetTerritoryOwner(j);
-        if (owner == -1 || world->IsFriend(owner, m_teamId)) continue;
+        int owner = owners[j];
+        if (owner == -1 || friends.IsFriend(owner)) continue;
         const Vector3<Fixed> &centre = world->m_territoryCentres[j];
         Fixed distanceSqd = world->GetDistanceSqd(m_longitude, m_latitude, centre.x, centre.y);
         if (distanceSqd < best) {

@@ -84,17 +84,38 @@ bool IsUnlimited(const Fixed &range)
 
 // Whether the point lies within range of the launcher. An unlimited range
 // is not squared: the square of the largest value is no number at all.
-bool WithinRange(World *world, WorldObject *launcher, const Fixed &longitude, const Fixed &latitude,
-                 const Fixed &range)
+// The launcher's reach, worked out once per search: whether a point lies
+// within range of the launcher. An unlimited range is not squared: the
+// square of the largest value is no number at all.
+class LaunchReach
 {
-    if (IsUnlimited(range)) return true;
-    const Fixed rangeSqd = range * range;
-    if (World::IsSurelyFartherSqd(launcher->m_longitude, launcher->m_latitude, longitude, latitude, rangeSqd)) {
-        return false;
+public:
+    LaunchReach(World *world, WorldObject *launcher, const Fixed &range)
+        : m_world(world),
+          m_launcher(launcher),
+          m_unlimited(IsUnlimited(range)),
+          m_rangeSqd(m_unlimited ? Fixed(0) : range * range)
+    {
     }
-    Fixed distanceSqd = world->GetDistanceSqd(launcher->m_longitude, launcher->m_latitude, longitude, latitude);
-    return distanceSqd <= rangeSqd;
-}
+
+    bool Covers(const Fixed &longitude, const Fixed &latitude) const
+    {
+        if (m_unlimited) return true;
+        if (World::IsSurelyFartherSqd(m_launcher->m_longitude, m_launcher->m_latitude, longitude, latitude,
+                                      m_rangeSqd)) {
+            return false;
+        }
+        Fixed distanceSqd =
+            m_world->GetDistanceSqd(m_launcher->m_longitude, m_launcher->m_latitude, longitude, latitude);
+        return distanceSqd <= m_rangeSqd;
+    }
+
+private:
+    World *m_world;
+    WorldObject *m_launcher;
+    bool m_unlimited;
+    Fixed m_rangeSqd;
+};
 
 }  // namespace
 
@@ -253,26 +274,34 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
     if (!launcher) return;
     // The team's own memory of what it has seen picks the structures.
     bool hasTeamSlot = teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS;
+    const LaunchReach reach(world, launcher, maxRange);
 
-    // Where the team's nukes are aimed, gathered once: the search counts
-    // the nukes aimed at every candidate, and nothing changes while it
-    // looks (CountTargettedNukes).
+    // Where the team's nukes are aimed, gathered once and only when a point
+    // within reach needs counting: nothing changes while the search looks
+    // (CountTargettedNukes), and most searches find nothing within reach.
     std::vector<Vector3<Fixed>> aimPoints;
-    GatherAimPoints(teamId, aimPoints);
-    auto countAimed = [&aimPoints](Fixed longitude, Fixed latitude) {
+    bool gathered = false;
+    auto countAimed = [&](const Fixed &longitude, const Fixed &latitude) {
+        if (!gathered) {
+            GatherAimPoints(teamId, aimPoints);
+            gathered = true;
+        }
         return CountAimPointsAt(aimPoints, longitude, latitude);
     };
 
     std::vector<WorldObject *> candidates;
-    for (WorldObject *object : world->ObjectsInSlotOrder()) {
-        if (object->m_teamId != targetTeamId) continue;
-        if (!hasTeamSlot || !object->m_seen[teamId]) continue;
-        if (IsMovingObject(object->m_type)) continue;
-        if (!WithinRange(world, launcher, object->m_longitude, object->m_latitude, maxRange)) continue;
+    // Without a team slot no structure is remembered as seen.
+    if (hasTeamSlot) {
+        for (WorldObject *object : world->ObjectsInSlotOrder()) {
+            if (object->m_teamId != targetTeamId) continue;
+            if (!object->m_seen[teamId]) continue;
+            if (IsMovingObject(object->m_type)) continue;
+            if (!reach.Covers(object->m_longitude, object->m_latitude)) continue;
 
-        int aimed = countAimed(object->m_longitude, object->m_latitude);
-        int limit = object->m_type == TypeRadarStation ? MAX_AIMED_AT_RADAR : MAX_AIMED_AT_STRUCTURE;
-        if (aimed <= limit) candidates.push_back(object);
+            int aimed = countAimed(object->m_longitude, object->m_latitude);
+            int limit = object->m_type == TypeRadarStation ? MAX_AIMED_AT_RADAR : MAX_AIMED_AT_STRUCTURE;
+            if (aimed <= limit) candidates.push_back(object);
+        }
     }
 
     if (!candidates.empty()) {
@@ -286,24 +315,18 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
     }
 
     // IsFriend once per city owner: the search changes no team.
-    int friendly[WORLD_OBJECT_TEAM_SLOTS + 1];
-    for (int &known : friendly) known = -1;
-    auto isFriend = [&](int owner) {
-        if (owner < -1 || owner >= WORLD_OBJECT_TEAM_SLOTS) return world->IsFriend(teamId, owner);
-        int &known = friendly[owner + 1];
-        if (known < 0) known = world->IsFriend(teamId, owner) ? 1 : 0;
-        return known == 1;
-    };
+    FriendMemo friends(world, teamId);
 
-    // Of equal estimates the earlier city in the list stays chosen.
+    // Of equal estimates the earlier city in the list stays chosen. The
+    // cities are walked by their nodes, in list order.
     int best = CITY_TARGET_THRESHOLD;
-    for (int i = 0; i < world->m_cities.Size(); ++i) {
-        City *city = world->m_cities.GetData(i);
-        if (isFriend(city->m_teamId)) continue;
-        if (!WithinRange(world, launcher, city->m_longitude, city->m_latitude, maxRange)) continue;
+    for (LListNode<City *> *node = world->m_cities.m_head; node; node = node->m_next) {
+        City *city = node->m_data;
+        if (friends.IsFriend(city->m_teamId)) continue;
+        if (!reach.Covers(city->m_longitude, city->m_latitude)) continue;
 
         int aimed = countAimed(city->m_longitude, city->m_latitude);
-        int estimate = City::GetEstimatedPopulation(i, aimed);
+        int estimate = City::EstimatePopulation(city->m_population, aimed);
         if (estimate > best) {
             longitude = city->m_longitude;
             latitude = city->m_latitude;

@@ -163,7 +163,12 @@ int Team::CountUnitsTargeting(int objectId) const
 
 bool Team::HasTerritory(int territoryId) const
 {
-    return m_territories.FindData(territoryId) != -1;
+    // By its nodes: an indexed search would move the list's cursor for
+    // every territory owner asked about.
+    for (const LListNode<int> *node = m_territories.m_head; node; node = node->m_next) {
+        if (node->m_data == territoryId) return true;
+    }
+    return false;
 }
 
 void Team::AddTerritory(int territoryId)

@@ -174,14 +174,16 @@ int Team::CountEnemyStructuresSeen()
     World *world = GetAppSeam().GetWorld();
     if (!world || m_teamId < 0 || m_teamId >= WORLD_OBJECT_TEAM_SLOTS) return 0;
     int count = 0;
-    // The cheap tests first; none of them changes anything.
+    // The cheap tests first; none of them changes anything, so the friend
+    // test is asked once per owner.
+    FriendMemo friends(world, m_teamId);
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
         if (object->m_type != TypeSilo && object->m_type != TypeRadarStation &&
             object->m_type != TypeAirBase) {
             continue;
         }
         if (!object->m_visible[m_teamId] && !object->m_seen[m_teamId]) continue;
-        if (world->IsFriend(object->m_teamId, m_teamId)) continue;
+        if (friends.IsFriend(object->m_teamId)) continue;
         ++count;
     }
     return count;

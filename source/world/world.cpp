@@ -190,13 +190,58 @@ bool World::IsFriend(int teamA, int teamB)
     return a->m_allianceId == b->m_allianceId;
 }
 
+FriendMemo::FriendMemo(World *world, int teamId)
+    : m_world(world), m_teamId(teamId), m_haveOwn(false), m_ownAlliance(0)
+{
+    for (int i = 0; i <= WORLD_MAX_TEAMS; ++i) {
+        m_found[i] = false;
+        m_alliance[i] = 0;
+    }
+    for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
+        const int id = node->m_data->m_teamId;
+        if (!m_haveOwn && id == teamId) {
+            m_haveOwn = true;
+            m_ownAlliance = node->m_data->m_allianceId;
+        }
+        if (id < -1 || id >= WORLD_MAX_TEAMS || m_found[id + 1]) continue;
+        m_found[id + 1] = true;
+        m_alliance[id + 1] = node->m_data->m_allianceId;
+    }
+}
+
+bool FriendMemo::IsFriend(int otherTeamId)
+{
+    if (otherTeamId < -1 || otherTeamId >= WORLD_MAX_TEAMS) return m_world->IsFriend(m_teamId, otherTeamId);
+    return m_haveOwn && m_found[otherTeamId + 1] && m_alliance[otherTeamId + 1] == m_ownAlliance;
+}
+
 int World::GetTerritoryOwner(int territoryId)
 {
-    for (int i = 0; i < m_teams.Size(); ++i) {
-        Team *team = m_teams.GetData(i);
-        if (team->HasTerritory(territoryId)) return team->m_teamId;
+    // Walked by its nodes, like GetTeam: the computer player asks this for
+    // every territory on most of its steps.
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        if (node->m_data->HasTerritory(territoryId)) return node->m_data->m_teamId;
     }
     return -1;
+}
+
+void World::GetTerritoryOwners(int owners[WORLD_NUM_TERRITORIES])
+{
+    // The first team in list order holding a territory owns it, even a team
+    // whose id is -1.
+    bool found[WORLD_NUM_TERRITORIES];
+    for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
+        owners[j] = -1;
+        found[j] = false;
+    }
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        for (const LListNode<int> *held = node->m_data->m_territories.m_head; held; held = held->m_next) {
+            const int territory = held->m_data;
+            if (territory < 0 || territory >= WORLD_NUM_TERRITORIES || found[territory]) continue;
+            found[territory] = true;
+            owners[territory] = node->m_data->m_teamId;
+        }
+    }
 }
 
 int World::GetAlertLevel() const

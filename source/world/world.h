@@ -128,6 +128,25 @@ private:
     std::vector<bool> m_haveDistance;
 };
 
+// World::IsFriend of one team with each other team, from one walk over the
+// teams: for a search that changes no team or alliance while it looks.
+class FriendMemo
+{
+public:
+    FriendMemo(World *world, int teamId);
+    bool IsFriend(int otherTeamId);
+
+private:
+    World *m_world;
+    int m_teamId;
+    // The alliance of the first team of each id (as IsFriend finds it), by
+    // team id + 1.
+    bool m_found[WORLD_MAX_TEAMS + 1];
+    int m_alliance[WORLD_MAX_TEAMS + 1];
+    bool m_haveOwn;
+    int m_ownAlliance;
+};
+
 class World
 {
 public:
@@ -155,6 +174,8 @@ public:
     Team *GetMyTeam();
     bool IsFriend(int teamA, int teamB);
     int GetTerritoryOwner(int territoryId);
+    // GetTerritoryOwner of every territory, from one walk over the teams.
+    void GetTerritoryOwners(int owners[WORLD_NUM_TERRITORIES]);
 
     int GetAlertLevel() const;
     Fixed GetTimeScaleFactor() const;

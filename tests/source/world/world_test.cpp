@@ -321,6 +321,69 @@ TEST(World, FriendsShareAnAlliance)
     EXPECT_FALSE(world.IsFriend(0, -1));
 }
 
+// The memo keeps answers by team id + 1: ids at either end of the range,
+// ids past it and teams that do not exist must all get IsFriend's answer,
+// the first time and when asked again.
+TEST(World, FriendMemoGivesIsFriendsAnswerForEveryId)
+{
+    WorldHarness h;
+    World &world = *h.m_world;
+    Team *a = h.AddTeam(0, 0);
+    h.AddTeam(1, 1);
+    Team *c = h.AddTeam(2, 2);
+    Team *d = h.AddTeam(6, 6);
+    c->m_allianceId = a->m_allianceId;
+    d->m_allianceId = a->m_allianceId;
+
+    const int asking[] = { 0, 1, 6, 3, -1, WORLD_EVENT_TEAM_ID };
+    const int others[] = { -2, -1, 0, 1, 2, 3, 6, 7, WORLD_EVENT_TEAM_ID, 1000 };
+    for (int team : asking) {
+        FriendMemo memo(&world, team);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int other : others) {
+                EXPECT_EQ(memo.IsFriend(other), world.IsFriend(other, team))
+                    << "team " << team << " other " << other << " pass " << pass;
+            }
+        }
+    }
+}
+
+// One walk must pick, for each territory, the first team in list order that
+// holds it, as GetTerritoryOwner does: also when two teams hold the same
+// territory, when the holder's id is -1, and past ids nobody may hold.
+TEST(World, TerritoryOwnersFromOneWalkMatchEachOwner)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::vector<int>> held;   // per team (ids 0, 1, 2), in list order
+        int firstTeamId;
+    };
+    const Case cases[] = {
+        { "none held", { {}, {}, {} }, 0 },
+        { "one each", { { 0 }, { 1 }, { 2 } }, 0 },
+        { "shared, earlier team wins", { { 3, 1 }, { 1, 4 }, { 4, 3 } }, 0 },
+        { "first holder has id -1", { { 2, 5 }, { 5 }, { 2 } }, -1 },
+        { "ids outside the territories", { { -1, 6, 99 }, { 0, 6 }, { 5, -3 } }, 0 },
+    };
+    for (const Case &c : cases) {
+        WorldHarness h;
+        World &world = *h.m_world;
+        for (int t = 0; t < 3; ++t) {
+            Team *team = h.AddTeam(t, t);
+            team->m_territories.Empty();
+            for (int territory : c.held[t]) team->m_territories.PutDataAtEnd(territory);
+        }
+        world.m_teams.GetData(0)->m_teamId = c.firstTeamId;
+
+        int owners[WORLD_NUM_TERRITORIES];
+        world.GetTerritoryOwners(owners);
+        for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
+            EXPECT_EQ(owners[j], world.GetTerritoryOwner(j)) << c.name << " territory " << j;
+        }
+    }
+}
+
 TEST(World, TimeScaleStopsOnceTheGameIsOver)
 {
     WorldHarness h;
