@@ -232,8 +232,13 @@ void World::GetNearestObjects(int teamId, Fixed longitude, Fixed latitude, const
     // Each type's search on its own, as GetNearestObject makes it; an object
     // is of one type, so it takes part in one of them.
     Fixed nearest[MAX_TYPES];
-    for (int k = 0; k < numTypes; ++k) nearest[k] = MaxDistance();
-    for (WorldObject *object : ObjectsInSlotOrder()) {
+    unsigned typeSet = 0;
+    for (int k = 0; k < numTypes; ++k) {
+        nearest[k] = MaxDistance();
+        typeSet |= ObjectTypeBit(types[k]);
+    }
+    // The other types would be passed over below.
+    for (WorldObject *object : ObjectsOfTypes(typeSet)) {
         int k = 0;
         while (k < numTypes && types[k] != object->m_type) ++k;
         if (k == numTypes) continue;
