@@ -133,7 +133,13 @@ int BattleShip::GetTarget(Fixed range)
     // stays.
     int chosenId = -1;
     int chosenPriority = 0;
-    for (WorldObject *object : world->ObjectsInSlotOrder()) {
+    // Only the types it can attack: the others fail the odds test below,
+    // which nothing in the walk changes.
+    unsigned typeSet = World::ObjectTypeBit(NumObjectTypes);
+    for (int type = 0; type < NumObjectTypes; ++type) {
+        if (world->GetAttackOdds(TypeBattleShip, type, m_objectId) > 0) typeSet |= World::ObjectTypeBit(type);
+    }
+    for (WorldObject *object : world->ObjectsOfTypes(typeSet)) {
         if (object->m_teamId == WORLD_EVENT_TEAM_ID) continue;
         int priority = GetTargetPriority(object->m_type);
         if (chosenId != -1 && (!IsShipOrAircraftType(object->m_type) || priority >= chosenPriority)) {

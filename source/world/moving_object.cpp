@@ -414,7 +414,12 @@ int MovingObject::GetTarget(Fixed range)
 
     std::vector<int> inActionRange;
     std::vector<int> inReach;
-    for (WorldObject *candidate : world->ObjectsInSlotOrder()) {
+    // Only the types it can attack: the others fail the odds test below.
+    unsigned typeSet = World::ObjectTypeBit(NumObjectTypes);
+    for (int type = 0; type < NumObjectTypes; ++type) {
+        if (World::GetAttackOdds(m_type, type) > 0) typeSet |= World::ObjectTypeBit(type);
+    }
+    for (WorldObject *candidate : world->ObjectsOfTypes(typeSet)) {
         // The cheap tests first; none of them changes anything.
         if (candidate->m_teamId == WORLD_EVENT_TEAM_ID) continue;
         if (World::GetAttackOdds(m_type, candidate->m_type) <= 0) continue;

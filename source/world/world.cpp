@@ -88,6 +88,7 @@ int World::AddWorldObject(WorldObject *object)
     }
 
     int slot = m_objects.PutData(object);
+    ListObjectSlot(slot, object->m_type);
     int id = NextObjectId();
     object->m_objectId = id;
 
@@ -149,6 +150,7 @@ void World::RemoveWorldObject(int slot)
     WorldObject *object = m_objects.GetData(slot);
     m_objects.RemoveData(slot);
     if (object) {
+        UnlistObjectSlot(slot, object->m_type);
         int id = object->m_objectId;
         if (id >= 0 && !IsCityId(id)) {
             int index = SlotIndexOfId(id);

@@ -169,6 +169,15 @@ public:
     // Every object in "id order" (see WorldObjectSlotWalk):
     //   for (WorldObject *object : world->ObjectsInSlotOrder()) ...
     WorldObjectSlotWalk ObjectsInSlotOrder() { return WorldObjectSlotWalk(&m_objects); }
+    // A set of object types for ObjectsOfTypes: one bit per type, every
+    // value outside the type table shares the last bit.
+    static unsigned ObjectTypeBit(int type);
+    // The objects of the set's types, in slot order: exactly those that a
+    // walk of ObjectsInSlotOrder skipping the other types would reach, in
+    // its order, without visiting every slot. For searches only: the list
+    // is valid until the next call, and nothing may be added or removed
+    // while it is read.
+    const std::vector<WorldObject *> &ObjectsOfTypes(unsigned typeSet);
 
     Team *GetTeam(int teamId);
     Team *GetMyTeam();
@@ -440,6 +449,15 @@ private:
     // one read instead of a walk over every slot. Ids only grow and are never
     // reused; the slot is checked against the object's own id on every read.
     std::vector<int> m_objectSlots;
+
+    // The used slots of m_objects by type bit, each list in slot order,
+    // kept by AddWorldObject and RemoveWorldObject. A slot freed behind
+    // their back stays listed: ObjectsOfTypes checks each slot's object.
+    static const int OBJECT_TYPE_BITS = 15;
+    void ListObjectSlot(int slot, int type);
+    void UnlistObjectSlot(int slot, int type);
+    std::vector<int> m_slotsOfType[OBJECT_TYPE_BITS];
+    std::vector<WorldObject *> m_objectsOfTypes;
 };
 
 #endif

@@ -164,9 +164,15 @@ int World::CreateExplosion(int teamId, Fixed longitude, Fixed latitude, Fixed in
 
     // An object exactly on the radius is hit.
     Fixed radius = intensity / Fixed(INTENSITY_PER_DEGREE);
+    // A point whose squared distance surely exceeds this lies beyond the
+    // radius: Fixed::Sqrt comes out at most 1e-5 of the root below it, far
+    // less than the margin of 1e-3 of the radius plus 1e-3 degrees.
+    const double reach = radius.DoubleValue() * 1.001 + 1e-3;
+    const Fixed reachSqd(reach * reach);
     for (WorldObject *object : ObjectsInSlotOrder()) {
         if (object->m_type == TypeNuke || object->m_type == TypeExplosion) continue;
         if (object->m_life <= 0) continue;
+        if (IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, reachSqd)) continue;
         Fixed distance = GetDistance(longitude, latitude, object->m_longitude, object->m_latitude);
         if (distance > radius) continue;
 
@@ -190,6 +196,7 @@ int World::CreateExplosion(int teamId, Fixed longitude, Fixed latitude, Fixed in
     bool directHitAllowed = true;
     for (int i = 0; i < m_cities.Size(); ++i) {
         City *city = m_cities.GetData(i);
+        if (IsSurelyFartherSqd(longitude, latitude, city->m_longitude, city->m_latitude, reachSqd)) continue;
         Fixed distance = GetDistance(longitude, latitude, city->m_longitude, city->m_latitude);
         if (distance > radius) continue;
         if (city->NukeStrike(teamId, intensity, distance, directHitAllowed)) directHitAllowed = false;
@@ -232,8 +239,13 @@ void World::GetNearestObjects(int teamId, Fixed longitude, Fixed latitude, const
     // Each type's search on its own, as GetNearestObject makes it; an object
     // is of one type, so it takes part in one of them.
     Fixed nearest[MAX_TYPES];
-    for (int k = 0; k < numTypes; ++k) nearest[k] = MaxDistance();
-    for (WorldObject *object : ObjectsInSlotOrder()) {
+    unsigned typeSet = 0;
+    for (int k = 0; k < numTypes; ++k) {
+        nearest[k] = MaxDistance();
+        typeSet |= ObjectTypeBit(types[k]);
+    }
+    // The other types would be passed over below.
+    for (WorldObject *object : ObjectsOfTypes(typeSet)) {
         int k = 0;
         while (k < numTypes && types[k] != object->m_type) ++k;
         if (k == numTypes) continue;
