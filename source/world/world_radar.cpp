@@ -5,6 +5,8 @@
 
 #include "world/world.h"
 
+#include <vector>
+
 #include "app/game.h"
 #include "world/explosion.h"
 #include "world/gun_fire.h"
@@ -70,6 +72,26 @@ void RadarViewMasks(World &world, unsigned int masks[WORLD_OBJECT_TEAM_SLOTS])
             mask |= bit(other->m_teamId);
         }
         masks[viewer] = mask;
+    }
+}
+
+// A team's first sight of an object: the local player's warning about
+// enemy submarines and the computer players' events.
+void ReportFirstSighting(World &world, WorldObject *object, Team *viewerTeam, int alertLevel, AppSeam &app)
+{
+    int owner = object->m_teamId;
+    int viewer = viewerTeam->m_teamId;
+    if (viewer == world.m_myTeamId && object->m_type == TypeSub && owner != viewer && app.HasDockAttention()) {
+        app.SetStatusSubIcon("StatusIconSub");
+        app.SetStatusCaption(WORLD_PHRASE("tray_icon_enemy_subs_detected"));
+    }
+
+    if (alertLevel <= 3 && viewerTeam->m_type == TypeAI && owner != viewer) {
+        int eventType = SightingEventType(object, viewer);
+        if (eventType != -1) {
+            viewerTeam->AddEvent(eventType, object->m_objectId, owner, object->m_fleetId,
+                                 object->m_longitude, object->m_latitude);
+        }
     }
 }
 
@@ -184,52 +206,75 @@ void World::UpdateRadar()
     bool friendsSeeHiddenUnits = CurrentOptionValue("PermitDefection") == 0;
     AppSeam &app = GetAppSeam();
 
-    for (int i = 0; i < m_objects.Size(); ++i) {
-        if (!m_objects.ValidIndex(i)) continue;
-        WorldObject *object = m_objects.GetData(i);
+    // The viewers in list order with what the pass asks of each, read once:
+    // nothing in the pass adds, removes or renumbers teams.
+    struct Viewer
+    {
+        Team *team;
+        int id;
+        unsigned int mask;
+    };
+    Viewer listed[WORLD_MAX_TEAMS];
+    std::vector<Viewer> spilled;
+    int numViewers = 0;
+    // While every id is a team slot (AddTeam admits no other), the objects'
+    // per-team arrays are indexed without their checks, which could never
+    // fire; otherwise the checked arrays stop the pass as they always did.
+    bool allSlots = true;
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        if (!IsTeamSlot(node->m_data->m_teamId) || numViewers == WORLD_MAX_TEAMS) allSlots = false;
+        ++numViewers;
+    }
+    if (!allSlots) spilled.resize(static_cast<size_t>(numViewers));
+    Viewer *viewers = allSlots ? listed : spilled.data();
+    int at = 0;
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next, ++at) {
+        const int id = node->m_data->m_teamId;
+        viewers[at] = { node->m_data, id, IsTeamSlot(id) ? viewMasks[id] : 0u };
+    }
+
+    // One object's sightings; visible and seen are its arrays, checked or not.
+    auto sightObject = [&](WorldObject *object, unsigned int cellTeams, auto &visible, auto &seen) {
         int owner = object->m_teamId;
         bool worldEvent = owner == WORLD_EVENT_TEAM_ID;
-        int column, row;
-        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
-        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        const bool ownerSlot = !worldEvent && IsTeamSlot(owner);
+        // Asked at most once: the answer only changes in the object's update.
+        int hidden = -1;
 
-        // The teams walked by node: the loop below looks teams up itself.
-        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
-            Team *viewerTeam = node->m_data;
-            int viewer = viewerTeam->m_teamId;
-            object->m_visible[viewer] = false;
+        for (int v = 0; v < numViewers; ++v) {
+            Team *viewerTeam = viewers[v].team;
+            int viewer = viewers[v].id;
+            visible[viewer] = false;
 
             // World events are seen wherever they are.
             if (!worldEvent) {
-                if (IsTeamSlot(owner)) object->m_visible[owner] = true;
-                if (!seesCell(cellTeams, viewer)) continue;
+                if (ownerSlot) visible[owner] = true;
+                if ((cellTeams & viewers[v].mask) == 0) continue;
             }
 
             // A submerged submarine stays off other teams' radar.
-            bool sighted = !object->IsHiddenFrom() ||
+            if (hidden < 0) hidden = object->IsHiddenFrom() ? 1 : 0;
+            bool sighted = hidden == 0 ||
                            (friendsSeeHiddenUnits && IsFriend(owner, viewer)) ||
                            viewer == owner;
             if (!sighted) continue;
 
-            object->m_visible[viewer] = true;
-            bool firstSighting = !object->m_seen[viewer];
+            visible[viewer] = true;
+            if (!seen[viewer]) ReportFirstSighting(*this, object, viewerTeam, alertLevel, app);
+            seen[viewer] = true;
+        }
+    };
 
-            if (firstSighting && viewer == m_myTeamId && object->m_type == TypeSub &&
-                owner != viewer && app.HasDockAttention()) {
-                app.SetStatusSubIcon("StatusIconSub");
-                app.SetStatusCaption(WORLD_PHRASE("tray_icon_enemy_subs_detected"));
-            }
-
-            if (firstSighting && alertLevel <= 3 && viewerTeam->m_type == TypeAI &&
-                owner != viewer) {
-                int eventType = SightingEventType(object, viewer);
-                if (eventType != -1) {
-                    viewerTeam->AddEvent(eventType, object->m_objectId, owner, object->m_fleetId,
-                                         object->m_longitude, object->m_latitude);
-                }
-            }
-
-            object->m_seen[viewer] = true;
+    for (int i = 0; i < m_objects.Size(); ++i) {
+        if (!m_objects.ValidIndex(i)) continue;
+        WorldObject *object = m_objects.GetData(i);
+        int column, row;
+        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        if (allSlots) {
+            sightObject(object, cellTeams, object->m_visible.m_elements, object->m_seen.m_elements);
+        } else {
+            sightObject(object, cellTeams, object->m_visible, object->m_seen);
         }
     }
 }
