@@ -5,6 +5,7 @@
 
 #include "world/world.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "app/game.h"
@@ -153,59 +154,6 @@ void World::UpdateRadar()
         return IsTeamSlot(viewer) && (cellTeams & viewMasks[viewer]) != 0;
     };
 
-    for (int i = 0; i < m_gunfire.Size(); ++i) {
-        if (!m_gunfire.ValidIndex(i)) continue;
-        WorldObject *shot = m_gunfire.GetData(i);
-        int column, row;
-        m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, shot->m_radarCell, column, row);
-        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
-        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
-            int viewer = node->m_data->m_teamId;
-            shot->m_visible[viewer] = seesCell(cellTeams, viewer);
-        }
-    }
-
-    MapSeam &map = GetMapSeam();
-    int numPings = map.GetNumSonarPings();
-    for (int p = 0; p < numPings; ++p) {
-        Fixed longitude, latitude;
-        int pingTeamId;
-        map.GetSonarPing(p, longitude, latitude, pingTeamId);
-        if (IsTeamSlot(pingTeamId)) map.SetSonarPingVisible(p, pingTeamId, true);
-        int column, row;
-        m_radarGrid.GetIndices(longitude, latitude, column, row);
-        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
-        for (int t = 0; t < m_teams.Size(); ++t) {
-            int viewer = m_teams.GetData(t)->m_teamId;
-            if (viewer == pingTeamId) continue;
-            map.SetSonarPingVisible(p, viewer, seesCell(cellTeams, viewer));
-        }
-    }
-
-    // An explosion is seen by its own team and the team it was aimed at,
-    // by everybody when it was nuclear (it started above 30), and otherwise
-    // by radar.
-    for (int i = 0; i < m_explosions.Size(); ++i) {
-        if (!m_explosions.ValidIndex(i)) continue;
-        WorldObject *object = m_explosions.GetData(i);
-        const Explosion *explosion = dynamic_cast<const Explosion *>(object);
-        int column, row;
-        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
-        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
-        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
-            int viewer = node->m_data->m_teamId;
-            bool seen = viewer == object->m_teamId;
-            if (explosion) {
-                seen = seen || viewer == explosion->m_targetTeamId ||
-                       explosion->m_initialIntensity > Fixed(30);
-            }
-            object->m_visible[viewer] = seen || seesCell(cellTeams, viewer);
-        }
-    }
-
-    bool friendsSeeHiddenUnits = CurrentOptionValue("PermitDefection") == 0;
-    AppSeam &app = GetAppSeam();
-
     // The viewers in list order with what the pass asks of each, read once:
     // nothing in the pass adds, removes or renumbers teams.
     struct Viewer
@@ -232,6 +180,66 @@ void World::UpdateRadar()
         const int id = node->m_data->m_teamId;
         viewers[at] = { node->m_data, id, IsTeamSlot(id) ? viewMasks[id] : 0u };
     }
+
+    for (int i = 0; i < m_gunfire.Size(); ++i) {
+        if (!m_gunfire.ValidIndex(i)) continue;
+        WorldObject *shot = m_gunfire.GetData(i);
+        int column, row;
+        m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, shot->m_radarCell, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        for (int v = 0; v < numViewers; ++v) {
+            const bool seen = (cellTeams & viewers[v].mask) != 0;
+            if (allSlots) shot->m_visible.m_elements[viewers[v].id] = seen;
+            else shot->m_visible[viewers[v].id] = seen;
+        }
+    }
+
+    MapSeam &map = GetMapSeam();
+    int numPings = map.GetNumSonarPings();
+    for (int p = 0; p < numPings; ++p) {
+        Fixed longitude, latitude;
+        int pingTeamId;
+        map.GetSonarPing(p, longitude, latitude, pingTeamId);
+        if (IsTeamSlot(pingTeamId)) map.SetSonarPingVisible(p, pingTeamId, true);
+        int column, row;
+        m_radarGrid.GetIndices(longitude, latitude, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        for (int t = 0; t < m_teams.Size(); ++t) {
+            int viewer = m_teams.GetData(t)->m_teamId;
+            if (viewer == pingTeamId) continue;
+            map.SetSonarPingVisible(p, viewer, seesCell(cellTeams, viewer));
+        }
+    }
+
+    // An explosion is seen by its own team and the team it was aimed at,
+    // by everybody when it was nuclear (it started above 30), and otherwise
+    // by radar.
+    for (int i = 0; i < m_explosions.Size(); ++i) {
+        if (!m_explosions.ValidIndex(i)) continue;
+        WorldObject *object = m_explosions.GetData(i);
+        // Every explosion the world makes is exactly an Explosion; the
+        // general cast answers for anything else.
+        const Explosion *explosion = typeid(*object) == typeid(Explosion)
+                                         ? static_cast<const Explosion *>(object)
+                                         : dynamic_cast<const Explosion *>(object);
+        int column, row;
+        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        for (int v = 0; v < numViewers; ++v) {
+            int viewer = viewers[v].id;
+            bool seen = viewer == object->m_teamId;
+            if (explosion) {
+                seen = seen || viewer == explosion->m_targetTeamId ||
+                       explosion->m_initialIntensity > Fixed(30);
+            }
+            seen = seen || (cellTeams & viewers[v].mask) != 0;
+            if (allSlots) object->m_visible.m_elements[viewer] = seen;
+            else object->m_visible[viewer] = seen;
+        }
+    }
+
+    bool friendsSeeHiddenUnits = CurrentOptionValue("PermitDefection") == 0;
+    AppSeam &app = GetAppSeam();
 
     // One object's sightings; visible and seen are its arrays, checked or not.
     auto sightObject = [&](WorldObject *object, unsigned int cellTeams, auto &visible, auto &seen) {
