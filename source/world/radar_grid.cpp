@@ -111,13 +111,34 @@ void RadarGrid::StepDown(int column, int first, int last, int teamId)
     }
 }
 
+// The first of n counts that is 0; n when none is. A cell both discs share
+// is almost never 0 (only where a removal stopped there), so four counts are
+// looked at in one step.
+static int FirstZeroCount(const unsigned short *count, int n)
+{
+    const uint64_t ones = 0x0001000100010001ull;
+    const uint64_t highs = 0x8000800080008000ull;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t four;
+        std::memcpy(&four, count + i, sizeof four);
+        // A lane's high bit survives only if the lane is 0 or carries a
+        // borrow from a lower lane that is 0: either way a 0 lies in here.
+        if (((four - ones) & ~four & highs) != 0) break;
+    }
+    for (; i < n; ++i) {
+        if (count[i] == 0) return i;
+    }
+    return n;
+}
+
 void RadarGrid::KeepCovered(int column, int first, int last, int teamId)
 {
     if (first > last) return;
     unsigned short *count = ColumnRun(column, first, last, teamId);
     unsigned int *teams = ColumnTeams(column, first);
     const unsigned int bit = TeamBit(teamId);
-    for (int i = 0; i <= last - first; ++i) {
+    for (int i = FirstZeroCount(count, last - first + 1); i <= last - first; ++i) {
         if (count[i] == 0) {
             count[i] = 1;
             teams[i] |= bit;
