@@ -1,6 +1,8 @@
 #include "world/radar_grid.h"
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 // Every step below is rounded to Fixed in the order written: the cells a
 // disc covers must come out the same on every peer.
@@ -45,6 +47,8 @@ void RadarGrid::Initialise(int resolution, int numTeams)
     m_runCache.resize(RUN_CACHE_SIZE);
     m_spareRuns = RunSet();
     m_oldRunLast.assign(static_cast<size_t>(columns), -1);
+    FindEdges(columns, &RadarGrid::ColumnOf, *this, m_columnEdges);
+    FindEdges(GetNumRows(), &RadarGrid::RowOf, *this, m_rowEdges);
 }
 
 bool RadarGrid::IsGridTeam(int teamId) const
@@ -107,13 +111,34 @@ void RadarGrid::StepDown(int column, int first, int last, int teamId)
     }
 }
 
+// The first of n counts that is 0; n when none is. A cell both discs share
+// is almost never 0 (only where a removal stopped there), so four counts are
+// looked at in one step.
+static int FirstZeroCount(const unsigned short *count, int n)
+{
+    const uint64_t ones = 0x0001000100010001ull;
+    const uint64_t highs = 0x8000800080008000ull;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t four;
+        std::memcpy(&four, count + i, sizeof four);
+        // A lane's high bit survives only if the lane is 0 or carries a
+        // borrow from a lower lane that is 0: either way a 0 lies in here.
+        if (((four - ones) & ~four & highs) != 0) break;
+    }
+    for (; i < n; ++i) {
+        if (count[i] == 0) return i;
+    }
+    return n;
+}
+
 void RadarGrid::KeepCovered(int column, int first, int last, int teamId)
 {
     if (first > last) return;
     unsigned short *count = ColumnRun(column, first, last, teamId);
     unsigned int *teams = ColumnTeams(column, first);
     const unsigned int bit = TeamBit(teamId);
-    for (int i = 0; i <= last - first; ++i) {
+    for (int i = FirstZeroCount(count, last - first + 1); i <= last - first; ++i) {
         if (count[i] == 0) {
             count[i] = 1;
             teams[i] |= bit;
@@ -134,14 +159,6 @@ int RadarGrid::GetCellCoverage(int column, int row, int teamId) const
     if (!IsGridTeam(teamId)) return 0;
     if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
     return m_cells[CellIndex(column, row, teamId)];
-}
-
-unsigned int RadarGrid::GetCellTeamMask(int column, int row) const
-{
-    if (m_resolution <= 0) return 0;
-    if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
-    if (m_numTeams <= 0) return 0;
-    return m_cellTeams[CellIndex(column, row, 0)];
 }
 
 void RadarGrid::AddCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId)
@@ -401,32 +418,108 @@ void RadarGrid::MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColu
 
 void RadarGrid::GetIndices(Fixed longitude, Fixed latitude, int &column, int &row) const
 {
-    int columns = GetNumColumns();
-    int rows = GetNumRows();
-
-    column = ((longitude + Fixed(180)) / Fixed(360) * Fixed(columns)).IntValue();
-    row = ((latitude + Fixed(100)) / Fixed(200) * Fixed(rows)).IntValue();
-
-    if (column > columns - 1) column = columns - 1;
-    if (column < 0) column = 0;
-    if (row > rows - 1) row = rows - 1;
-    if (row < 0) row = 0;
+    column = ColumnOf(longitude);
+    row = RowOf(latitude);
 }
 
-void RadarGrid::GetIndices(Fixed longitude, Fixed latitude, CellMemo &memo, int &column, int &row) const
+int RadarGrid::ColumnOf(Fixed longitude) const
 {
-    const uint64_t longitudeBits = longitude.Bits();
-    const uint64_t latitudeBits = latitude.Bits();
-    if (!memo.filled || memo.resolution != m_resolution || memo.longitudeBits != longitudeBits ||
-        memo.latitudeBits != latitudeBits) {
-        GetIndices(longitude, latitude, memo.column, memo.row);
-        memo.filled = true;
-        memo.resolution = m_resolution;
-        memo.longitudeBits = longitudeBits;
-        memo.latitudeBits = latitudeBits;
+    int columns = GetNumColumns();
+    int column = ((longitude + Fixed(180)) / Fixed(360) * Fixed(columns)).IntValue();
+    if (column > columns - 1) column = columns - 1;
+    if (column < 0) column = 0;
+    return column;
+}
+
+int RadarGrid::RowOf(Fixed latitude) const
+{
+    int rows = GetNumRows();
+    int row = ((latitude + Fixed(100)) / Fixed(200) * Fixed(rows)).IntValue();
+    if (row > rows - 1) row = rows - 1;
+    if (row < 0) row = 0;
+    return row;
+}
+
+namespace {
+
+// Doubles in their order as unsigned keys, and back; -0 and +0 sit next to
+// each other and GetIndices treats them alike.
+uint64_t OrderKey(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
+}
+
+double FromOrderKey(uint64_t key)
+{
+    uint64_t bits = (key & 0x8000000000000000ull) ? key & ~0x8000000000000000ull : ~key;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+void RadarGrid::FindEdges(int cells, int (RadarGrid::*cellOf)(Fixed) const, const RadarGrid &grid,
+                          std::vector<double> &edges)
+{
+    edges.assign(static_cast<size_t>(cells), -std::numeric_limits<double>::infinity());
+    // Values are searched as Fixed holds them: rounding keeps the order, so
+    // the cell still only ever grows along the keys.
+    auto cellAt = [&](uint64_t key) {
+        uint64_t bits;
+        const double value = FromOrderKey(key);
+        std::memcpy(&bits, &value, sizeof bits);
+        return (grid.*cellOf)(Fixed::FromBits(bits));
+    };
+    const uint64_t lowest = OrderKey(-std::numeric_limits<double>::infinity());
+    const uint64_t highest = OrderKey(std::numeric_limits<double>::infinity());
+    for (int cell = 1; cell < cells; ++cell) {
+        // The least key in this cell or a later one; minus infinity lies in
+        // the first cell and infinity in the last.
+        uint64_t below = lowest;
+        uint64_t at = highest;
+        while (at - below > 1) {
+            const uint64_t middle = below + (at - below) / 2;
+            if (cellAt(middle) >= cell) at = middle;
+            else below = middle;
+        }
+        edges[static_cast<size_t>(cell)] = FromOrderKey(at);
     }
-    column = memo.column;
-    row = memo.row;
+}
+
+int RadarGrid::NearbyCell(const std::vector<double> &edges, int cell, double value)
+{
+    const int cells = static_cast<int>(edges.size());
+    if (cell < 0 || cell >= cells) return -1;
+    // Not a number fails every test below.
+    if (!(value >= edges[static_cast<size_t>(cell)])) {
+        if (cell > 0 && value >= edges[static_cast<size_t>(cell - 1)]) return cell - 1;
+        return -1;
+    }
+    if (cell + 1 < cells && value >= edges[static_cast<size_t>(cell + 1)]) {
+        if (cell + 2 >= cells || value < edges[static_cast<size_t>(cell + 2)]) return cell + 1;
+        return -1;
+    }
+    return cell;
+}
+
+void RadarGrid::FillMemo(Fixed longitude, Fixed latitude, CellMemo &memo) const
+{
+    // Every Fixed is rounded; anything else is placed the long way.
+    const bool rounded = ((longitude.Bits() | latitude.Bits()) & ~Fixed::ROUNDING_MASK) == 0;
+    const bool nearby = rounded && memo.filled && memo.resolution == m_resolution &&
+                        m_columnEdges.size() == static_cast<size_t>(GetNumColumns()) &&
+                        m_rowEdges.size() == static_cast<size_t>(GetNumRows());
+    int column = nearby ? NearbyCell(m_columnEdges, memo.column, longitude.DoubleValue()) : -1;
+    int row = nearby ? NearbyCell(m_rowEdges, memo.row, latitude.DoubleValue()) : -1;
+    memo.column = column >= 0 ? column : ColumnOf(longitude);
+    memo.row = row >= 0 ? row : RowOf(latitude);
+    memo.filled = true;
+    memo.resolution = m_resolution;
+    memo.longitudeBits = longitude.Bits();
+    memo.latitudeBits = latitude.Bits();
 }
 
 int RadarGrid::WrapColumn(int column) const

@@ -44,7 +44,13 @@ public:
     int GetCellCoverage(int column, int row, int teamId) const;
     // Bit t set for every team t whose count in the cell is not 0 (teams 0
     // to 31); 0 outside the grid.
-    unsigned int GetCellTeamMask(int column, int row) const;
+    unsigned int GetCellTeamMask(int column, int row) const
+    {
+        if (m_resolution <= 0 || m_numTeams <= 0) return 0;
+        if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
+        return m_cellTeams[static_cast<size_t>(column) * static_cast<size_t>(GetNumRows()) +
+                           static_cast<size_t>(row)];
+    }
 
     void AddCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId);
     void RemoveCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId);
@@ -70,7 +76,15 @@ public:
         int column = 0;
         int row = 0;
     };
-    void GetIndices(Fixed longitude, Fixed latitude, CellMemo &memo, int &column, int &row) const;
+    void GetIndices(Fixed longitude, Fixed latitude, CellMemo &memo, int &column, int &row) const
+    {
+        if (!memo.filled || memo.resolution != m_resolution || memo.longitudeBits != longitude.Bits() ||
+            memo.latitudeBits != latitude.Bits()) {
+            FillMemo(longitude, latitude, memo);
+        }
+        column = memo.column;
+        row = memo.row;
+    }
     // UpdateCoverage for a holder whose memo saw its old position last.
     void UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldRadius,
                         Fixed newLongitude, Fixed newLatitude, Fixed newRadius, int teamId,
@@ -117,6 +131,22 @@ private:
                   int teamId);
 
     bool IsGridTeam(int teamId) const;
+    // GetIndices for a memo that does not hold the point; a point still in
+    // the memo's cell or in a neighbour is placed by the edge tables.
+    void FillMemo(Fixed longitude, Fixed latitude, CellMemo &memo) const;
+    // GetIndices' column (row) of one coordinate, clamped.
+    int ColumnOf(Fixed longitude) const;
+    int RowOf(Fixed latitude) const;
+    // The least value GetIndices puts into each column (row) or a later one;
+    // the first is minus infinity. Each step of GetIndices only ever grows
+    // or keeps its input, so a column holds exactly the values from its
+    // edge up to the next one's, and a point between them is placed
+    // without the division.
+    static void FindEdges(int cells, int (RadarGrid::*cellOf)(Fixed) const, const RadarGrid &grid,
+                          std::vector<double> &edges);
+    // The cell of value among cell - 1, cell and cell + 1 by the edges; -1
+    // when it lies in none of them (or is not a number).
+    static int NearbyCell(const std::vector<double> &edges, int cell, double value);
     // CellCentreLongitude and CellCentreLatitude read from the tables.
     Fixed ColumnCentreLongitude(int column) const;
     Fixed RowCentreLatitude(int row) const;
@@ -149,6 +179,9 @@ private:
     // columns (a box reaches past both edges), rows over the map.
     std::vector<Fixed> m_columnCentres;
     std::vector<Fixed> m_rowCentres;
+    // FindEdges' tables.
+    std::vector<double> m_columnEdges;
+    std::vector<double> m_rowEdges;
     // DiscRuns' entries, one place per key (RunCacheSlot), and the place a
     // look-up takes instead of the entry it must keep.
     static constexpr unsigned int RUN_CACHE_SIZE = 4096;

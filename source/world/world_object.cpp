@@ -406,8 +406,18 @@ bool WorldObject::Update()
         delete order;
     }
 
+    // The per-team arrays all hold the team slots (the constructor), so a
+    // slot id is indexed without their checks; any other id meets them.
     for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
         int teamId = node->m_data->m_teamId;
+        if (teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS) {
+            if (!m_visible.m_elements[teamId]) continue;
+            m_lastKnownPosition.m_elements[teamId] = Vector3<Fixed>(m_longitude, m_latitude, Fixed(0));
+            m_lastKnownVelocity.m_elements[teamId] = m_vel;
+            m_lastSeenTime.m_elements[teamId] = m_ghostFadeTime;
+            m_lastSeenState.m_elements[teamId] = m_currentState;
+            continue;
+        }
         if (!m_visible[teamId]) continue;
         m_lastKnownPosition[teamId] = Vector3<Fixed>(m_longitude, m_latitude, Fixed(0));
         m_lastKnownVelocity[teamId] = m_vel;

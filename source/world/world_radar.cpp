@@ -5,6 +5,9 @@
 
 #include "world/world.h"
 
+#include <typeinfo>
+#include <vector>
+
 #include "app/game.h"
 #include "world/explosion.h"
 #include "world/gun_fire.h"
@@ -73,6 +76,26 @@ void RadarViewMasks(World &world, unsigned int masks[WORLD_OBJECT_TEAM_SLOTS])
     }
 }
 
+// A team's first sight of an object: the local player's warning about
+// enemy submarines and the computer players' events.
+void ReportFirstSighting(World &world, WorldObject *object, Team *viewerTeam, int alertLevel, AppSeam &app)
+{
+    int owner = object->m_teamId;
+    int viewer = viewerTeam->m_teamId;
+    if (viewer == world.m_myTeamId && object->m_type == TypeSub && owner != viewer && app.HasDockAttention()) {
+        app.SetStatusSubIcon("StatusIconSub");
+        app.SetStatusCaption(WORLD_PHRASE("tray_icon_enemy_subs_detected"));
+    }
+
+    if (alertLevel <= 3 && viewerTeam->m_type == TypeAI && owner != viewer) {
+        int eventType = SightingEventType(object, viewer);
+        if (eventType != -1) {
+            viewerTeam->AddEvent(eventType, object->m_objectId, owner, object->m_fleetId,
+                                 object->m_longitude, object->m_latitude);
+        }
+    }
+}
+
 } // namespace
 
 bool World::IsRadarVisible(Fixed longitude, Fixed latitude, int teamId)
@@ -131,15 +154,43 @@ void World::UpdateRadar()
         return IsTeamSlot(viewer) && (cellTeams & viewMasks[viewer]) != 0;
     };
 
+    // The viewers in list order with what the pass asks of each, read once:
+    // nothing in the pass adds, removes or renumbers teams.
+    struct Viewer
+    {
+        Team *team;
+        int id;
+        unsigned int mask;
+    };
+    Viewer listed[WORLD_MAX_TEAMS];
+    std::vector<Viewer> spilled;
+    int numViewers = 0;
+    // While every id is a team slot (AddTeam admits no other), the objects'
+    // per-team arrays are indexed without their checks, which could never
+    // fire; otherwise the checked arrays stop the pass as they always did.
+    bool allSlots = true;
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        if (!IsTeamSlot(node->m_data->m_teamId) || numViewers == WORLD_MAX_TEAMS) allSlots = false;
+        ++numViewers;
+    }
+    if (!allSlots) spilled.resize(static_cast<size_t>(numViewers));
+    Viewer *viewers = allSlots ? listed : spilled.data();
+    int at = 0;
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next, ++at) {
+        const int id = node->m_data->m_teamId;
+        viewers[at] = { node->m_data, id, IsTeamSlot(id) ? viewMasks[id] : 0u };
+    }
+
     for (int i = 0; i < m_gunfire.Size(); ++i) {
         if (!m_gunfire.ValidIndex(i)) continue;
         WorldObject *shot = m_gunfire.GetData(i);
         int column, row;
         m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, shot->m_radarCell, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
-        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
-            int viewer = node->m_data->m_teamId;
-            shot->m_visible[viewer] = seesCell(cellTeams, viewer);
+        for (int v = 0; v < numViewers; ++v) {
+            const bool seen = (cellTeams & viewers[v].mask) != 0;
+            if (allSlots) shot->m_visible.m_elements[viewers[v].id] = seen;
+            else shot->m_visible[viewers[v].id] = seen;
         }
     }
 
@@ -166,70 +217,72 @@ void World::UpdateRadar()
     for (int i = 0; i < m_explosions.Size(); ++i) {
         if (!m_explosions.ValidIndex(i)) continue;
         WorldObject *object = m_explosions.GetData(i);
-        const Explosion *explosion = dynamic_cast<const Explosion *>(object);
+        // Every explosion the world makes is exactly an Explosion; the
+        // general cast answers for anything else.
+        const Explosion *explosion = typeid(*object) == typeid(Explosion)
+                                         ? static_cast<const Explosion *>(object)
+                                         : dynamic_cast<const Explosion *>(object);
         int column, row;
         m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
-        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
-            int viewer = node->m_data->m_teamId;
+        for (int v = 0; v < numViewers; ++v) {
+            int viewer = viewers[v].id;
             bool seen = viewer == object->m_teamId;
             if (explosion) {
                 seen = seen || viewer == explosion->m_targetTeamId ||
                        explosion->m_initialIntensity > Fixed(30);
             }
-            object->m_visible[viewer] = seen || seesCell(cellTeams, viewer);
+            seen = seen || (cellTeams & viewers[v].mask) != 0;
+            if (allSlots) object->m_visible.m_elements[viewer] = seen;
+            else object->m_visible[viewer] = seen;
         }
     }
 
     bool friendsSeeHiddenUnits = CurrentOptionValue("PermitDefection") == 0;
     AppSeam &app = GetAppSeam();
 
-    for (int i = 0; i < m_objects.Size(); ++i) {
-        if (!m_objects.ValidIndex(i)) continue;
-        WorldObject *object = m_objects.GetData(i);
+    // One object's sightings; visible and seen are its arrays, checked or not.
+    auto sightObject = [&](WorldObject *object, unsigned int cellTeams, auto &visible, auto &seen) {
         int owner = object->m_teamId;
         bool worldEvent = owner == WORLD_EVENT_TEAM_ID;
-        int column, row;
-        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
-        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        const bool ownerSlot = !worldEvent && IsTeamSlot(owner);
+        // Asked at most once: the answer only changes in the object's update.
+        int hidden = -1;
 
-        // The teams walked by node: the loop below looks teams up itself.
-        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
-            Team *viewerTeam = node->m_data;
-            int viewer = viewerTeam->m_teamId;
-            object->m_visible[viewer] = false;
+        for (int v = 0; v < numViewers; ++v) {
+            Team *viewerTeam = viewers[v].team;
+            int viewer = viewers[v].id;
+            visible[viewer] = false;
 
             // World events are seen wherever they are.
             if (!worldEvent) {
-                if (IsTeamSlot(owner)) object->m_visible[owner] = true;
-                if (!seesCell(cellTeams, viewer)) continue;
+                if (ownerSlot) visible[owner] = true;
+                if ((cellTeams & viewers[v].mask) == 0) continue;
             }
 
             // A submerged submarine stays off other teams' radar.
-            bool sighted = !object->IsHiddenFrom() ||
+            if (hidden < 0) hidden = object->IsHiddenFrom() ? 1 : 0;
+            bool sighted = hidden == 0 ||
                            (friendsSeeHiddenUnits && IsFriend(owner, viewer)) ||
                            viewer == owner;
             if (!sighted) continue;
 
-            object->m_visible[viewer] = true;
-            bool firstSighting = !object->m_seen[viewer];
+            visible[viewer] = true;
+            if (!seen[viewer]) ReportFirstSighting(*this, object, viewerTeam, alertLevel, app);
+            seen[viewer] = true;
+        }
+    };
 
-            if (firstSighting && viewer == m_myTeamId && object->m_type == TypeSub &&
-                owner != viewer && app.HasDockAttention()) {
-                app.SetStatusSubIcon("StatusIconSub");
-                app.SetStatusCaption(WORLD_PHRASE("tray_icon_enemy_subs_detected"));
-            }
-
-            if (firstSighting && alertLevel <= 3 && viewerTeam->m_type == TypeAI &&
-                owner != viewer) {
-                int eventType = SightingEventType(object, viewer);
-                if (eventType != -1) {
-                    viewerTeam->AddEvent(eventType, object->m_objectId, owner, object->m_fleetId,
-                                         object->m_longitude, object->m_latitude);
-                }
-            }
-
-            object->m_seen[viewer] = true;
+    for (int i = 0; i < m_objects.Size(); ++i) {
+        if (!m_objects.ValidIndex(i)) continue;
+        WorldObject *object = m_objects.GetData(i);
+        int column, row;
+        m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
+        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        if (allSlots) {
+            sightObject(object, cellTeams, object->m_visible.m_elements, object->m_seen.m_elements);
+        } else {
+            sightObject(object, cellTeams, object->m_visible, object->m_seen);
         }
     }
 }

@@ -536,6 +536,64 @@ TEST(RadarGrid, RememberedCellsAnswerOnlyForTheSamePointAndResolution)
     }
 }
 
+// A memo carried along a walk places a point from the cell it held before
+// when the point is near; the walk passes every cell edge closely, both
+// ways, in steps of the smallest difference Fixed keeps, with jumps of
+// several cells and values that are no numbers at all in between.
+TEST(RadarGrid, RememberedCellsFollowAPointAcrossEveryEdge)
+{
+    struct Case
+    {
+        int resolution;
+        bool alongLongitude;
+    };
+    const Case cases[] = { { 1, true }, { 1, false }, { 2, true }, { 2, false }, { 3, true } };
+    // Fixed drops the last four bits, so sixteen neighbouring doubles make
+    // one step.
+    auto near = [](double value, int steps) {
+        const double towards = steps < 0 ? -INFINITY : INFINITY;
+        for (int i = 0; i < 16 * std::abs(steps); ++i) value = std::nextafter(value, towards);
+        return Fixed(value);
+    };
+    for (const Case &c : cases) {
+        RadarGrid grid;
+        grid.Initialise(c.resolution, TEAMS);
+        const int cells = c.alongLongitude ? grid.GetNumColumns() : grid.GetNumRows();
+        const double span = c.alongLongitude ? 360.0 : 200.0;
+        const double start = c.alongLongitude ? -180.0 : -100.0;
+        std::vector<Fixed> walk;
+        for (int edge = 0; edge <= cells; ++edge) {
+            const double at = start + span * edge / cells;
+            for (int step = -3; step <= 3; ++step) walk.push_back(near(at, step));
+            if (edge % 7 == 3) walk.push_back(Fixed(at + 2.5 * span / cells));
+            if (edge % 11 == 5) walk.push_back(Fixed(std::nan("")));
+        }
+        walk.push_back(Fixed(INFINITY));
+        walk.push_back(Fixed(-0.0));
+        walk.push_back(Fixed(0.0));
+        walk.push_back(Fixed(-INFINITY));
+        const Fixed other(12.25);
+        for (int pass = 0; pass < 2; ++pass) {
+            RadarGrid::CellMemo memo;
+            for (size_t i = 0; i < walk.size(); ++i) {
+                const Fixed &value = pass == 0 ? walk[i] : walk[walk.size() - 1 - i];
+                const Fixed longitude = c.alongLongitude ? value : other;
+                const Fixed latitude = c.alongLongitude ? other : value;
+                int expectedColumn, expectedRow;
+                grid.GetIndices(longitude, latitude, expectedColumn, expectedRow);
+                int column = -1, row = -1;
+                grid.GetIndices(longitude, latitude, memo, column, row);
+                if (column != expectedColumn || row != expectedRow) {
+                    ADD_FAILURE() << "resolution " << c.resolution << (c.alongLongitude ? " longitude " : " latitude ")
+                                  << value << " pass " << pass << ": " << column << "," << row << " instead of "
+                                  << expectedColumn << "," << expectedRow;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 TEST(RadarGrid, CountsStopAtTheirLimitsInsteadOfWrapping)
 {
     std::unique_ptr<RadarGrid> grid(NewWorldGrid());
