@@ -113,10 +113,14 @@ bool MovingObject::Update()
         m_positionHistory.RemoveData(m_maxHistorySize);
     }
 
+    // The sightings fade in one walk over the teams: nothing between here
+    // and the end of the step reads or writes this object's sightings.
     for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
         int t = node->m_data->m_teamId;
-        m_lastSeenTime[t] = m_lastSeenTime[t] - tick;
-        if (m_lastSeenTime[t] < Fixed(0)) m_lastSeenTime[t] = Fixed(0);
+        Fixed &lastSeen = m_lastSeenTime[t];
+        lastSeen = lastSeen - tick;
+        if (lastSeen < Fixed(0)) lastSeen = Fixed(0);
+        if (lastSeen <= Fixed(0)) m_seen[t] = false;
     }
 
     if (m_landingBaseId != -1) {
@@ -149,11 +153,6 @@ bool MovingObject::Update()
                 Land(m_landingBaseId);
             }
         }
-    }
-
-    for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
-        int t = node->m_data->m_teamId;
-        if (m_lastSeenTime[t] <= Fixed(0)) m_seen[t] = false;
     }
 
     return WorldObject::Update();

@@ -157,7 +157,13 @@ public:
     int GetTerritoryOwner(int territoryId);
 
     int GetAlertLevel() const;
-    Fixed GetTimeScaleFactor() const;
+    Fixed GetTimeScaleFactor() const
+    {
+        // Every moving object asks on every step: inside the tick the held
+        // winner answers without the game's lookup.
+        if (m_tickWinnerHeld) return m_tickWinner != -1 ? Fixed(0) : Fixed(m_timeScaleFactor);
+        return TimeScaleFactorOutsideTick();
+    }
     // The whole part of the value; the tick sets the member itself.
     void SetTimeScaleFactor(Fixed value);
     Fixed GetUnitScaleFactor() const;
@@ -361,6 +367,7 @@ public:
     // The local team hit landmark cityIndex (0 to 15).
     void RecordCityNuked(int cityIndex, int teamId);
 
+    Fixed TimeScaleFactorOutsideTick() const;
     int m_timeScaleFactor;
     // The game's winner as the tick found it: only the game's own update at
     // the tick's end decides the game, so the rules read it once, not for
