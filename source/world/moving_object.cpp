@@ -283,8 +283,11 @@ void MovingObject::SetWaypoint(Fixed &longitude, Fixed &latitude)
 
     if (m_movementType == MovementTypeAir) {
         World *world = TheWorld();
-        if (world->GetDistanceSqd(m_longitude, m_latitude, longitude, latitude, true) >
-            world->GetSeamDistanceSqd(m_longitude, m_latitude, longitude, latitude)) {
+        // The way across the date line is only worked out when it may be
+        // the shorter.
+        Fixed direct = world->GetDistanceSqd(m_longitude, m_latitude, longitude, latitude, true);
+        if (!World::IsSeamSurelyLongerSqd(m_longitude - longitude, m_latitude - latitude, direct) &&
+            direct > world->GetSeamDistanceSqd(m_longitude, m_latitude, longitude, latitude)) {
             Vector3<Fixed> target(longitude, latitude, Fixed(0));
             Vector3<Fixed> start(m_longitude, m_latitude, Fixed(0));
             Fixed crossLongitude, crossLatitude;

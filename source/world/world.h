@@ -6,6 +6,7 @@
 // per lock-step update. The only member that differs between peers is
 // m_myTeamId.
 
+#include <cmath>
 #include <vector>
 
 #include "math/fixed.h"
@@ -190,6 +191,21 @@ public:
         const double seam = (eastWest > 0.0 ? eastWest * eastWest : 0.0) * 0.5 + dy * dy * 0.5;
         if (seam < lowest) lowest = seam;
         return lowest * (1.0 - 1e-9) - distanceSqd.DoubleValue() > 1e-6;
+    }
+    // True only when the way across the date line between two points surely
+    // comes out longer than directSqd, their straight way squared, by far
+    // more than the comparisons' tolerance; dx and dy are the points'
+    // differences. Whichever side of the seam that way takes, its two
+    // east-west legs add up to at least 360 - |dx| and its north-south legs
+    // to |dy|, so its length squared is at least half the sum of those
+    // squares. False decides nothing.
+    static bool IsSeamSurelyLongerSqd(const Fixed &dx, const Fixed &dy, const Fixed &directSqd)
+    {
+        const double eastWest = 360.0 - std::fabs(dx.DoubleValue());
+        if (!(eastWest > 0.0)) return false;
+        const double northSouth = dy.DoubleValue();
+        const double seamLowerBound = (eastWest * eastWest + northSouth * northSouth) * 0.5;
+        return seamLowerBound * (1.0 - 1e-9) - directSqd.DoubleValue() > 1e-6;
     }
     // The way across the date line alone: the sum of the squares of its two
     // legs (not the square of their sum).
