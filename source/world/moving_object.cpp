@@ -170,7 +170,7 @@ bool MovingObject::MoveToWaypoint()
 
     if (m_targetLongitude == Fixed(0) || m_targetLatitude == Fixed(0)) return true;
 
-    Fixed before = world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
+    Fixed before = DistanceToWaypoint(world);
     Fixed newLongitude, newLatitude, distance;
     CalculateNewPosition(newLongitude, newLatitude, distance);
 
@@ -203,7 +203,27 @@ bool MovingObject::MoveToWaypoint()
     }
     m_longitude = newLongitude;
     m_latitude = newLatitude;
+    // distance was measured from here to the waypoint as it stands now.
+    m_waypointDistance.valid = true;
+    m_waypointDistance.longitude = m_longitude;
+    m_waypointDistance.latitude = m_latitude;
+    m_waypointDistance.targetLongitude = m_targetLongitude;
+    m_waypointDistance.targetLatitude = m_targetLatitude;
+    m_waypointDistance.distance = distance;
     return false;
+}
+
+Fixed MovingObject::DistanceToWaypoint(World *world)
+{
+    // The patterns, not the tolerance: the memo stands for these exact inputs.
+    const WaypointDistanceMemo &memo = m_waypointDistance;
+    if (memo.valid && memo.longitude.Bits() == m_longitude.Bits() &&
+        memo.latitude.Bits() == m_latitude.Bits() &&
+        memo.targetLongitude.Bits() == m_targetLongitude.Bits() &&
+        memo.targetLatitude.Bits() == m_targetLatitude.Bits()) {
+        return memo.distance;
+    }
+    return world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
 }
 
 void MovingObject::CalculateNewPosition(Fixed &newLongitude, Fixed &newLatitude, Fixed &newDistance)
