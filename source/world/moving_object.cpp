@@ -484,13 +484,15 @@ void MovingObject::Ping()
     Fixed reachSqd = GetActionRangeSqd();
     for (WorldObject *found : world->ObjectsInSlotOrder()) {
         if (!IsMovingObject(found->m_type) || found == this) continue;
-        MovingObject *ship = dynamic_cast<MovingObject *>(found);
-        if (!ship || ship->m_movementType != MovementTypeSea) continue;
-        if (IsTeamSlot(m_teamId) && ship->m_visible[m_teamId]) continue;
-        if (ship->m_teamId == m_teamId) continue;
-        if (reachSqd < world->GetDistanceSqd(m_longitude, m_latitude, ship->m_longitude, ship->m_latitude)) {
+        // The tests on what every object has come before the costly cast;
+        // none of them changes anything, so their order decides nothing.
+        if (IsTeamSlot(m_teamId) && found->m_visible[m_teamId]) continue;
+        if (found->m_teamId == m_teamId) continue;
+        if (reachSqd < world->GetDistanceSqd(m_longitude, m_latitude, found->m_longitude, found->m_latitude)) {
             continue;
         }
+        MovingObject *ship = dynamic_cast<MovingObject *>(found);
+        if (!ship || ship->m_movementType != MovementTypeSea) continue;
 
         for (int i = 0; i < world->m_teams.Size(); ++i) {
             int x = world->m_teams.GetData(i)->m_teamId;
