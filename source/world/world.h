@@ -171,11 +171,30 @@ public:
 
     // --- distances, sailability and sea routes (world_geometry.cpp) --------------
     // Squared distance in degrees: the shorter of the straight way and the
-    // way across the date line, unless ignoreSeam.
+    // way across the date line, unless ignoreSeam. Defined here because the
+    // tick asks millions of times. Most pairs lie far too close together for
+    // the way across the date line to compete, and that way costs a division. When its lower bound beats the straight way
+    // by far more than rounding could ever make up, the straight way is the
+    // answer the full comparison would give; the bound only decides whether
+    // to skip, never what is returned.
     Fixed GetDistanceSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
-                         const Fixed &lat2, bool ignoreSeam = false) const;
+                         const Fixed &lat2, bool ignoreSeam = false) const
+    {
+        const Fixed dx = long1 - long2;
+        const Fixed dy = lat1 - lat2;
+        const Fixed direct = dx * dx + dy * dy;
+        if (ignoreSeam || IsSeamSurelyLongerSqd(dx, dy, direct)) return direct;
+        return ShorterWithSeamSqd(long1, lat1, long2, lat2, direct);
+    }
     Fixed GetDistance(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
-                      const Fixed &lat2, bool ignoreSeam = false) const;
+                      const Fixed &lat2, bool ignoreSeam = false) const
+    {
+        return Fixed::Sqrt(GetDistanceSqd(long1, lat1, long2, lat2, ignoreSeam));
+    }
+    // The shorter of direct and the way across the date line; a tie goes
+    // across.
+    Fixed ShorterWithSeamSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
+                             const Fixed &lat2, const Fixed &direct) const;
     // True only when GetDistanceSqd (either way round) surely comes out
     // larger than distanceSqd by far more than the comparisons' tolerance:
     // a search may then pass over the pair without paying for the distance.
