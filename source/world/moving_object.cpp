@@ -113,10 +113,14 @@ bool MovingObject::Update()
         m_positionHistory.RemoveData(m_maxHistorySize);
     }
 
+    // The sightings fade in one walk over the teams: nothing between here
+    // and the end of the step reads or writes this object's sightings.
     for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
         int t = node->m_data->m_teamId;
-        m_lastSeenTime[t] = m_lastSeenTime[t] - tick;
-        if (m_lastSeenTime[t] < Fixed(0)) m_lastSeenTime[t] = Fixed(0);
+        Fixed &lastSeen = m_lastSeenTime[t];
+        lastSeen = lastSeen - tick;
+        if (lastSeen < Fixed(0)) lastSeen = Fixed(0);
+        if (lastSeen <= Fixed(0)) m_seen[t] = false;
     }
 
     if (m_landingBaseId != -1) {
@@ -151,11 +155,6 @@ bool MovingObject::Update()
         }
     }
 
-    for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
-        int t = node->m_data->m_teamId;
-        if (m_lastSeenTime[t] <= Fixed(0)) m_seen[t] = false;
-    }
-
     return WorldObject::Update();
 }
 
@@ -171,7 +170,7 @@ bool MovingObject::MoveToWaypoint()
 
     if (m_targetLongitude == Fixed(0) || m_targetLatitude == Fixed(0)) return true;
 
-    Fixed before = world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
+    Fixed before = DistanceToWaypoint(world);
     Fixed newLongitude, newLatitude, distance;
     CalculateNewPosition(newLongitude, newLatitude, distance);
 
@@ -204,7 +203,27 @@ bool MovingObject::MoveToWaypoint()
     }
     m_longitude = newLongitude;
     m_latitude = newLatitude;
+    // distance was measured from here to the waypoint as it stands now.
+    m_waypointDistance.valid = true;
+    m_waypointDistance.longitude = m_longitude;
+    m_waypointDistance.latitude = m_latitude;
+    m_waypointDistance.targetLongitude = m_targetLongitude;
+    m_waypointDistance.targetLatitude = m_targetLatitude;
+    m_waypointDistance.distance = distance;
     return false;
+}
+
+Fixed MovingObject::DistanceToWaypoint(World *world)
+{
+    // The patterns, not the tolerance: the memo stands for these exact inputs.
+    const WaypointDistanceMemo &memo = m_waypointDistance;
+    if (memo.valid && memo.longitude.Bits() == m_longitude.Bits() &&
+        memo.latitude.Bits() == m_latitude.Bits() &&
+        memo.targetLongitude.Bits() == m_targetLongitude.Bits() &&
+        memo.targetLatitude.Bits() == m_targetLatitude.Bits()) {
+        return memo.distance;
+    }
+    return world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
 }
 
 void MovingObject::CalculateNewPosition(Fixed &newLongitude, Fixed &newLatitude, Fixed &newDistance)
@@ -284,8 +303,11 @@ void MovingObject::SetWaypoint(Fixed &longitude, Fixed &latitude)
 
     if (m_movementType == MovementTypeAir) {
         World *world = TheWorld();
-        if (world->GetDistanceSqd(m_longitude, m_latitude, longitude, latitude, true) >
-            world->GetSeamDistanceSqd(m_longitude, m_latitude, longitude, latitude)) {
+        // The way across the date line is only worked out when it may be
+        // the shorter.
+        Fixed direct = world->GetDistanceSqd(m_longitude, m_latitude, longitude, latitude, true);
+        if (!World::IsSeamSurelyLongerSqd(m_longitude - longitude, m_latitude - latitude, direct) &&
+            direct > world->GetSeamDistanceSqd(m_longitude, m_latitude, longitude, latitude)) {
             Vector3<Fixed> target(longitude, latitude, Fixed(0));
             Vector3<Fixed> start(m_longitude, m_latitude, Fixed(0));
             Fixed crossLongitude, crossLatitude;
@@ -467,13 +489,15 @@ void MovingObject::Ping()
     Fixed reachSqd = GetActionRangeSqd();
     for (WorldObject *found : world->ObjectsInSlotOrder()) {
         if (!IsMovingObject(found->m_type) || found == this) continue;
-        MovingObject *ship = dynamic_cast<MovingObject *>(found);
-        if (!ship || ship->m_movementType != MovementTypeSea) continue;
-        if (IsTeamSlot(m_teamId) && ship->m_visible[m_teamId]) continue;
-        if (ship->m_teamId == m_teamId) continue;
-        if (reachSqd < world->GetDistanceSqd(m_longitude, m_latitude, ship->m_longitude, ship->m_latitude)) {
+        // The tests on what every object has come before the costly cast;
+        // none of them changes anything, so their order decides nothing.
+        if (IsTeamSlot(m_teamId) && found->m_visible[m_teamId]) continue;
+        if (found->m_teamId == m_teamId) continue;
+        if (reachSqd < world->GetDistanceSqd(m_longitude, m_latitude, found->m_longitude, found->m_latitude)) {
             continue;
         }
+        MovingObject *ship = dynamic_cast<MovingObject *>(found);
+        if (!ship || ship->m_movementType != MovementTypeSea) continue;
 
         for (int i = 0; i < world->m_teams.Size(); ++i) {
             int x = world->m_teams.GetData(i)->m_teamId;

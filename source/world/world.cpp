@@ -257,10 +257,9 @@ int World::GetAlertLevel() const
     return 5 - minutes / 6;
 }
 
-Fixed World::GetTimeScaleFactor() const
+Fixed World::TimeScaleFactorOutsideTick() const
 {
-    const int winner = m_tickWinnerHeld ? m_tickWinner : CurrentWinner();
-    if (winner != -1) return Fixed(0);
+    if (CurrentWinner() != -1) return Fixed(0);
     return Fixed(m_timeScaleFactor);
 }
 

@@ -6,6 +6,7 @@
 // per lock-step update. The only member that differs between peers is
 // m_myTeamId.
 
+#include <cmath>
 #include <vector>
 
 #include "math/fixed.h"
@@ -187,18 +188,43 @@ public:
     void GetTerritoryOwners(int owners[WORLD_NUM_TERRITORIES]);
 
     int GetAlertLevel() const;
-    Fixed GetTimeScaleFactor() const;
+    Fixed GetTimeScaleFactor() const
+    {
+        // Every moving object asks on every step: inside the tick the held
+        // winner answers without the game's lookup.
+        if (m_tickWinnerHeld) return m_tickWinner != -1 ? Fixed(0) : Fixed(m_timeScaleFactor);
+        return TimeScaleFactorOutsideTick();
+    }
     // The whole part of the value; the tick sets the member itself.
     void SetTimeScaleFactor(Fixed value);
     Fixed GetUnitScaleFactor() const;
 
     // --- distances, sailability and sea routes (world_geometry.cpp) --------------
     // Squared distance in degrees: the shorter of the straight way and the
-    // way across the date line, unless ignoreSeam.
+    // way across the date line, unless ignoreSeam. Defined here because the
+    // tick asks millions of times. Most pairs lie far too close together for
+    // the way across the date line to compete, and that way costs a division. When its lower bound beats the straight way
+    // by far more than rounding could ever make up, the straight way is the
+    // answer the full comparison would give; the bound only decides whether
+    // to skip, never what is returned.
     Fixed GetDistanceSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
-                         const Fixed &lat2, bool ignoreSeam = false) const;
+                         const Fixed &lat2, bool ignoreSeam = false) const
+    {
+        const Fixed dx = long1 - long2;
+        const Fixed dy = lat1 - lat2;
+        const Fixed direct = dx * dx + dy * dy;
+        if (ignoreSeam || IsSeamSurelyLongerSqd(dx, dy, direct)) return direct;
+        return ShorterWithSeamSqd(long1, lat1, long2, lat2, direct);
+    }
     Fixed GetDistance(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
-                      const Fixed &lat2, bool ignoreSeam = false) const;
+                      const Fixed &lat2, bool ignoreSeam = false) const
+    {
+        return Fixed::Sqrt(GetDistanceSqd(long1, lat1, long2, lat2, ignoreSeam));
+    }
+    // The shorter of direct and the way across the date line; a tie goes
+    // across.
+    Fixed ShorterWithSeamSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
+                             const Fixed &lat2, const Fixed &direct) const;
     // True only when GetDistanceSqd (either way round) surely comes out
     // larger than distanceSqd by far more than the comparisons' tolerance:
     // a search may then pass over the pair without paying for the distance.
@@ -214,6 +240,21 @@ public:
         const double seam = (eastWest > 0.0 ? eastWest * eastWest : 0.0) * 0.5 + dy * dy * 0.5;
         if (seam < lowest) lowest = seam;
         return lowest * (1.0 - 1e-9) - distanceSqd.DoubleValue() > 1e-6;
+    }
+    // True only when the way across the date line between two points surely
+    // comes out longer than directSqd, their straight way squared, by far
+    // more than the comparisons' tolerance; dx and dy are the points'
+    // differences. Whichever side of the seam that way takes, its two
+    // east-west legs add up to at least 360 - |dx| and its north-south legs
+    // to |dy|, so its length squared is at least half the sum of those
+    // squares. False decides nothing.
+    static bool IsSeamSurelyLongerSqd(const Fixed &dx, const Fixed &dy, const Fixed &directSqd)
+    {
+        const double eastWest = 360.0 - std::fabs(dx.DoubleValue());
+        if (!(eastWest > 0.0)) return false;
+        const double northSouth = dy.DoubleValue();
+        const double seamLowerBound = (eastWest * eastWest + northSouth * northSouth) * 0.5;
+        return seamLowerBound * (1.0 - 1e-9) - directSqd.DoubleValue() > 1e-6;
     }
     // The way across the date line alone: the sum of the squares of its two
     // legs (not the square of their sum).
@@ -398,6 +439,7 @@ public:
     // The local team hit landmark cityIndex (0 to 15).
     void RecordCityNuked(int cityIndex, int teamId);
 
+    Fixed TimeScaleFactorOutsideTick() const;
     int m_timeScaleFactor;
     // The game's winner as the tick found it: only the game's own update at
     // the tick's end decides the game, so the rules read it once, not for

@@ -144,37 +144,11 @@ Fixed World::MaxDistance()
 
 // --- distances -----------------------------------------------------------------
 
-Fixed World::GetDistanceSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
-                            const Fixed &lat2, bool ignoreSeam) const
+Fixed World::ShorterWithSeamSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
+                                const Fixed &lat2, const Fixed &direct) const
 {
-    const Fixed dx = long1 - long2;
-    const Fixed dy = lat1 - lat2;
-    const Fixed direct = dx * dx + dy * dy;
-    if (ignoreSeam) return direct;
-
-    // Most pairs lie far too close together for the way across the date
-    // line to compete, and it costs a division. Whichever side of the seam
-    // it takes, its two east-west legs add up to at least 360 - |dx|, so its
-    // length squared is at least ((360 - |dx|)^2 + dy^2) / 2; when that bound
-    // beats the straight way by far more than rounding could ever make up,
-    // the straight way is the answer the full comparison would give. The
-    // bound only decides whether to skip, never what is returned.
-    const double eastWest = 360.0 - std::fabs(dx.DoubleValue());
-    if (eastWest > 0.0) {
-        const double northSouth = dy.DoubleValue();
-        const double seamLowerBound = (eastWest * eastWest + northSouth * northSouth) * 0.5;
-        if (seamLowerBound * (1.0 - 1e-9) - direct.DoubleValue() > 1e-6) return direct;
-    }
-
-    // A tie goes across the seam.
     const Fixed seam = GetSeamDistanceSqd(long1, lat1, long2, lat2);
     return seam <= direct ? seam : direct;
-}
-
-Fixed World::GetDistance(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
-                         const Fixed &lat2, bool ignoreSeam) const
-{
-    return Fixed::Sqrt(GetDistanceSqd(long1, lat1, long2, lat2, ignoreSeam));
 }
 
 Fixed World::GetSeamDistanceSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,

@@ -132,7 +132,8 @@ void World::UpdateObjects(bool tracking)
     for (int slot = 0; slot < m_objects.Size(); ++slot) {
         if (!m_objects.ValidIndex(slot)) continue;
         WorldObject *object = m_objects.GetData(slot);
-        ProfileSection section(WorldObject::GetTypeName(object->m_type));
+        // The type's name only matters to a running profiler.
+        ProfileSection section(g_profiler ? WorldObject::GetTypeName(object->m_type) : "");
 
         Fixed oldLongitude = object->m_longitude;
         Fixed oldLatitude = object->m_latitude;

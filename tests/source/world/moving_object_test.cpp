@@ -156,6 +156,70 @@ TEST(MovingObject, ArrivalDependsOnTheKindOfMovement)
     }
 }
 
+TEST(MovingObject, AStepAfterTheUnitOrItsWaypointMovedMeasuresFromWhereTheyAreNow)
+{
+    // A ship at one degree a second, time scale 1, no turning, takes a step
+    // east from (10, 10) towards (20, 10); then the case moves something
+    // and the next step's arrival needs the distance it starts from. Each
+    // moved case arrives only when measured afresh (drawing away inside a
+    // degree): a distance kept from the first step would say "not yet".
+    struct Case
+    {
+        const char *what;
+        bool moveUnit;
+        double unitLongitude, unitLatitude;
+        bool moveTarget;
+        double targetLongitude, targetLatitude;
+        bool arrives;
+    };
+    const Case cases[] = {
+        { "nothing moved", false, 0, 0, false, 0, 0, false },
+        { "waypoint moved behind the ship", false, 0, 0, true, 9.6, 10, true },
+        { "waypoint moved north", false, 0, 0, true, 10.1, 10.5, true },
+        { "ship moved past its waypoint", true, 20.5, 10, false, 0, 0, true },
+        { "ship moved north of its waypoint", true, 20, 10.5, true, 19.95, 10, true },
+    };
+    for (const Case &c : cases) {
+        WorldHarness h;
+        h.m_world->m_timeScaleFactor = 1;
+        TestPlane ship(-1);
+        ship.m_movementType = MovementTypeSea;
+        ship.m_turnRate = Fixed(0);
+        ship.SetPosition(Fixed(10), Fixed(10));
+        ship.m_vel = Vector3<Fixed>(Fixed(1), Fixed(0), Fixed(0));
+        Fixed longitude(20), latitude(10);
+        ship.SetWaypoint(longitude, latitude);
+        ASSERT_FALSE(ship.MoveToWaypoint()) << c.what;
+
+        if (c.moveUnit) ship.SetPosition(Fixed(c.unitLongitude), Fixed(c.unitLatitude));
+        if (c.moveTarget) {
+            ship.m_targetLongitude = Fixed(c.targetLongitude);
+            ship.m_targetLatitude = Fixed(c.targetLatitude);
+        }
+
+        // The same unit in the same place, never stepped before.
+        TestPlane fresh(-1);
+        fresh.m_movementType = MovementTypeSea;
+        fresh.m_turnRate = Fixed(0);
+        fresh.SetPosition(ship.m_longitude, ship.m_latitude);
+        fresh.m_vel = ship.m_vel;
+        fresh.m_range = ship.m_range;
+        fresh.m_targetLongitude = ship.m_targetLongitude;
+        fresh.m_targetLatitude = ship.m_targetLatitude;
+
+        bool arrived = ship.MoveToWaypoint();
+        EXPECT_EQ(fresh.MoveToWaypoint(), arrived) << c.what;
+        EXPECT_EQ(arrived, c.arrives) << c.what;
+        EXPECT_EQ(ship.m_longitude.Bits(), fresh.m_longitude.Bits()) << c.what;
+        EXPECT_EQ(ship.m_latitude.Bits(), fresh.m_latitude.Bits()) << c.what;
+
+        // Once more from where the second step ended.
+        if (arrived) continue;
+        EXPECT_EQ(ship.MoveToWaypoint(), fresh.MoveToWaypoint()) << c.what;
+        EXPECT_EQ(ship.m_longitude.Bits(), fresh.m_longitude.Bits()) << c.what;
+    }
+}
+
 TEST(MovingObject, AUnitOutOfFuelIsRemovedByTheTick)
 {
     struct Case { double range; int removedOnTick; };
