@@ -4,7 +4,9 @@
 
 #include "world/battle_ship.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "misc/debug_utils.h"
 #include "world/fleet.h"
@@ -13,6 +15,7 @@
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
 #include "world/world_access.h"
+#include "world/world_object_index.h"
 
 namespace {
 
@@ -128,36 +131,55 @@ int BattleShip::GetTarget(Fixed range)
     Team *team = world->GetTeam(m_teamId);
     Fixed rangeSqd = range * range;
 
+    // Every object it may take, from the types it can attack (the others
+    // fail the odds test, which nothing here changes), type by type.
+    // World::GetAttackOdds asks the firing object itself when it exists.
+    WorldObject *self = world->GetWorldObject(m_objectId);
+    unsigned typeSet = World::ObjectTypeBit(NumObjectTypes);
+    for (int type = 0; type < NumObjectTypes; ++type) {
+        int odds = self ? self->GetAttackOdds(type) : World::GetAttackOdds(TypeBattleShip, type);
+        if (odds > 0) typeSet |= World::ObjectTypeBit(type);
+    }
+    struct Candidate
+    {
+        int slot;
+        int objectId;
+        int type;
+        bool operator<(const Candidate &other) const { return slot < other.slot; }
+    };
+    std::vector<Candidate> candidates;
+    for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
+        if (!(typeSet & (1u << bit))) continue;
+        ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *object) {
+            if (object->m_teamId == WORLD_EVENT_TEAM_ID) return;
+            if (!object->m_visible[m_teamId]) return;
+            // Out of range for certain: the range test below would refuse it.
+            if (World::IsSurelyFartherSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude,
+                                          rangeSqd)) {
+                return;
+            }
+            if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) return;
+            if (world->IsFriend(object->m_teamId, m_teamId)) return;
+            if (world->GetAttackOdds(TypeBattleShip, object->m_type, m_objectId) <= 0) return;
+            Fixed distanceSqd = world->GetDistanceSqd(m_longitude, m_latitude, object->m_longitude,
+                                                      object->m_latitude);
+            if (!(rangeSqd > distanceSqd)) return;
+            candidates.push_back(Candidate{slot, object->m_objectId, object->m_type});
+        });
+    }
+
     // Once a candidate is held, only a ship, aircraft or base of a strictly
     // better priority replaces it, so among equals the first in slot order
     // stays.
+    std::sort(candidates.begin(), candidates.end());
     int chosenId = -1;
     int chosenPriority = 0;
-    // Only the types it can attack: the others fail the odds test below,
-    // which nothing in the walk changes.
-    unsigned typeSet = World::ObjectTypeBit(NumObjectTypes);
-    for (int type = 0; type < NumObjectTypes; ++type) {
-        if (world->GetAttackOdds(TypeBattleShip, type, m_objectId) > 0) typeSet |= World::ObjectTypeBit(type);
-    }
-    for (WorldObject *object : world->ObjectsOfTypes(typeSet)) {
-        if (object->m_teamId == WORLD_EVENT_TEAM_ID) continue;
-        int priority = GetTargetPriority(object->m_type);
-        if (chosenId != -1 && (!IsShipOrAircraftType(object->m_type) || priority >= chosenPriority)) {
+    for (const Candidate &candidate : candidates) {
+        int priority = GetTargetPriority(candidate.type);
+        if (chosenId != -1 && (!IsShipOrAircraftType(candidate.type) || priority >= chosenPriority)) {
             continue;
         }
-        if (!object->m_visible[m_teamId]) continue;
-        // Out of range for certain: the range test below would refuse it.
-        if (World::IsSurelyFartherSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude,
-                                      rangeSqd)) {
-            continue;
-        }
-        if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) continue;
-        if (world->IsFriend(object->m_teamId, m_teamId)) continue;
-        if (world->GetAttackOdds(TypeBattleShip, object->m_type, m_objectId) <= 0) continue;
-        Fixed distanceSqd = world->GetDistanceSqd(m_longitude, m_latitude, object->m_longitude,
-                                                  object->m_latitude);
-        if (!(rangeSqd > distanceSqd)) continue;
-        chosenId = object->m_objectId;
+        chosenId = candidate.objectId;
         chosenPriority = priority;
     }
     return chosenId;

@@ -5,7 +5,9 @@
 
 #include "world/moving_object.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "math/random_number.h"
@@ -14,6 +16,7 @@
 #include "world/sea_test.h"
 #include "world/team.h"
 #include "world/world.h"
+#include "world/world_object_index.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
@@ -434,39 +437,44 @@ int MovingObject::GetTarget(Fixed range)
     Fixed actionRangeSqd = GetActionRangeSqd();
     Fixed rangeSqd = range * range;
 
-    std::vector<int> inActionRange;
-    std::vector<int> inReach;
-    // Only the types it can attack: the others fail the odds test below.
+    // Only the types it can attack (the others fail the odds test), type
+    // by type; what is taken is put back into slot order below.
     unsigned typeSet = World::ObjectTypeBit(NumObjectTypes);
     for (int type = 0; type < NumObjectTypes; ++type) {
         if (World::GetAttackOdds(m_type, type) > 0) typeSet |= World::ObjectTypeBit(type);
     }
-    for (WorldObject *candidate : world->ObjectsOfTypes(typeSet)) {
-        // The cheap tests first; none of them changes anything.
-        if (candidate->m_teamId == WORLD_EVENT_TEAM_ID) continue;
-        if (World::GetAttackOdds(m_type, candidate->m_type) <= 0) continue;
-        if (!hasTeamSlot || !candidate->m_visible[m_teamId]) continue;
-        // Beyond both ranges for certain: neither list would take it.
-        if (World::IsSurelyFartherSqd(m_longitude, m_latitude, candidate->m_longitude, candidate->m_latitude,
-                                      actionRangeSqd) &&
-            World::IsSurelyFartherSqd(m_longitude, m_latitude, candidate->m_longitude, candidate->m_latitude,
-                                      rangeSqd)) {
-            continue;
-        }
-        if (HasCeasefire(team, candidate->m_teamId)) continue;
-        if (world->IsFriend(candidate->m_teamId, m_teamId)) continue;
+    std::vector<std::pair<int, int>> inActionRangeBySlot;
+    std::vector<std::pair<int, int>> inReachBySlot;
+    for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
+        if (!(typeSet & (1u << bit))) continue;
+        ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *candidate) {
+            // The cheap tests first; none of them changes anything.
+            if (candidate->m_teamId == WORLD_EVENT_TEAM_ID) return;
+            if (World::GetAttackOdds(m_type, candidate->m_type) <= 0) return;
+            if (!hasTeamSlot || !candidate->m_visible[m_teamId]) return;
+            // Beyond both ranges for certain: neither list would take it.
+            if (World::IsSurelyFartherSqd(m_longitude, m_latitude, candidate->m_longitude,
+                                          candidate->m_latitude, actionRangeSqd) &&
+                World::IsSurelyFartherSqd(m_longitude, m_latitude, candidate->m_longitude,
+                                          candidate->m_latitude, rangeSqd)) {
+                return;
+            }
+            if (HasCeasefire(team, candidate->m_teamId)) return;
+            if (world->IsFriend(candidate->m_teamId, m_teamId)) return;
 
-        Fixed distance = world->GetDistanceSqd(m_longitude, m_latitude, candidate->m_longitude,
-                                               candidate->m_latitude);
-        if (actionRangeSqd > distance) inActionRange.push_back(candidate->m_objectId);
-        else if (rangeSqd > distance) inReach.push_back(candidate->m_objectId);
+            Fixed distance = world->GetDistanceSqd(m_longitude, m_latitude, candidate->m_longitude,
+                                                   candidate->m_latitude);
+            if (actionRangeSqd > distance) inActionRangeBySlot.emplace_back(slot, candidate->m_objectId);
+            else if (rangeSqd > distance) inReachBySlot.emplace_back(slot, candidate->m_objectId);
+        });
     }
-
     // One draw when a list is used, none otherwise: every peer draws alike.
-    const std::vector<int> &chosen = inActionRange.empty() ? inReach : inActionRange;
+    std::vector<std::pair<int, int>> &chosen = inActionRangeBySlot.empty() ? inReachBySlot : inActionRangeBySlot;
     if (chosen.empty()) return -1;
+    // Slot order, as one walk over every object would have listed them.
+    std::sort(chosen.begin(), chosen.end());
     uint32_t draw = SyncRandom();
-    return chosen[draw % static_cast<uint32_t>(chosen.size())];
+    return chosen[draw % static_cast<uint32_t>(chosen.size())].second;
 }
 
 void MovingObject::Ping()

@@ -170,15 +170,17 @@ public:
     // Every object in "id order" (see WorldObjectSlotWalk):
     //   for (WorldObject *object : world->ObjectsInSlotOrder()) ...
     WorldObjectSlotWalk ObjectsInSlotOrder() { return WorldObjectSlotWalk(&m_objects); }
-    // A set of object types for ObjectsOfTypes: one bit per type, every
-    // value outside the type table shares the last bit.
-    static unsigned ObjectTypeBit(int type);
-    // The objects of the set's types, in slot order: exactly those that a
-    // walk of ObjectsInSlotOrder skipping the other types would reach, in
-    // its order, without visiting every slot. For searches only: the list
-    // is valid until the next call, and nothing may be added or removed
-    // while it is read.
-    const std::vector<WorldObject *> &ObjectsOfTypes(unsigned typeSet);
+    // Object types by bit, for searches that want only a few of them: one
+    // bit per type, every value outside the type table shares the last.
+    static const int OBJECT_TYPE_BITS = 15;
+    static int ObjectTypeBitIndex(int type)
+    {
+        return type >= 0 && type < OBJECT_TYPE_BITS - 1 ? type : OBJECT_TYPE_BITS - 1;
+    }
+    static unsigned ObjectTypeBit(int type) { return 1u << ObjectTypeBitIndex(type); }
+    // The slots listed under a type bit, in slot order (see
+    // ForEachObjectOfTypeBit in world_object_index.h).
+    const std::vector<int> &SlotsOfTypeBit(int bit) const { return m_slotsOfType[bit]; }
 
     Team *GetTeam(int teamId);
     Team *GetMyTeam();
@@ -494,12 +496,10 @@ private:
 
     // The used slots of m_objects by type bit, each list in slot order,
     // kept by AddWorldObject and RemoveWorldObject. A slot freed behind
-    // their back stays listed: ObjectsOfTypes checks each slot's object.
-    static const int OBJECT_TYPE_BITS = 15;
+    // their back stays listed: the walk checks each slot's object.
     void ListObjectSlot(int slot, int type);
     void UnlistObjectSlot(int slot, int type);
     std::vector<int> m_slotsOfType[OBJECT_TYPE_BITS];
-    std::vector<WorldObject *> m_objectsOfTypes;
 };
 
 #endif

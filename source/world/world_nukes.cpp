@@ -16,6 +16,7 @@
 #include "world/team.h"
 #include "world/world_message.h"
 #include "world/world_object.h"
+#include "world/world_object_index.h"
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/interface_seam.h"
@@ -244,22 +245,26 @@ void World::GetNearestObjects(int teamId, Fixed longitude, Fixed latitude, const
         nearest[k] = MaxDistance();
         typeSet |= ObjectTypeBit(types[k]);
     }
-    // The other types would be passed over below.
-    for (WorldObject *object : ObjectsOfTypes(typeSet)) {
-        int k = 0;
-        while (k < numTypes && types[k] != object->m_type) ++k;
-        if (k == numTypes) continue;
-        int owner = object->m_teamId;
-        if (enemies && !object->m_visible[teamId]) continue;
-        if (IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, nearest[k])) continue;
-        if (IsFriend(teamId, owner) == enemies) continue;
-        if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) continue;
+    // Only the objects of the types asked for, type by type: each answer
+    // depends only on its own type's objects, met in slot order as before.
+    for (int bit = 0; bit < OBJECT_TYPE_BITS; ++bit) {
+        if (!(typeSet & (1u << bit))) continue;
+        ForEachObjectOfTypeBit(*this, bit, [&](int, WorldObject *object) {
+            int k = 0;
+            while (k < numTypes && types[k] != object->m_type) ++k;
+            if (k == numTypes) return;
+            int owner = object->m_teamId;
+            if (enemies && !object->m_visible[teamId]) return;
+            if (IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, nearest[k])) return;
+            if (IsFriend(teamId, owner) == enemies) return;
+            if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) return;
 
-        Fixed distance = GetDistanceSqd(longitude, latitude, object->m_longitude, object->m_latitude);
-        if (distance < nearest[k]) {
-            nearest[k] = distance;
-            answers[k] = object->m_objectId;
-        }
+            Fixed distance = GetDistanceSqd(longitude, latitude, object->m_longitude, object->m_latitude);
+            if (distance < nearest[k]) {
+                nearest[k] = distance;
+                answers[k] = object->m_objectId;
+            }
+        });
     }
     // A type asked for twice shares the first one's answer.
     for (int k = 0; k < numTypes; ++k) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "world/explosion.h"
@@ -250,6 +251,35 @@ TEST(GunFire, TheTickStrikesOnArrivalAndDropsShellsOutOfRange)
             EXPECT_EQ(blasts[0].initialIntensity, 10);
         }
     }
+}
+
+TEST(GunFire, TheTrailKeepsTheTenNewestSamplesNewestFirst)
+{
+    // At game speed 20 a sample is taken on every step; a full trail reuses
+    // its oldest sample for the newest.
+    Gunnery g;
+    g.world.m_timeScaleFactor = 20;
+    TestShip *target = g.AddShip(ENEMY_TEAM, 40, 0);
+    GunFire shell(Fixed(1000));
+    shell.SetTeamId(FIRER_TEAM);
+    shell.SetPosition(Fixed(0), Fixed(0));
+    shell.SetTargetObjectId(target->m_objectId);
+
+    std::vector<std::pair<double, double>> positions;   // where each step began
+    for (int step = 1; step <= 14; ++step) {
+        positions.emplace_back(shell.m_longitude.DoubleValue(), shell.m_latitude.DoubleValue());
+        ASSERT_FALSE(shell.Update()) << "arrived at step " << step;
+
+        const int kept = step < 10 ? step : 10;
+        ASSERT_EQ(shell.m_positionHistory.Size(), kept) << "step " << step;
+        for (int i = 0; i < kept; ++i) {
+            const Vector3<Fixed> *sample = shell.m_positionHistory.GetData(i);
+            const std::pair<double, double> &expected = positions[positions.size() - 1 - i];
+            EXPECT_EQ(sample->x.DoubleValue(), expected.first) << "step " << step << ", sample " << i;
+            EXPECT_EQ(sample->y.DoubleValue(), expected.second) << "step " << step << ", sample " << i;
+        }
+    }
+    EXPECT_NE(positions.front(), positions.back());
 }
 
 TEST(GunFire, TheTrailIsDrawnOnTheNearSideOfTheDateLine)

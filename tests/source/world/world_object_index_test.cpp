@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "world/world_object.h"
+#include "world/world_object_index.h"
 #include "world_harness.h"
 
 namespace {
@@ -31,24 +32,31 @@ int SlotOf(World &world, WorldObject *object)
     return -1;
 }
 
-std::vector<int> IdsOfTypes(World &world, unsigned typeSet)
+// The ids and slots the type bit's list gives, as "id@slot".
+std::vector<std::string> ListedUnder(World &world, int bit)
 {
-    std::vector<int> ids;
-    for (WorldObject *object : world.ObjectsOfTypes(typeSet)) ids.push_back(object->m_objectId);
-    return ids;
+    std::vector<std::string> found;
+    ForEachObjectOfTypeBit(world, bit, [&](int slot, WorldObject *object) {
+        found.push_back(std::to_string(object->m_objectId) + "@" + std::to_string(slot));
+    });
+    return found;
 }
 
-// What the full walk gives for the same set.
-std::vector<int> IdsOfTheWalk(World &world, unsigned typeSet)
+// What the full walk gives for the same bit.
+std::vector<std::string> WalkedOfBit(World &world, int bit)
 {
-    std::vector<int> ids;
-    for (WorldObject *object : world.ObjectsInSlotOrder()) {
-        if (typeSet & World::ObjectTypeBit(object->m_type)) ids.push_back(object->m_objectId);
+    std::vector<std::string> found;
+    for (int slot = 0; slot < world.m_objects.Size(); ++slot) {
+        if (!world.m_objects.ValidIndex(slot)) continue;
+        WorldObject *object = world.m_objects.GetData(slot);
+        if (object && World::ObjectTypeBitIndex(object->m_type) == bit) {
+            found.push_back(std::to_string(object->m_objectId) + "@" + std::to_string(slot));
+        }
     }
-    return ids;
+    return found;
 }
 
-TEST(WorldObjectIndex, TypedListsGiveTheWalksObjectsInItsOrder)
+TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
 {
     const int OUTSIDE = 99;   // no type of the table: listed with every other such value
     const Case cases[] = {
@@ -70,13 +78,6 @@ TEST(WorldObjectIndex, TypedListsGiveTheWalksObjectsInItsOrder)
         { "a value outside the table",
           { { Step::Add, OUTSIDE }, { Step::Add, TypeSilo }, { Step::Add, -3 }, { Step::Remove, 0 },
             { Step::Add, TypeSilo } } },
-    };
-    const unsigned sets[] = {
-        World::ObjectTypeBit(TypeSilo),
-        World::ObjectTypeBit(TypeNuke) | World::ObjectTypeBit(TypeBomber) | World::ObjectTypeBit(TypeFighter),
-        World::ObjectTypeBit(TypeSub) | World::ObjectTypeBit(TypeCarrier),
-        World::ObjectTypeBit(OUTSIDE),
-        ~0u,
     };
 
     for (const Case &c : cases) {
@@ -102,9 +103,10 @@ TEST(WorldObjectIndex, TypedListsGiveTheWalksObjectsInItsOrder)
             }
             added[step.value] = nullptr;
         }
-        for (unsigned set : sets) {
-            EXPECT_EQ(IdsOfTypes(world, set), IdsOfTheWalk(world, set)) << c.name << ", set " << set;
+        for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
+            EXPECT_EQ(ListedUnder(world, bit), WalkedOfBit(world, bit)) << c.name << ", bit " << bit;
         }
+        EXPECT_EQ(World::ObjectTypeBitIndex(OUTSIDE), World::ObjectTypeBitIndex(-3));
     }
 }
 
