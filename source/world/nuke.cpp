@@ -117,21 +117,6 @@ private:
     Fixed m_rangeSqd;
 };
 
-// Calls visit with every object in slot order, as ObjectsInSlotOrder walks
-// them, for a search that adds and removes no object while it walks: the
-// bound is read once.
-template <class Visit>
-void ForEachObjectInSlotOrder(World *world, Visit visit)
-{
-    const FastDArray<WorldObject *> &objects = world->m_objects;
-    const int size = objects.Size();
-    for (int slot = 0; slot < size; ++slot) {
-        if (!objects.ValidIndex(slot)) continue;
-        WorldObject *object = objects.GetData(slot);
-        if (object) visit(object);
-    }
-}
-
 }  // namespace
 
 Nuke::Nuke()
@@ -307,16 +292,16 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
     std::vector<WorldObject *> candidates;
     // Without a team slot no structure is remembered as seen.
     if (hasTeamSlot) {
-        ForEachObjectInSlotOrder(world, [&](WorldObject *object) {
-            if (object->m_teamId != targetTeamId) return;
-            if (!object->m_seen[teamId]) return;
-            if (IsMovingObject(object->m_type)) return;
-            if (!reach.Covers(object->m_longitude, object->m_latitude)) return;
+        for (WorldObject *object : world->ObjectsInSlotOrder()) {
+            if (object->m_teamId != targetTeamId) continue;
+            if (!object->m_seen[teamId]) continue;
+            if (IsMovingObject(object->m_type)) continue;
+            if (!reach.Covers(object->m_longitude, object->m_latitude)) continue;
 
             int aimed = countAimed(object->m_longitude, object->m_latitude);
             int limit = object->m_type == TypeRadarStation ? MAX_AIMED_AT_RADAR : MAX_AIMED_AT_STRUCTURE;
             if (aimed <= limit) candidates.push_back(object);
-        });
+        }
     }
 
     if (!candidates.empty()) {
@@ -329,22 +314,15 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
         return;
     }
 
-    // IsFriend once per team id, before the walk: the search changes no
-    // team. Owners outside the team range are asked as they come.
+    // IsFriend once per city owner: the search changes no team.
     FriendMemo friends(world, teamId);
-    bool friendly[WORLD_MAX_TEAMS + 1];
-    for (int owner = -1; owner < WORLD_MAX_TEAMS; ++owner) friendly[owner + 1] = friends.IsFriend(owner);
-    auto isFriend = [&](int owner) {
-        if (owner < -1 || owner >= WORLD_MAX_TEAMS) return friends.IsFriend(owner);
-        return friendly[owner + 1];
-    };
 
     // Of equal estimates the earlier city in the list stays chosen. The
     // cities are walked by their nodes, in list order.
     int best = CITY_TARGET_THRESHOLD;
     for (LListNode<City *> *node = world->m_cities.m_head; node; node = node->m_next) {
         City *city = node->m_data;
-        if (isFriend(city->m_teamId)) continue;
+        if (friends.IsFriend(city->m_teamId)) continue;
         if (!reach.Covers(city->m_longitude, city->m_latitude)) continue;
 
         int aimed = countAimed(city->m_longitude, city->m_latitude);
@@ -374,8 +352,8 @@ void Nuke::GatherAimPoints(int teamId, std::vector<Vector3<Fixed>> &points)
             points.push_back(Vector3<Fixed>(order->m_longitude, order->m_latitude, Fixed(0)));
         }
     };
-    ForEachObjectInSlotOrder(world, [&](WorldObject *object) {
-        if (object->m_teamId != teamId) return;
+    for (WorldObject *object : world->ObjectsInSlotOrder()) {
+        if (object->m_teamId != teamId) continue;
         switch (object->m_type) {
         case TypeNuke: {
             MovingObject *nuke = dynamic_cast<MovingObject *>(object);
@@ -400,7 +378,7 @@ void Nuke::GatherAimPoints(int teamId, std::vector<Vector3<Fixed>> &points)
         default:
             break;
         }
-    });
+    }
 }
 
 int Nuke::CountAimPointsAt(const std::vector<Vector3<Fixed>> &points, Fixed longitude, Fixed latitude)
