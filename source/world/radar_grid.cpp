@@ -487,33 +487,39 @@ void RadarGrid::FindEdges(int cells, int (RadarGrid::*cellOf)(Fixed) const, cons
         }
         edges[static_cast<size_t>(cell)] = FromOrderKey(at);
     }
+    edges.push_back(std::numeric_limits<double>::infinity());
 }
 
-int RadarGrid::NearbyCell(const std::vector<double> &edges, int cell, double value)
+// The edges end with infinity after the last cell's edge, so that a cell's
+// upper end is always there to compare with; infinity itself is then placed
+// the long way.
+inline int RadarGrid::NearbyCell(const std::vector<double> &edges, int cell, double value)
 {
-    const int cells = static_cast<int>(edges.size());
-    if (cell < 0 || cell >= cells) return -1;
+    if (edges.size() < 2) return -1;
+    const double *edge = edges.data();
+    const unsigned int cells = static_cast<unsigned int>(edges.size() - 1);
+    const unsigned int at = static_cast<unsigned int>(cell);
+    if (at >= cells) return -1;
     // Not a number fails every test below.
-    if (!(value >= edges[static_cast<size_t>(cell)])) {
-        if (cell > 0 && value >= edges[static_cast<size_t>(cell - 1)]) return cell - 1;
+    if (value >= edge[at]) {
+        if (value < edge[at + 1]) return cell;
+        if (at + 2 <= cells && value < edge[at + 2]) return cell + 1;
         return -1;
     }
-    if (cell + 1 < cells && value >= edges[static_cast<size_t>(cell + 1)]) {
-        if (cell + 2 >= cells || value < edges[static_cast<size_t>(cell + 2)]) return cell + 1;
-        return -1;
-    }
-    return cell;
+    if (at > 0 && value >= edge[at - 1]) return cell - 1;
+    return -1;
 }
 
 void RadarGrid::FillMemo(Fixed longitude, Fixed latitude, CellMemo &memo) const
 {
     // Every Fixed is rounded; anything else is placed the long way.
     const bool rounded = ((longitude.Bits() | latitude.Bits()) & ~Fixed::ROUNDING_MASK) == 0;
-    const bool nearby = rounded && memo.filled && memo.resolution == m_resolution &&
-                        m_columnEdges.size() == static_cast<size_t>(GetNumColumns()) &&
-                        m_rowEdges.size() == static_cast<size_t>(GetNumRows());
-    int column = nearby ? NearbyCell(m_columnEdges, memo.column, longitude.DoubleValue()) : -1;
-    int row = nearby ? NearbyCell(m_rowEdges, memo.row, latitude.DoubleValue()) : -1;
+    int column = -1;
+    int row = -1;
+    if (rounded && memo.filled && memo.resolution == m_resolution) {
+        column = NearbyCell(m_columnEdges, memo.column, longitude.DoubleValue());
+        row = NearbyCell(m_rowEdges, memo.row, latitude.DoubleValue());
+    }
     memo.column = column >= 0 ? column : ColumnOf(longitude);
     memo.row = row >= 0 ? row : RowOf(latitude);
     memo.filled = true;

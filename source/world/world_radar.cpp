@@ -242,35 +242,33 @@ void World::UpdateRadar()
     AppSeam &app = GetAppSeam();
 
     // One object's sightings; visible and seen are its arrays, checked or not.
+    // Nothing the walk calls reads the visible flags, so each is written once
+    // with what the last write of the per-viewer steps left: the viewer's own
+    // answer, and for a team owner (world events have none) always true.
     auto sightObject = [&](WorldObject *object, unsigned int cellTeams, auto &visible, auto &seen) {
         int owner = object->m_teamId;
         bool worldEvent = owner == WORLD_EVENT_TEAM_ID;
-        const bool ownerSlot = !worldEvent && IsTeamSlot(owner);
         // Asked at most once: the answer only changes in the object's update.
         int hidden = -1;
 
         for (int v = 0; v < numViewers; ++v) {
-            Team *viewerTeam = viewers[v].team;
             int viewer = viewers[v].id;
-            visible[viewer] = false;
-
+            bool sighted = false;
             // World events are seen wherever they are.
-            if (!worldEvent) {
-                if (ownerSlot) visible[owner] = true;
-                if ((cellTeams & viewers[v].mask) == 0) continue;
+            if (worldEvent || (cellTeams & viewers[v].mask) != 0) {
+                // A submerged submarine stays off other teams' radar.
+                if (hidden < 0) hidden = object->IsHiddenFrom() ? 1 : 0;
+                sighted = hidden == 0 ||
+                          (friendsSeeHiddenUnits && IsFriend(owner, viewer)) ||
+                          viewer == owner;
+                if (sighted) {
+                    if (!seen[viewer]) ReportFirstSighting(*this, object, viewers[v].team, alertLevel, app);
+                    seen[viewer] = true;
+                }
             }
-
-            // A submerged submarine stays off other teams' radar.
-            if (hidden < 0) hidden = object->IsHiddenFrom() ? 1 : 0;
-            bool sighted = hidden == 0 ||
-                           (friendsSeeHiddenUnits && IsFriend(owner, viewer)) ||
-                           viewer == owner;
-            if (!sighted) continue;
-
-            visible[viewer] = true;
-            if (!seen[viewer]) ReportFirstSighting(*this, object, viewerTeam, alertLevel, app);
-            seen[viewer] = true;
+            visible[viewer] = sighted;
         }
+        if (!worldEvent && IsTeamSlot(owner) && numViewers > 0) visible[owner] = true;
     };
 
     for (int i = 0; i < m_objects.Size(); ++i) {
