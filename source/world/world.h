@@ -448,6 +448,9 @@ public:
     // every object's step (GetTimeScaleFactor).
     bool m_tickWinnerHeld = false;
     int m_tickWinner = -1;
+    // The world scale option as the tick found it: no option changes inside
+    // the tick, and shells and aircraft ask for it on every step.
+    Fixed m_tickUnitScale;
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
     FastDArray<WorldObject *> m_objects;

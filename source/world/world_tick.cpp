@@ -289,6 +289,7 @@ void World::Update()
     m_timeScaleFactor = ComputeTimeScaleFactor();
 
     m_tickWinner = CurrentWinner();
+    m_tickUnitScale = GetUnitScaleFactor();
     m_tickWinnerHeld = true;
     Fixed elapsed = m_tickWinner == -1 ? Fixed(m_timeScaleFactor) * TickSeconds() : Fixed(0);
     m_theDate.AdvanceTime(elapsed);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "jorrel/key_ids.h"
 #include "math/random_number.h"
 #include "misc/preferences.h"
+#include "world/world_access.h"
 #include "world/world_message.h"
 #include "world/world_object.h"
 #include "world_harness.h"
@@ -47,7 +50,42 @@ public:
     bool m_finish = false;
 };
 
+// A unit that writes down the world scale it is given inside each tick.
+class ScaleReader : public TickUnit
+{
+public:
+    ScaleReader() : TickUnit(0) { AddState("s", Fixed(0), Fixed(0), Fixed(5), Fixed(5), false, -1, 5); }
+    bool Update() override
+    {
+        m_seen.push_back(TheWorld()->GetUnitScaleFactor().DoubleValue());
+        return TickUnit::Update();
+    }
+    std::vector<double> m_seen;
+};
+
 }  // namespace
+
+// The tick reads the world scale once; an option changed between two ticks
+// is what the next tick and everything after the tick go by.
+TEST(WorldTick, WorldScaleChangedBetweenTicksIsWhatTheNextTickReads)
+{
+    WorldHarness h;
+    h.AddTeam(0, 1);
+    ScaleReader *reader = new ScaleReader();
+    h.m_world->AddWorldObject(reader);
+    const int scales[] = { 100, 200, 50, 50, 100 };
+    std::vector<double> expected;
+    for (int scale : scales) {
+        SCOPED_TRACE(scale);
+        h.m_game->SetOptionValue("WorldScale", scale);
+        const double factor = scale / 100.0;
+        EXPECT_EQ(h.m_world->GetUnitScaleFactor().DoubleValue(), factor);
+        h.m_world->Update();
+        expected.push_back(factor);
+        EXPECT_EQ(h.m_world->GetUnitScaleFactor().DoubleValue(), factor);
+    }
+    EXPECT_EQ(reader->m_seen, expected);
+}
 
 TEST(WorldTick, TimeScaleFollowsTheGameSpeedOption)
 {
