@@ -205,10 +205,11 @@ public:
     // Squared distance in degrees: the shorter of the straight way and the
     // way across the date line, unless ignoreSeam. Defined here because the
     // tick asks millions of times. Most pairs lie far too close together for
-    // the way across the date line to compete, and that way costs a division. When its lower bound beats the straight way
-    // by far more than rounding could ever make up, the straight way is the
-    // answer the full comparison would give; the bound only decides whether
-    // to skip, never what is returned.
+    // the way across the date line to compete, and that way costs a
+    // division. When its lower bound beats the straight way by far more than
+    // rounding could ever make up, the straight way is the answer the full
+    // comparison would give; the bound only decides whether to skip, never
+    // what is returned.
     Fixed GetDistanceSqd(const Fixed &long1, const Fixed &lat1, const Fixed &long2,
                          const Fixed &lat2, bool ignoreSeam = false) const
     {
