@@ -90,7 +90,7 @@ start_service() {
 # How many pixels of a rectangle are of a kind: screen_count DISPLAY KIND
 # X0 Y0 X1 Y1. Kinds: edge (the windows' blue frame), colour (a saturated
 # colour), white (light grey to white), alarm (the red of the sync-error
-# text).
+# text), tint (a bright red team's tint, pale where it is lit).
 screen_count() {
     xwd -root -silent -display "$1" | "$python" -c '
 import struct, sys
@@ -107,6 +107,7 @@ tests = {
     "colour": lambda r, g, b: max(r, g, b) - min(r, g, b) > 80,
     "white": lambda r, g, b: min(r, g, b) > 150,
     "alarm": lambda r, g, b: r > 230 and 30 < g < 70 and 30 < b < 70,
+    "tint": lambda r, g, b: r > 200 and r > b + 20,
 }
 test = tests[kind]
 count = 0
@@ -402,24 +403,40 @@ new_game() {
     sleep 1.5
 }
 
+# Whether the host's own tint shows on the north-west of the lobby's map,
+# with the pointer off the map: a territory under the pointer glows in the
+# team's colour before it is held.
+lobby_tinted() {
+    xdotool mousemove --window "$window" 5 760
+    sleep 0.3
+    [ "$(screen_count "$DISPLAY" tint $((LOBBY_X + 288)) $((LOBBY_Y + 57)) $((LOBBY_X + 298)) $((LOBBY_Y + 67)))" -ge 20 ]
+}
+
 scene_lobby() {
     new_game
-    # Request AI.
-    click $((LOBBY_X + 140)) $((LOBBY_Y + 223 + 9))
-    sleep 1.5
+    # Request AI, pressed again until slot 2 shows the computer team's
+    # colour: on a busy machine a click can fall into one slow frame.
+    press_until_screen $((LOBBY_X + 140)) $((LOBBY_Y + 223 + 9)) 4 colour \
+        $((LOBBY_X + 22)) $((LOBBY_Y + 76)) $((LOBBY_X + 28)) $((LOBBY_Y + 88))
     # Select the player's slot, then a territory in the middle of the north
-    # of the small world map.
-    click $((LOBBY_X + 120)) $((LOBBY_Y + 40 + 12))
-    click $((LOBBY_X + 270 + 50)) $((LOBBY_Y + 40 + 45))
-    sleep 1.5
+    # of the small world map. A second click on a held territory gives it
+    # back, so the scene presses again only after waiting for the tint.
+    local tries=0
+    while ! lobby_tinted; do
+        [ $tries -lt 4 ] || fail "no territory tint after $tries presses"
+        tries=$((tries + 1))
+        press $((LOBBY_X + 120)) $((LOBBY_Y + 40 + 12))
+        press $((LOBBY_X + 270 + 50)) $((LOBBY_Y + 40 + 45))
+        for _ in $(seq 10); do lobby_tinted && break; sleep 0.5; done
+    done
     # The pointer off the windows, so it highlights nothing.
     xdotool mousemove --window "$window" 5 760
 }
 
 scene_hud() {
     new_game
-    click $((LOBBY_X + 140)) $((LOBBY_Y + 223 + 9))
-    sleep 1.5
+    press_until_screen $((LOBBY_X + 140)) $((LOBBY_Y + 223 + 9)) 4 colour \
+        $((LOBBY_X + 22)) $((LOBBY_Y + 76)) $((LOBBY_X + 28)) $((LOBBY_Y + 88))
     # Ready: 120 x 20, 130 from the lobby's right and 30 from its bottom;
     # the host readies the computer team with its own.
     click $((LOBBY_X + 530 - 130 + 60)) $((LOBBY_Y + 470 - 30 + 10))
