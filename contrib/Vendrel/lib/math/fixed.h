@@ -12,6 +12,10 @@
 #include <cstring>
 #include <iosfwd>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Two quarter-wave tables, compiled in (fixed_tables.cpp, produced by
 // tools/generate_fixed_tables.py). Entry i of the sine table is the sine of
 // i * 2pi / 4096; entry i of the arcsine table the arcsine of i / 1024.
@@ -114,9 +118,16 @@ private:
     }
     static double Round(double d)
     {
+#if defined(__SSE2__)
+        // The same mask applied where the value already lies: the trip
+        // through an integer register costs more than the arithmetic.
+        const __m128d mask = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(ROUNDING_MASK)));
+        return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(d), mask));
+#else
         uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
         return FromPattern(bits & ROUNDING_MASK);
+#endif
     }
     // Only for values that are already rounded or deliberately left unrounded.
     static Fixed Raw(double d)
