@@ -178,7 +178,9 @@ press_until() {
 }
 
 # Presses until the screen shows at least MIN pixels of a kind in the
-# rectangle: press_until_screen X Y MIN KIND X0 Y0 X1 Y1.
+# rectangle: press_until_screen X Y MIN KIND X0 Y0 X1 Y1. After each press
+# it waits a few seconds for the answer: a second press that a slow frame
+# only answers late would act twice (a second computer team, say).
 press_until_screen() {
     local x=$1 y=$2 min=$3 tries=0
     shift 3
@@ -186,7 +188,10 @@ press_until_screen() {
         [ $tries -lt 4 ] || fail "no $min '$1' pixels at $2,$3-$4,$5 after $tries presses"
         tries=$((tries + 1))
         press "$x" "$y"
-        sleep 1
+        for _ in $(seq 10); do
+            [ "$(screen_count "$DISPLAY" "$@")" -lt "$min" ] || break
+            sleep 0.5
+        done
     done
 }
 
