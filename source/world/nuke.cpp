@@ -5,7 +5,9 @@
 
 #include "world/nuke.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "math/random_number.h"
@@ -16,6 +18,7 @@
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_message.h"
+#include "world/world_object_index.h"
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/map_seam.h"
@@ -289,25 +292,35 @@ void Nuke::FindTarget(int teamId, int targetTeamId, int launcherObjectId, Fixed 
         return CountAimPointsAt(aimPoints, longitude, latitude);
     };
 
-    std::vector<WorldObject *> candidates;
+    // The structures in slot order, the order the draw picks from. Only the
+    // lists of types that can be structures are walked (the moving types
+    // hold most of the objects), then put back into slot order.
+    std::vector<std::pair<int, WorldObject *>> candidates;
     // Without a team slot no structure is remembered as seen.
     if (hasTeamSlot) {
-        for (WorldObject *object : world->ObjectsInSlotOrder()) {
-            if (object->m_teamId != targetTeamId) continue;
-            if (!object->m_seen[teamId]) continue;
-            if (IsMovingObject(object->m_type)) continue;
-            if (!reach.Covers(object->m_longitude, object->m_latitude)) continue;
+        for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
+            if (bit < World::OBJECT_TYPE_BITS - 1 && IsMovingObject(bit)) continue;
+            ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *object) {
+                if (object->m_teamId != targetTeamId) return;
+                if (!object->m_seen[teamId]) return;
+                if (IsMovingObject(object->m_type)) return;
+                if (!reach.Covers(object->m_longitude, object->m_latitude)) return;
 
-            int aimed = countAimed(object->m_longitude, object->m_latitude);
-            int limit = object->m_type == TypeRadarStation ? MAX_AIMED_AT_RADAR : MAX_AIMED_AT_STRUCTURE;
-            if (aimed <= limit) candidates.push_back(object);
+                int aimed = countAimed(object->m_longitude, object->m_latitude);
+                int limit = object->m_type == TypeRadarStation ? MAX_AIMED_AT_RADAR : MAX_AIMED_AT_STRUCTURE;
+                if (aimed <= limit) candidates.emplace_back(slot, object);
+            });
         }
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const std::pair<int, WorldObject *> &a, const std::pair<int, WorldObject *> &b) {
+                      return a.first < b.first;
+                  });
     }
 
     if (!candidates.empty()) {
         // One draw, made only when there is a choice to make.
         uint32_t draw = SyncRandom();
-        WorldObject *chosen = candidates[draw % static_cast<uint32_t>(candidates.size())];
+        WorldObject *chosen = candidates[draw % static_cast<uint32_t>(candidates.size())].second;
         longitude = chosen->m_longitude;
         latitude = chosen->m_latitude;
         objectId = chosen->m_objectId;
@@ -352,32 +365,43 @@ void Nuke::GatherAimPoints(int teamId, std::vector<Vector3<Fixed>> &points)
             points.push_back(Vector3<Fixed>(order->m_longitude, order->m_latitude, Fixed(0)));
         }
     };
-    for (WorldObject *object : world->ObjectsInSlotOrder()) {
-        if (object->m_teamId != teamId) continue;
-        switch (object->m_type) {
-        case TypeNuke: {
-            MovingObject *nuke = dynamic_cast<MovingObject *>(object);
-            if (nuke) points.push_back(Vector3<Fixed>(OnTheMap(nuke->m_targetLongitude), nuke->m_targetLatitude, Fixed(0)));
-            break;
-        }
-        case TypeSilo:
-            if (object->m_currentState == SILO_LAUNCH_STATE) queuedOrders(object);
-            break;
-        case TypeSub:
-            if (object->m_currentState == SUB_LAUNCH_STATE) queuedOrders(object);
-            break;
-        case TypeBomber: {
-            Bomber *bomber = dynamic_cast<Bomber *>(object);
-            if (bomber) points.push_back(Vector3<Fixed>(bomber->m_nukeTargetLongitude, bomber->m_nukeTargetLatitude, Fixed(0)));
-            break;
-        }
-        case TypeAirBase:
-        case TypeCarrier:
-            if (object->m_currentState == AIRCRAFT_BOMBER_LAUNCH_STATE) queuedOrders(object);
-            break;
-        default:
-            break;
-        }
+    // Only the types that aim, each type's list in slot order: the points
+    // are only counted, so their order does not matter.
+    static const int aimingTypes[] = { TypeNuke, TypeSilo, TypeSub, TypeBomber, TypeAirBase, TypeCarrier };
+    for (int type : aimingTypes) {
+        ForEachObjectOfTypeBit(*world, World::ObjectTypeBitIndex(type), [&](int, WorldObject *object) {
+            if (object->m_teamId != teamId) return;
+            switch (object->m_type) {
+            case TypeNuke: {
+                MovingObject *nuke = dynamic_cast<MovingObject *>(object);
+                if (nuke) {
+                    points.push_back(Vector3<Fixed>(OnTheMap(nuke->m_targetLongitude), nuke->m_targetLatitude,
+                                                    Fixed(0)));
+                }
+                break;
+            }
+            case TypeSilo:
+                if (object->m_currentState == SILO_LAUNCH_STATE) queuedOrders(object);
+                break;
+            case TypeSub:
+                if (object->m_currentState == SUB_LAUNCH_STATE) queuedOrders(object);
+                break;
+            case TypeBomber: {
+                Bomber *bomber = dynamic_cast<Bomber *>(object);
+                if (bomber) {
+                    points.push_back(
+                        Vector3<Fixed>(bomber->m_nukeTargetLongitude, bomber->m_nukeTargetLatitude, Fixed(0)));
+                }
+                break;
+            }
+            case TypeAirBase:
+            case TypeCarrier:
+                if (object->m_currentState == AIRCRAFT_BOMBER_LAUNCH_STATE) queuedOrders(object);
+                break;
+            default:
+                break;
+            }
+        });
     }
 }
 

@@ -359,3 +359,23 @@ TEST(Nuke, FindTargetDrawsEveryCandidateWithTheSharedStream)
         EXPECT_EQ(longitude, Fixed(10 + static_cast<int>(draw % 3u))) << "seed " << seed;
     }
 }
+
+// The draw picks by slot order across types: a search that gathered the
+// structures type by type would hand the same draw another structure.
+TEST(Nuke, FindTargetDrawsFromTheStructuresInSlotOrderWhateverTheirTypes)
+{
+    StrikeWorld w;
+    WorldObject *launcher = w.AddStructure(TypeSilo, 0, 0, 0);
+    const int types[] = { TypeAirBase, TypeRadarStation, TypeSilo, TypeRadarStation, TypeAirBase, TypeSilo };
+    const int numTypes = static_cast<int>(sizeof(types) / sizeof(types[0]));
+    for (int i = 0; i < numTypes; ++i) w.AddStructure(types[i], 1, 10 + i, 1)->m_seen[0] = true;
+    for (int seed = 0; seed < 12; ++seed) {
+        SyncRandomSeed(static_cast<uint32_t>(seed));
+        uint32_t draw = SyncRandom();
+        SyncRandomSeed(static_cast<uint32_t>(seed));
+        Fixed longitude(0), latitude(0);
+        Nuke::FindTarget(0, 1, launcher->m_objectId, UnlimitedActionRange(), longitude, latitude);
+        EXPECT_EQ(longitude, Fixed(10 + static_cast<int>(draw % static_cast<uint32_t>(numTypes))))
+            << "seed " << seed;
+    }
+}
