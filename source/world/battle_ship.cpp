@@ -160,7 +160,12 @@ int BattleShip::GetTarget(Fixed range)
             }
             if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) return;
             if (world->IsFriend(object->m_teamId, m_teamId)) return;
-            if (world->GetAttackOdds(TypeBattleShip, object->m_type, m_objectId) <= 0) return;
+            // The type set answered the odds for every type of the table;
+            // the last list mixes the types outside it, asked one by one.
+            if (bit == World::OBJECT_TYPE_BITS - 1 &&
+                world->GetAttackOdds(TypeBattleShip, object->m_type, m_objectId) <= 0) {
+                return;
+            }
             Fixed distanceSqd = world->GetDistanceSqd(m_longitude, m_latitude, object->m_longitude,
                                                       object->m_latitude);
             if (!(rangeSqd > distanceSqd)) return;

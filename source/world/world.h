@@ -238,26 +238,34 @@ public:
         const double dx = long1.DoubleValue() - long2.DoubleValue();
         const double dy = lat1.DoubleValue() - lat2.DoubleValue();
         const double eastWest = 360.0 - (dx < 0.0 ? -dx : dx);
-        // The way across the date line is at least half of its legs' squares.
         double lowest = dx * dx + dy * dy;
-        const double seam = (eastWest > 0.0 ? eastWest * eastWest : 0.0) * 0.5 + dy * dy * 0.5;
+        const double seam = SeamLowerBoundSqd(eastWest > 0.0 ? eastWest : 0.0, dy);
         if (seam < lowest) lowest = seam;
-        return lowest * (1.0 - 1e-9) - distanceSqd.DoubleValue() > 1e-6;
+        return IsSurelyAboveSqd(lowest, distanceSqd);
     }
     // True only when the way across the date line between two points surely
     // comes out longer than directSqd, their straight way squared, by far
     // more than the comparisons' tolerance; dx and dy are the points'
-    // differences. Whichever side of the seam that way takes, its two
-    // east-west legs add up to at least 360 - |dx| and its north-south legs
-    // to |dy|, so its length squared is at least half the sum of those
-    // squares. False decides nothing.
+    // differences. False decides nothing.
     static bool IsSeamSurelyLongerSqd(const Fixed &dx, const Fixed &dy, const Fixed &directSqd)
     {
         const double eastWest = 360.0 - std::fabs(dx.DoubleValue());
         if (!(eastWest > 0.0)) return false;
-        const double northSouth = dy.DoubleValue();
-        const double seamLowerBound = (eastWest * eastWest + northSouth * northSouth) * 0.5;
-        return seamLowerBound * (1.0 - 1e-9) - directSqd.DoubleValue() > 1e-6;
+        return IsSurelyAboveSqd(SeamLowerBoundSqd(eastWest, dy.DoubleValue()), directSqd);
+    }
+    // The least the way across the date line can measure squared: whichever
+    // side of the seam it takes, its two east-west legs add up to at least
+    // eastWest (360 - |dx|) and its north-south legs to |northSouth|, and a
+    // sum of two legs' squares is at least half its sum's square.
+    static double SeamLowerBoundSqd(double eastWest, double northSouth)
+    {
+        return (eastWest * eastWest + northSouth * northSouth) * 0.5;
+    }
+    // Whether a lower bound of a squared way lies above distanceSqd by far
+    // more than the comparisons' tolerance, allowing for its own rounding.
+    static bool IsSurelyAboveSqd(double lowerBound, const Fixed &distanceSqd)
+    {
+        return lowerBound * (1.0 - 1e-9) - distanceSqd.DoubleValue() > 1e-6;
     }
     // The way across the date line alone: the sum of the squares of its two
     // legs (not the square of their sum).
