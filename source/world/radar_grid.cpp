@@ -45,6 +45,10 @@ void RadarGrid::Initialise(int resolution, int numTeams)
     m_oldRunFirst.assign(static_cast<size_t>(columns), -1);
     m_runCache.clear();
     m_runCache.resize(RUN_CACHE_SIZE);
+    m_rowSpans.clear();
+    m_rowSpans.resize(SPAN_CACHE_SIZE);
+    m_columnSpans.clear();
+    m_columnSpans.resize(SPAN_CACHE_SIZE);
     m_spareRuns = RunSet();
     m_oldRunLast.assign(static_cast<size_t>(columns), -1);
     FindEdges(columns, &RadarGrid::ColumnOf, *this, m_columnEdges);
@@ -209,14 +213,76 @@ const RadarGrid::RunSet &RadarGrid::DiscRuns(int column, int row, Fixed radius, 
     return *set;
 }
 
+unsigned int RadarGrid::SpanCacheSlot(int centre, uint64_t radiusBits)
+{
+    const uint32_t radiusHash = static_cast<uint32_t>(radiusBits ^ (radiusBits >> 29) ^ (radiusBits >> 47));
+    const uint32_t hash = static_cast<uint32_t>(centre) * 0x9E3779B1u ^ radiusHash * 0xC2B2AE3Du;
+    return (hash ^ (hash >> 15)) % SPAN_CACHE_SIZE;
+}
+
+const RadarGrid::AxisSpan &RadarGrid::RowSpan(int centreRow, const Fixed &centreLatitude, const Fixed &radius)
+{
+    const uint64_t radiusBits = radius.Bits();
+    AxisSpan &span = m_rowSpans[SpanCacheSlot(centreRow, radiusBits)];
+    if (span.filled && span.centre == centreRow && span.radiusBits == radiusBits) return span;
+    span.filled = true;
+    span.centre = centreRow;
+    span.radiusBits = radiusBits;
+
+    const int rows = GetNumRows();
+    int64_t firstRow = FloorValue((centreLatitude + Fixed(100) - radius) * Fixed(rows) / Fixed(200));
+    int64_t height = (Fixed(2) * radius * Fixed(rows) / Fixed(200)).IntValue();
+    if (firstRow < 0) firstRow = 0;
+    if (firstRow > rows - 1) firstRow = rows - 1;
+    if (firstRow + height >= rows) height = rows - 1 - firstRow;
+    span.first = firstRow;
+    span.last = firstRow + height;
+
+    span.distanceSqd.clear();
+    span.nearest = 0;
+    for (int64_t r = span.first; r <= span.last; ++r) {
+        Fixed dy = RowCentreLatitude(static_cast<int>(r)) - centreLatitude;
+        span.distanceSqd.push_back(dy * dy);
+        const int at = static_cast<int>(span.distanceSqd.size()) - 1;
+        if (span.distanceSqd[at].DoubleValue() < span.distanceSqd[span.nearest].DoubleValue()) span.nearest = at;
+    }
+    return span;
+}
+
+const RadarGrid::AxisSpan &RadarGrid::ColumnSpan(int centreColumn, const Fixed &centreLongitude, const Fixed &radius)
+{
+    const uint64_t radiusBits = radius.Bits();
+    AxisSpan &span = m_columnSpans[SpanCacheSlot(centreColumn, radiusBits)];
+    if (span.filled && span.centre == centreColumn && span.radiusBits == radiusBits) return span;
+    span.filled = true;
+    span.centre = centreColumn;
+    span.radiusBits = radiusBits;
+
+    const int columns = GetNumColumns();
+    span.first = FloorValue((centreLongitude + Fixed(180) - radius) * Fixed(columns) / Fixed(360));
+    span.last = span.first + (Fixed(2) * radius * Fixed(columns) / Fixed(360)).IntValue();
+    // A box wider than the map (a radius of more than half a turn) visits
+    // columns twice; CollectRuns walks those one by one, without the table.
+    span.nested = span.last - span.first < static_cast<int64_t>(columns);
+
+    span.distanceSqd.clear();
+    span.nearest = 0;
+    if (span.nested) {
+        for (int64_t c = span.first; c <= span.last; ++c) {
+            Fixed dx = ColumnCentreLongitude(static_cast<int>(c)) - centreLongitude;
+            span.distanceSqd.push_back(dx * dx);
+            const int at = static_cast<int>(span.distanceSqd.size()) - 1;
+            if (span.distanceSqd[at].DoubleValue() < span.distanceSqd[span.nearest].DoubleValue()) span.nearest = at;
+        }
+    }
+    return span;
+}
+
 bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::vector<Run> &runs)
 {
     runs.clear();
     // An endless radius would walk an endless box.
     if (!radius.IsFinite()) return true;
-
-    int columns = GetNumColumns();
-    int rows = GetNumRows();
 
     // Snapping the centre to its cell's centre makes a disc cover the same
     // cells wherever its unit stands inside that cell, so a move within the
@@ -225,32 +291,24 @@ bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::
     GetCellCentre(centreColumn, centreRow, centreLongitude, centreLatitude);
 
     // The box may reach past either edge of the columns; those cells are
-    // measured where they lie and counted where they wrap to.
-    int64_t firstColumn = FloorValue((centreLongitude + Fixed(180) - radius) * Fixed(columns) / Fixed(360));
-    int64_t firstRow = FloorValue((centreLatitude + Fixed(100) - radius) * Fixed(rows) / Fixed(200));
-    int64_t width = (Fixed(2) * radius * Fixed(columns) / Fixed(360)).IntValue();
-    int64_t height = (Fixed(2) * radius * Fixed(rows) / Fixed(200)).IntValue();
-
-    if (firstRow < 0) firstRow = 0;
-    if (firstRow > rows - 1) firstRow = rows - 1;
-    if (firstRow + height >= rows) height = rows - 1 - firstRow;
+    // measured where they lie and counted where they wrap to. A cell's
+    // squared distance is its column's part plus its row's part, each
+    // squared and rounded on its own, so both parts are worked out once per
+    // column and once per row (and kept: ships sailing on keep their rows
+    // or their columns); the sum and the test are the same as cell by cell.
+    const AxisSpan &rowSpan = RowSpan(centreRow, centreLatitude, radius);
+    const AxisSpan &columnSpan = ColumnSpan(centreColumn, centreLongitude, radius);
+    const int64_t firstRow = rowSpan.first;
+    const int64_t lastRow = rowSpan.last;
+    const int64_t firstColumn = columnSpan.first;
+    const int64_t lastColumn = columnSpan.last;
+    if (lastRow < firstRow || lastColumn < firstColumn) return true;
+    const std::vector<Fixed> &rowParts = rowSpan.distanceSqd;
+    const std::vector<Fixed> &columnParts = columnSpan.distanceSqd;
 
     Fixed radiusSqd = radius * radius;
-    int64_t lastRow = firstRow + height;
-    int64_t lastColumn = firstColumn + width;
-    if (lastRow < firstRow || lastColumn < firstColumn) return true;
-
-    // A cell's squared distance is its column's part plus its row's part,
-    // each squared and rounded on its own, so both parts are worked out once
-    // per column and once per row; the sum and the test are the same as
-    // cell by cell.
-    m_rowDistanceSqd.clear();
-    for (int64_t r = firstRow; r <= lastRow; ++r) {
-        Fixed dy = RowCentreLatitude(static_cast<int>(r)) - centreLatitude;
-        m_rowDistanceSqd.push_back(dy * dy);
-    }
-    auto inside = [&radiusSqd](const Fixed &columnDistanceSqd, const Fixed &rowDistanceSqd) {
-        Fixed distanceSqd = columnDistanceSqd + rowDistanceSqd;
+    auto inside = [&radiusSqd](const Fixed &columnPart, const Fixed &rowPart) {
+        Fixed distanceSqd = columnPart + rowPart;
         // Strictly inside only: a cell centre on the rim is not covered.
         return radiusSqd - distanceSqd > Fixed(0);
     };
@@ -261,35 +319,18 @@ bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::
     // run around the row nearest the centre, and a column farther out in
     // either direction covers a run inside its neighbour's. Each column's
     // run is found by trimming the previous one instead of testing the box.
-    const int numRows = static_cast<int>(m_rowDistanceSqd.size());
-    int nearestRow = 0;
-    for (int i = 1; i < numRows; ++i) {
-        if (m_rowDistanceSqd[i].DoubleValue() < m_rowDistanceSqd[nearestRow].DoubleValue()) nearestRow = i;
-    }
-
-    // A box wider than the map (a radius of more than half a turn) visits
-    // columns twice; those are simply walked one by one.
-    const bool nested = lastColumn - firstColumn < static_cast<int64_t>(columns);
-    m_columnDistanceSqd.clear();
-    int nearestColumn = 0;
-    if (nested) {
-        for (int64_t c = firstColumn; c <= lastColumn; ++c) {
-            Fixed dx = ColumnCentreLongitude(static_cast<int>(c)) - centreLongitude;
-            m_columnDistanceSqd.push_back(dx * dx);
-            const int at = static_cast<int>(m_columnDistanceSqd.size()) - 1;
-            if (m_columnDistanceSqd[at].DoubleValue() < m_columnDistanceSqd[nearestColumn].DoubleValue()) {
-                nearestColumn = at;
-            }
-        }
-    }
+    const int numRows = static_cast<int>(rowParts.size());
+    const int nearestRow = rowSpan.nearest;
+    const bool nested = columnSpan.nested;
+    const int nearestColumn = columnSpan.nearest;
 
     auto countRun = [&](int64_t c, int first, int last) {
         runs.push_back({ c, static_cast<int>(firstRow) + first, static_cast<int>(firstRow) + last });
     };
     // The run of one column, trimmed from [first, last]; false when empty.
     auto trim = [&](const Fixed &columnDistanceSqd, int &first, int &last) {
-        while (first <= last && !inside(columnDistanceSqd, m_rowDistanceSqd[first])) ++first;
-        while (last >= first && !inside(columnDistanceSqd, m_rowDistanceSqd[last])) --last;
+        while (first <= last && !inside(columnDistanceSqd, rowParts[first])) ++first;
+        while (last >= first && !inside(columnDistanceSqd, rowParts[last])) --last;
         return first <= last;
     };
 
@@ -297,36 +338,36 @@ bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::
         for (int64_t c = firstColumn; c <= lastColumn; ++c) {
             Fixed dx = ColumnCentreLongitude(static_cast<int>(c)) - centreLongitude;
             Fixed columnDistanceSqd = dx * dx;
-            if (!inside(columnDistanceSqd, m_rowDistanceSqd[nearestRow])) continue;
+            if (!inside(columnDistanceSqd, rowParts[nearestRow])) continue;
             int first = nearestRow;
             int last = nearestRow;
-            while (first > 0 && inside(columnDistanceSqd, m_rowDistanceSqd[first - 1])) --first;
-            while (last < numRows - 1 && inside(columnDistanceSqd, m_rowDistanceSqd[last + 1])) ++last;
+            while (first > 0 && inside(columnDistanceSqd, rowParts[first - 1])) --first;
+            while (last < numRows - 1 && inside(columnDistanceSqd, rowParts[last + 1])) ++last;
             countRun(c, first, last);
         }
         return false;
     }
 
     // The nearest column's run, grown from the nearest row.
-    const Fixed &nearestDistanceSqd = m_columnDistanceSqd[nearestColumn];
-    if (!inside(nearestDistanceSqd, m_rowDistanceSqd[nearestRow])) return true;
+    const Fixed &nearestDistanceSqd = columnParts[nearestColumn];
+    if (!inside(nearestDistanceSqd, rowParts[nearestRow])) return true;
     int centreFirst = nearestRow;
     int centreLast = nearestRow;
-    while (centreFirst > 0 && inside(nearestDistanceSqd, m_rowDistanceSqd[centreFirst - 1])) --centreFirst;
-    while (centreLast < numRows - 1 && inside(nearestDistanceSqd, m_rowDistanceSqd[centreLast + 1])) ++centreLast;
+    while (centreFirst > 0 && inside(nearestDistanceSqd, rowParts[centreFirst - 1])) --centreFirst;
+    while (centreLast < numRows - 1 && inside(nearestDistanceSqd, rowParts[centreLast + 1])) ++centreLast;
     countRun(firstColumn + nearestColumn, centreFirst, centreLast);
 
-    const int numColumns = static_cast<int>(m_columnDistanceSqd.size());
+    const int numColumns = static_cast<int>(columnParts.size());
     int first = centreFirst;
     int last = centreLast;
     for (int at = nearestColumn + 1; at < numColumns; ++at) {
-        if (!trim(m_columnDistanceSqd[at], first, last)) break;
+        if (!trim(columnParts[at], first, last)) break;
         countRun(firstColumn + at, first, last);
     }
     first = centreFirst;
     last = centreLast;
     for (int at = nearestColumn - 1; at >= 0; --at) {
-        if (!trim(m_columnDistanceSqd[at], first, last)) break;
+        if (!trim(columnParts[at], first, last)) break;
         countRun(firstColumn + at, first, last);
     }
     return true;

@@ -116,6 +116,25 @@ private:
         bool once = true;
         std::vector<Run> runs;
     };
+    // One axis of a disc's box, by its centre's row (column) and its
+    // radius's exact bits, all it depends on: the box's first and last row
+    // (column), each one's squared distance from the centre along the axis,
+    // and the index of the nearest (the first of equals). Columns keep no
+    // distances when the box is wider than the map (not nested).
+    struct AxisSpan
+    {
+        bool filled = false;
+        int centre = 0;
+        uint64_t radiusBits = 0;
+        int64_t first = 0;
+        int64_t last = -1;
+        bool nested = true;
+        std::vector<Fixed> distanceSqd;
+        int nearest = 0;
+    };
+    static unsigned int SpanCacheSlot(int centre, uint64_t radiusBits);
+    const AxisSpan &RowSpan(int centreRow, const Fixed &centreLatitude, const Fixed &radius);
+    const AxisSpan &ColumnSpan(int centreColumn, const Fixed &centreLongitude, const Fixed &radius);
     // The runs of the disc's cells in the order ModifyCoverage steps them.
     // False when the box is wider than the map, so that a wrapped column may
     // come up twice.
@@ -171,10 +190,10 @@ private:
     // steps as a count leaves or reaches 0: the visibility pass asks for
     // every object, and the counts of one cell lie a whole plane apart.
     std::vector<unsigned int> m_cellTeams;
-    // ModifyCoverage's squared row distances, kept so that a tick's many
-    // disc moves do not allocate.
-    std::vector<Fixed> m_rowDistanceSqd;
-    std::vector<Fixed> m_columnDistanceSqd;
+    // The spans of the discs' boxes, one place per key (SpanCacheSlot).
+    static constexpr unsigned int SPAN_CACHE_SIZE = 512;
+    std::vector<AxisSpan> m_rowSpans;
+    std::vector<AxisSpan> m_columnSpans;
     // The cell centres, worked out once: columns from -columns to twice
     // columns (a box reaches past both edges), rows over the map.
     std::vector<Fixed> m_columnCentres;
