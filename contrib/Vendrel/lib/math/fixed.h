@@ -118,16 +118,23 @@ private:
     }
     static double Round(double d)
     {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__GNUC__)
         // The same mask applied where the value already lies: the trip
-        // through an integer register costs more than the arithmetic.
-        const __m128d mask = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(ROUNDING_MASK)));
-        return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(d), mask));
-#else
-        uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        return FromPattern(bits & ROUNDING_MASK);
+        // through an integer register costs more than the arithmetic. The
+        // bare instruction leaves the register's unused upper half alone,
+        // where the intrinsics would clear it first; a constant is rounded
+        // below, where the compiler can fold it.
+        if (!__builtin_constant_p(d)) {
+            const __m128d mask = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(ROUNDING_MASK)));
+            __asm__("andpd %1, %0" : "+x"(d) : "x"(mask));
+            return d;
+        }
 #endif
+        {
+            uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return FromPattern(bits & ROUNDING_MASK);
+        }
     }
     // Only for values that are already rounded or deliberately left unrounded.
     static Fixed Raw(double d)
