@@ -220,14 +220,38 @@ unsigned int RadarGrid::SpanCacheSlot(int centre, uint64_t radiusBits)
     return (hash ^ (hash >> 15)) % SPAN_CACHE_SIZE;
 }
 
-const RadarGrid::AxisSpan &RadarGrid::RowSpan(int centreRow, const Fixed &centreLatitude, const Fixed &radius)
+RadarGrid::AxisSpan *RadarGrid::FindSpan(std::vector<AxisSpan> &cache, int centre, const Fixed &radius,
+                                          bool &found)
 {
     const uint64_t radiusBits = radius.Bits();
-    AxisSpan &span = m_rowSpans[SpanCacheSlot(centreRow, radiusBits)];
-    if (span.filled && span.centre == centreRow && span.radiusBits == radiusBits) return span;
+    AxisSpan &span = cache[SpanCacheSlot(centre, radiusBits)];
+    found = span.filled && span.centre == centre && span.radiusBits == radiusBits;
     span.filled = true;
-    span.centre = centreRow;
+    span.centre = centre;
     span.radiusBits = radiusBits;
+    return &span;
+}
+
+// Each cell's squared distance from the centre along the axis, from the
+// span's first cell to its last, and the nearest (the first of equals).
+template <class Span, class CentreOf>
+static void MeasureSpan(Span &span, const Fixed &centre, CentreOf centreOf)
+{
+    span.distanceSqd.clear();
+    span.nearest = 0;
+    for (int64_t cell = span.first; cell <= span.last; ++cell) {
+        Fixed d = centreOf(static_cast<int>(cell)) - centre;
+        span.distanceSqd.push_back(d * d);
+        const int at = static_cast<int>(span.distanceSqd.size()) - 1;
+        if (span.distanceSqd[at].DoubleValue() < span.distanceSqd[span.nearest].DoubleValue()) span.nearest = at;
+    }
+}
+
+const RadarGrid::AxisSpan &RadarGrid::RowSpan(int centreRow, const Fixed &centreLatitude, const Fixed &radius)
+{
+    bool found;
+    AxisSpan &span = *FindSpan(m_rowSpans, centreRow, radius, found);
+    if (found) return span;
 
     const int rows = GetNumRows();
     int64_t firstRow = FloorValue((centreLatitude + Fixed(100) - radius) * Fixed(rows) / Fixed(200));
@@ -237,26 +261,15 @@ const RadarGrid::AxisSpan &RadarGrid::RowSpan(int centreRow, const Fixed &centre
     if (firstRow + height >= rows) height = rows - 1 - firstRow;
     span.first = firstRow;
     span.last = firstRow + height;
-
-    span.distanceSqd.clear();
-    span.nearest = 0;
-    for (int64_t r = span.first; r <= span.last; ++r) {
-        Fixed dy = RowCentreLatitude(static_cast<int>(r)) - centreLatitude;
-        span.distanceSqd.push_back(dy * dy);
-        const int at = static_cast<int>(span.distanceSqd.size()) - 1;
-        if (span.distanceSqd[at].DoubleValue() < span.distanceSqd[span.nearest].DoubleValue()) span.nearest = at;
-    }
+    MeasureSpan(span, centreLatitude, [this](int row) { return RowCentreLatitude(row); });
     return span;
 }
 
 const RadarGrid::AxisSpan &RadarGrid::ColumnSpan(int centreColumn, const Fixed &centreLongitude, const Fixed &radius)
 {
-    const uint64_t radiusBits = radius.Bits();
-    AxisSpan &span = m_columnSpans[SpanCacheSlot(centreColumn, radiusBits)];
-    if (span.filled && span.centre == centreColumn && span.radiusBits == radiusBits) return span;
-    span.filled = true;
-    span.centre = centreColumn;
-    span.radiusBits = radiusBits;
+    bool found;
+    AxisSpan &span = *FindSpan(m_columnSpans, centreColumn, radius, found);
+    if (found) return span;
 
     const int columns = GetNumColumns();
     span.first = FloorValue((centreLongitude + Fixed(180) - radius) * Fixed(columns) / Fixed(360));
@@ -264,16 +277,11 @@ const RadarGrid::AxisSpan &RadarGrid::ColumnSpan(int centreColumn, const Fixed &
     // A box wider than the map (a radius of more than half a turn) visits
     // columns twice; CollectRuns walks those one by one, without the table.
     span.nested = span.last - span.first < static_cast<int64_t>(columns);
-
-    span.distanceSqd.clear();
-    span.nearest = 0;
     if (span.nested) {
-        for (int64_t c = span.first; c <= span.last; ++c) {
-            Fixed dx = ColumnCentreLongitude(static_cast<int>(c)) - centreLongitude;
-            span.distanceSqd.push_back(dx * dx);
-            const int at = static_cast<int>(span.distanceSqd.size()) - 1;
-            if (span.distanceSqd[at].DoubleValue() < span.distanceSqd[span.nearest].DoubleValue()) span.nearest = at;
-        }
+        MeasureSpan(span, centreLongitude, [this](int column) { return ColumnCentreLongitude(column); });
+    } else {
+        span.distanceSqd.clear();
+        span.nearest = 0;
     }
     return span;
 }

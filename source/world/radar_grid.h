@@ -133,6 +133,9 @@ private:
         int nearest = 0;
     };
     static unsigned int SpanCacheSlot(int centre, uint64_t radiusBits);
+    // The place of the key in a span cache, claimed for it; found tells
+    // whether it held the key already (else the caller fills it).
+    static AxisSpan *FindSpan(std::vector<AxisSpan> &cache, int centre, const Fixed &radius, bool &found);
     const AxisSpan &RowSpan(int centreRow, const Fixed &centreLatitude, const Fixed &radius);
     const AxisSpan &ColumnSpan(int centreColumn, const Fixed &centreLongitude, const Fixed &radius);
     // The runs of the disc's cells in the order ModifyCoverage steps them.

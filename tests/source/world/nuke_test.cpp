@@ -345,37 +345,29 @@ TEST(Nuke, FindTargetPrefersKnownStructuresNotYetCoveredThenTheFullestEnemyCity)
     }
 }
 
-TEST(Nuke, FindTargetDrawsEveryCandidateWithTheSharedStream)
+// Every candidate may be drawn, with the shared stream, in slot order
+// across types: a search that gathered the structures type by type would
+// hand the same draw another structure.
+TEST(Nuke, FindTargetDrawsEveryCandidateWithTheSharedStreamInSlotOrder)
 {
-    StrikeWorld w;
-    WorldObject *launcher = w.AddStructure(TypeSilo, 0, 0, 0);
-    for (int i = 0; i < 3; ++i) w.AddStructure(TypeRadarStation, 1, 10 + i, 1)->m_seen[0] = true;
-    for (int seed = 0; seed < 6; ++seed) {
-        SyncRandomSeed(static_cast<uint32_t>(seed));
-        uint32_t draw = SyncRandom();
-        SyncRandomSeed(static_cast<uint32_t>(seed));
-        Fixed longitude(0), latitude(0);
-        Nuke::FindTarget(0, 1, launcher->m_objectId, UnlimitedActionRange(), longitude, latitude);
-        EXPECT_EQ(longitude, Fixed(10 + static_cast<int>(draw % 3u))) << "seed " << seed;
-    }
-}
-
-// The draw picks by slot order across types: a search that gathered the
-// structures type by type would hand the same draw another structure.
-TEST(Nuke, FindTargetDrawsFromTheStructuresInSlotOrderWhateverTheirTypes)
-{
-    StrikeWorld w;
-    WorldObject *launcher = w.AddStructure(TypeSilo, 0, 0, 0);
-    const int types[] = { TypeAirBase, TypeRadarStation, TypeSilo, TypeRadarStation, TypeAirBase, TypeSilo };
-    const int numTypes = static_cast<int>(sizeof(types) / sizeof(types[0]));
-    for (int i = 0; i < numTypes; ++i) w.AddStructure(types[i], 1, 10 + i, 1)->m_seen[0] = true;
-    for (int seed = 0; seed < 12; ++seed) {
-        SyncRandomSeed(static_cast<uint32_t>(seed));
-        uint32_t draw = SyncRandom();
-        SyncRandomSeed(static_cast<uint32_t>(seed));
-        Fixed longitude(0), latitude(0);
-        Nuke::FindTarget(0, 1, launcher->m_objectId, UnlimitedActionRange(), longitude, latitude);
-        EXPECT_EQ(longitude, Fixed(10 + static_cast<int>(draw % static_cast<uint32_t>(numTypes))))
-            << "seed " << seed;
+    const std::vector<std::vector<int>> cases = {
+        { TypeRadarStation, TypeRadarStation, TypeRadarStation },
+        { TypeAirBase, TypeRadarStation, TypeSilo, TypeRadarStation, TypeAirBase, TypeSilo },
+    };
+    for (const std::vector<int> &types : cases) {
+        StrikeWorld w;
+        WorldObject *launcher = w.AddStructure(TypeSilo, 0, 0, 0);
+        const uint32_t count = static_cast<uint32_t>(types.size());
+        for (uint32_t i = 0; i < count; ++i) {
+            w.AddStructure(types[i], 1, 10 + static_cast<int>(i), 1)->m_seen[0] = true;
+        }
+        for (int seed = 0; seed < 12; ++seed) {
+            SyncRandomSeed(static_cast<uint32_t>(seed));
+            uint32_t draw = SyncRandom();
+            SyncRandomSeed(static_cast<uint32_t>(seed));
+            Fixed longitude(0), latitude(0);
+            Nuke::FindTarget(0, 1, launcher->m_objectId, UnlimitedActionRange(), longitude, latitude);
+            EXPECT_EQ(longitude, Fixed(10 + static_cast<int>(draw % count))) << count << " structures, seed " << seed;
+        }
     }
 }
