@@ -152,12 +152,14 @@ int BattleShip::GetTarget(Fixed range)
         if (!(typeSet & (1u << bit))) continue;
         ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *object) {
             if (object->m_teamId == WORLD_EVENT_TEAM_ID) return;
-            if (!object->m_visible[m_teamId]) return;
             // Out of range for certain: the range test below would refuse it.
+            // Asked before the visibility, which lies apart from the object
+            // and would be fetched for nearly every ship and aircraft.
             if (World::IsSurelyFartherSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude,
                                           rangeSqd)) {
                 return;
             }
+            if (!object->m_visible[m_teamId]) return;
             if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) return;
             if (world->IsFriend(object->m_teamId, m_teamId)) return;
             // The type set answered the odds for every type of the table;

@@ -451,14 +451,16 @@ int MovingObject::GetTarget(Fixed range)
             // The cheap tests first; none of them changes anything.
             if (candidate->m_teamId == WORLD_EVENT_TEAM_ID) return;
             if (World::GetAttackOdds(m_type, candidate->m_type) <= 0) return;
-            if (!hasTeamSlot || !candidate->m_visible[m_teamId]) return;
+            if (!hasTeamSlot) return;
             // Beyond both ranges for certain: neither list would take it.
+            // Asked before the visibility, which lies apart from the object.
             if (World::IsSurelyFartherSqd(m_longitude, m_latitude, candidate->m_longitude,
                                           candidate->m_latitude, actionRangeSqd) &&
                 World::IsSurelyFartherSqd(m_longitude, m_latitude, candidate->m_longitude,
                                           candidate->m_latitude, rangeSqd)) {
                 return;
             }
+            if (!candidate->m_visible[m_teamId]) return;
             if (HasCeasefire(team, candidate->m_teamId)) return;
             if (world->IsFriend(candidate->m_teamId, m_teamId)) return;
 

@@ -254,8 +254,10 @@ void World::GetNearestObjects(int teamId, Fixed longitude, Fixed latitude, const
             while (k < numTypes && types[k] != object->m_type) ++k;
             if (k == numTypes) return;
             int owner = object->m_teamId;
-            if (enemies && !object->m_visible[teamId]) return;
+            // The distance bound before the visibility, which lies apart
+            // from the object.
             if (IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, nearest[k])) return;
+            if (enemies && !object->m_visible[teamId]) return;
             if (IsFriend(teamId, owner) == enemies) return;
             if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) return;
 
@@ -286,9 +288,10 @@ int World::GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int obj
         int owner = object->m_teamId;
         // The cheap tests first; none of them changes anything.
         if (objectType != -1 && object->m_type != objectType) continue;
-        if (enemies && !object->m_visible[teamId]) continue;
         // No nearer than the nearest so far for certain: it could not win.
+        // Asked before the visibility, which lies apart from the object.
         if (IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, nearest)) continue;
+        if (enemies && !object->m_visible[teamId]) continue;
         if (IsFriend(teamId, owner) == enemies) continue;
         // World events never stand under a cease fire.
         if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) continue;
