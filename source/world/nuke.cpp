@@ -365,44 +365,41 @@ void Nuke::GatherAimPoints(int teamId, std::vector<Vector3<Fixed>> &points)
             points.push_back(Vector3<Fixed>(order->m_longitude, order->m_latitude, Fixed(0)));
         }
     };
-    // Only the types that aim, each type's list in slot order: the points
-    // are only counted, so their order does not matter.
-    static const int aimingTypes[] = { TypeNuke, TypeSilo, TypeSub, TypeBomber, TypeAirBase, TypeCarrier };
-    for (int type : aimingTypes) {
-        ForEachObjectOfTypeBit(*world, World::ObjectTypeBitIndex(type), [&](int, WorldObject *object) {
-            if (object->m_teamId != teamId) return;
-            switch (object->m_type) {
-            case TypeNuke: {
-                MovingObject *nuke = dynamic_cast<MovingObject *>(object);
-                if (nuke) {
-                    points.push_back(Vector3<Fixed>(OnTheMap(nuke->m_targetLongitude), nuke->m_targetLatitude,
-                                                    Fixed(0)));
-                }
-                break;
+    // Only the types that aim: the points are only counted, so their order
+    // does not matter.
+    ForEachAimingObject(*world, [&](int, WorldObject *object) {
+        if (object->m_teamId != teamId) return;
+        switch (object->m_type) {
+        case TypeNuke: {
+            MovingObject *nuke = dynamic_cast<MovingObject *>(object);
+            if (nuke) {
+                points.push_back(Vector3<Fixed>(OnTheMap(nuke->m_targetLongitude), nuke->m_targetLatitude,
+                                                Fixed(0)));
             }
-            case TypeSilo:
-                if (object->m_currentState == SILO_LAUNCH_STATE) queuedOrders(object);
-                break;
-            case TypeSub:
-                if (object->m_currentState == SUB_LAUNCH_STATE) queuedOrders(object);
-                break;
-            case TypeBomber: {
-                Bomber *bomber = dynamic_cast<Bomber *>(object);
-                if (bomber) {
-                    points.push_back(
-                        Vector3<Fixed>(bomber->m_nukeTargetLongitude, bomber->m_nukeTargetLatitude, Fixed(0)));
-                }
-                break;
+            break;
+        }
+        case TypeSilo:
+            if (object->m_currentState == SILO_LAUNCH_STATE) queuedOrders(object);
+            break;
+        case TypeSub:
+            if (object->m_currentState == SUB_LAUNCH_STATE) queuedOrders(object);
+            break;
+        case TypeBomber: {
+            Bomber *bomber = dynamic_cast<Bomber *>(object);
+            if (bomber) {
+                points.push_back(
+                    Vector3<Fixed>(bomber->m_nukeTargetLongitude, bomber->m_nukeTargetLatitude, Fixed(0)));
             }
-            case TypeAirBase:
-            case TypeCarrier:
-                if (object->m_currentState == AIRCRAFT_BOMBER_LAUNCH_STATE) queuedOrders(object);
-                break;
-            default:
-                break;
-            }
-        });
-    }
+            break;
+        }
+        case TypeAirBase:
+        case TypeCarrier:
+            if (object->m_currentState == AIRCRAFT_BOMBER_LAUNCH_STATE) queuedOrders(object);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 int Nuke::CountAimPointsAt(const std::vector<Vector3<Fixed>> &points, Fixed longitude, Fixed latitude)

@@ -31,4 +31,14 @@ void ForEachObjectOfTypeBit(World &world, int bit, Visit &&visit)
     }
 }
 
+// Calls visit(slot, object) for every object of the types that aim nukes or
+// are nukes, one type list after another: for tallies and gatherings whose
+// order does not matter.
+template <class Visit>
+void ForEachAimingObject(World &world, Visit &&visit)
+{
+    static const int aimingTypes[] = { TypeNuke, TypeSilo, TypeSub, TypeBomber, TypeAirBase, TypeCarrier };
+    for (int type : aimingTypes) ForEachObjectOfTypeBit(world, World::ObjectTypeBitIndex(type), visit);
+}
+
 #endif

@@ -17,6 +17,7 @@
 #include "world/moving_object.h"
 #include "world/team.h"
 #include "world/world_object.h"
+#include "world/world_object_index.h"
 #include "world_seams/app_seam.h"
 
 namespace {
@@ -89,8 +90,11 @@ void World::CountNukesAimedAt(int objectId, int &inFlight, int &queued)
     const Fixed &longitude = target->m_longitude;
     const Fixed &latitude = target->m_latitude;
 
-    for (WorldObject *object : ObjectsInSlotOrder()) {
-        if (object->m_teamId != m_myTeamId) continue;
+    // Only the types that aim or are nukes can add to either count, and a
+    // count does not depend on the order. Every city and structure recounts
+    // every two seconds of real time, so each walk is kept to those lists.
+    ForEachAimingObject(*this, [&](int, WorldObject *object) {
+        if (object->m_teamId != m_myTeamId) return;
 
         if (object->UsingNukes()) {
             int aimed = 0;
@@ -118,7 +122,7 @@ void World::CountNukesAimedAt(int objectId, int &inFlight, int &queued)
             MovingObject *nuke = static_cast<MovingObject *>(object);
             if (AimedAt(nuke->m_targetLongitude, nuke->m_targetLatitude, longitude, latitude)) ++inFlight;
         }
-    }
+    });
 }
 
 void World::RecordCityNuked(int cityIndex, int teamId)
