@@ -2,6 +2,7 @@
 #define _included_colour_h
 
 #include <cstdint>
+#include <type_traits>
 
 // Four bytes, red, green, blue, alpha, and nothing else: an array of Colour
 // is a tight RGBA block that the graphics library takes as unsigned bytes.
@@ -36,8 +37,10 @@ public:
     bool operator==(const Colour &other) const;
     bool operator!=(const Colour &other) const;
 
-    unsigned char *GetData() { return &m_r; }
-    const unsigned char *GetData() const { return &m_r; }
+    // The four bytes as the object's own bytes, not as m_r's address: only
+    // the whole object may be read and written as an array.
+    unsigned char *GetData() { return reinterpret_cast<unsigned char *>(this); }
+    const unsigned char *GetData() const { return reinterpret_cast<const unsigned char *>(this); }
 
     // Eight lowercase hex digits and a NUL: buffer holds at least 9 bytes.
     void WriteHex(char *buffer) const;
@@ -52,5 +55,6 @@ public:
 };
 
 static_assert(sizeof(Colour) == 4, "a Colour array must be a tight RGBA block");
+static_assert(std::is_standard_layout<Colour>::value, "a Colour's bytes must be its channels in order");
 
 #endif
