@@ -270,7 +270,7 @@ void World::SetTimeScaleFactor(Fixed value)
 
 Fixed World::GetUnitScaleFactor() const
 {
-    if (m_tickWinnerHeld) return m_tickUnitScale;
+    if (m_tickHeld) return m_tickUnitScale;
     Game *game = GetAppSeam().GetGame();
     GameOption *option = game ? game->GetOption("WorldScale") : nullptr;
     // Without the option, or with a default that cannot divide, the world

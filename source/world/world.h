@@ -194,7 +194,7 @@ public:
     {
         // Every moving object asks on every step: inside the tick the held
         // winner answers without the game's lookup.
-        if (m_tickWinnerHeld) return m_tickWinner != -1 ? Fixed(0) : Fixed(m_timeScaleFactor);
+        if (m_tickHeld) return m_tickWinner != -1 ? Fixed(0) : Fixed(m_timeScaleFactor);
         return TimeScaleFactorOutsideTick();
     }
     // The whole part of the value; the tick sets the member itself.
@@ -452,10 +452,11 @@ public:
 
     Fixed TimeScaleFactorOutsideTick() const;
     int m_timeScaleFactor;
-    // The game's winner as the tick found it: only the game's own update at
-    // the tick's end decides the game, so the rules read it once, not for
-    // every object's step (GetTimeScaleFactor).
-    bool m_tickWinnerHeld = false;
+    // Inside the tick, the winner and the world scale below are read once
+    // as the tick found them, not for every object's step.
+    bool m_tickHeld = false;
+    // The game's winner: only the game's own update at the tick's end
+    // decides the game (GetTimeScaleFactor).
     int m_tickWinner = -1;
     // The world scale option as the tick found it: no option changes inside
     // the tick, and shells and aircraft ask for it on every step.

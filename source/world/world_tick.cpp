@@ -290,7 +290,7 @@ void World::Update()
 
     m_tickWinner = CurrentWinner();
     m_tickUnitScale = GetUnitScaleFactor();
-    m_tickWinnerHeld = true;
+    m_tickHeld = true;
     Fixed elapsed = m_tickWinner == -1 ? Fixed(m_timeScaleFactor) * TickSeconds() : Fixed(0);
     m_theDate.AdvanceTime(elapsed);
 
@@ -348,7 +348,7 @@ void World::Update()
 
     ReadLocalKeys();
 
-    m_tickWinnerHeld = false;
+    m_tickHeld = false;
     {
         ProfileSection section("Game");
         if (Game *game = GetAppSeam().GetGame()) game->Update();
