@@ -408,6 +408,13 @@ new_game() {
     sleep 1.5
 }
 
+# Request AI, pressed again until slot 2 shows the computer team's colour:
+# on a busy machine a click can fall into one slow frame.
+request_ai() {
+    press_until_screen $((LOBBY_X + 140)) $((LOBBY_Y + 223 + 9)) 4 colour \
+        $((LOBBY_X + 22)) $((LOBBY_Y + 76)) $((LOBBY_X + 28)) $((LOBBY_Y + 88))
+}
+
 # Whether the host's own tint shows on the north-west of the lobby's map,
 # with the pointer off the map: a territory under the pointer glows in the
 # team's colour before it is held.
@@ -419,10 +426,7 @@ lobby_tinted() {
 
 scene_lobby() {
     new_game
-    # Request AI, pressed again until slot 2 shows the computer team's
-    # colour: on a busy machine a click can fall into one slow frame.
-    press_until_screen $((LOBBY_X + 140)) $((LOBBY_Y + 223 + 9)) 4 colour \
-        $((LOBBY_X + 22)) $((LOBBY_Y + 76)) $((LOBBY_X + 28)) $((LOBBY_Y + 88))
+    request_ai
     # Select the player's slot, then a territory in the middle of the north
     # of the small world map. A second click on a held territory gives it
     # back, so the scene presses again only after waiting for the tint.
@@ -440,8 +444,7 @@ scene_lobby() {
 
 scene_hud() {
     new_game
-    press_until_screen $((LOBBY_X + 140)) $((LOBBY_Y + 223 + 9)) 4 colour \
-        $((LOBBY_X + 22)) $((LOBBY_Y + 76)) $((LOBBY_X + 28)) $((LOBBY_Y + 88))
+    request_ai
     # Ready: 120 x 20, 130 from the lobby's right and 30 from its bottom;
     # the host readies the computer team with its own.
     click $((LOBBY_X + 530 - 130 + 60)) $((LOBBY_Y + 470 - 30 + 10))
