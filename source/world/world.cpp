@@ -211,12 +211,6 @@ FriendMemo::FriendMemo(World *world, int teamId)
     }
 }
 
-bool FriendMemo::IsFriend(int otherTeamId)
-{
-    if (otherTeamId < -1 || otherTeamId >= WORLD_MAX_TEAMS) return m_world->IsFriend(m_teamId, otherTeamId);
-    return m_haveOwn && m_found[otherTeamId + 1] && m_alliance[otherTeamId + 1] == m_ownAlliance;
-}
-
 int World::GetTerritoryOwner(int territoryId)
 {
     // Walked by its nodes, like GetTeam: the computer player asks this for

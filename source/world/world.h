@@ -135,6 +135,7 @@ class FriendMemo
 {
 public:
     FriendMemo(World *world, int teamId);
+    // Inline: the searches ask it for every city and object they look at.
     bool IsFriend(int otherTeamId);
 
 private:
@@ -514,5 +515,11 @@ private:
     void UnlistObjectSlot(int slot, int type);
     std::vector<int> m_slotsOfType[OBJECT_TYPE_BITS];
 };
+
+inline bool FriendMemo::IsFriend(int otherTeamId)
+{
+    if (otherTeamId < -1 || otherTeamId >= WORLD_MAX_TEAMS) return m_world->IsFriend(m_teamId, otherTeamId);
+    return m_haveOwn && m_found[otherTeamId + 1] && m_alliance[otherTeamId + 1] == m_ownAlliance;
+}
 
 #endif
