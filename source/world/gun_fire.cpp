@@ -83,17 +83,7 @@ bool GunFire::Update()
     m_historyTimer -= tick / Fixed(10);
     m_maxHistorySize = 10;
     if (m_historyTimer <= Fixed(0)) {
-        // A full trail hands its oldest sample over to the newest instead of
-        // freeing one and allocating another.
-        int samples = m_positionHistory.Size();
-        Vector3<Fixed> *sample = nullptr;
-        if (samples >= m_maxHistorySize) {
-            sample = m_positionHistory.GetData(samples - 1);
-            m_positionHistory.RemoveData(samples - 1);
-        }
-        if (sample) *sample = Vector3<Fixed>(m_longitude, m_latitude, Fixed(0));
-        else sample = new Vector3<Fixed>(m_longitude, m_latitude, Fixed(0));
-        m_positionHistory.PutDataAtStart(sample);
+        AddTrailSample();
         m_historyTimer = Fixed::Hundredths(10);
     }
     while (m_positionHistory.Size() > m_maxHistorySize) {

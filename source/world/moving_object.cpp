@@ -100,6 +100,16 @@ void MovingObject::InitialiseTimers()
 
 // --- the tick ----------------------------------------------------------------------
 
+void MovingObject::AddTrailSample()
+{
+    const Vector3<Fixed> sample(m_longitude, m_latitude, Fixed(0));
+    if (m_maxHistorySize > 0 && m_positionHistory.Size() >= m_maxHistorySize) {
+        **m_positionHistory.MoveLastToStart() = sample;
+        return;
+    }
+    m_positionHistory.PutDataAtStart(new Vector3<Fixed>(sample));
+}
+
 bool MovingObject::Update()
 {
     World *world = TheWorld();
@@ -108,7 +118,7 @@ bool MovingObject::Update()
     // A trail sample every 20 s of game time, the first on the first tick.
     m_historyTimer = m_historyTimer - tick / Fixed(10);
     if (m_historyTimer <= Fixed(0)) {
-        m_positionHistory.PutDataAtStart(new Vector3<Fixed>(m_longitude, m_latitude, Fixed(0)));
+        AddTrailSample();
         m_historyTimer = Fixed(2);
     }
     while (m_maxHistorySize >= 0 && m_positionHistory.Size() > m_maxHistorySize) {

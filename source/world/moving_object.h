@@ -71,6 +71,11 @@ public:
     // The active sonar: reveals enemy ships in range to the pinger's allies.
     void Ping();
     void RenderHistory();
+    // Puts the position at the front of the trail. A trail already holding
+    // m_maxHistorySize samples hands its oldest one over to the newest
+    // instead of freeing one and allocating another; the caller's trimming
+    // works as before.
+    void AddTrailSample();
 
     Fixed m_speed;                 // degrees per second of game time
     Fixed m_turnRate;

@@ -527,6 +527,15 @@ TEST(MovingObject, TrailsSampleEveryTwentySecondsAndKeepTheNewestTen)
     EXPECT_EQ(ship.m_positionHistory.Size(), 2);
     for (int tick = 0; tick < 200 * 12; ++tick) ship.MovingObject::Update();
     EXPECT_EQ(ship.m_positionHistory.Size(), 10);
+    // A full trail drops its oldest sample for the newest, in front.
+    ship.SetPosition(Fixed(31.5), Fixed(11.5));
+    for (int tick = 0; tick < 200; ++tick) ship.MovingObject::Update();
+    ASSERT_EQ(ship.m_positionHistory.Size(), 10);
+    EXPECT_EQ(*ship.m_positionHistory.GetData(0), Vector3<Fixed>(Fixed(31.5), Fixed(11.5), Fixed(0)));
+    for (int i = 1; i < 10; ++i) {
+        EXPECT_EQ(*ship.m_positionHistory.GetData(i), Vector3<Fixed>(Fixed(30.5), Fixed(10.5), Fixed(0))) << i;
+    }
+    ship.SetPosition(Fixed(30.5), Fixed(10.5));
     // The ghost ran out long ago.
     EXPECT_EQ(ship.m_lastSeenTime[0], Fixed(0));
     EXPECT_FALSE(ship.m_seen[0]);

@@ -154,6 +154,26 @@ public:
         delete node;
     }
 
+    // Relinks the last node in front of the first, so that the element
+    // moves from the end to index 0 without a node being freed and made
+    // again. The element, or null when the list is empty.
+    T *MoveLastToStart()
+    {
+        LListNode<T> *node = m_tail;
+        if (!node) return nullptr;
+        if (node != m_head) {
+            m_tail = node->m_previous;
+            m_tail->m_next = nullptr;
+            node->m_previous = nullptr;
+            node->m_next = m_head;
+            m_head->m_previous = node;
+            m_head = node;
+        }
+        m_cursor = m_head;
+        m_cursorIndex = 0;
+        return &node->m_data;
+    }
+
     void Empty()
     {
         LListNode<T> *node = m_head;

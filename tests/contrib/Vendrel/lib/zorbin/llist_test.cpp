@@ -229,7 +229,7 @@ TEST(LListTest, RandomEditsMatchAVector)
     for (int step = 0; step < 4000; ++step) {
         const int size = static_cast<int>(model.size());
         const int index = static_cast<int>(random() % (size + 3)) - 1;
-        switch (random() % 6) {
+        switch (random() % 7) {
         case 0:
             list.PutDataAtEnd(step);
             model.push_back(step);
@@ -246,6 +246,18 @@ TEST(LListTest, RandomEditsMatchAVector)
             list.RemoveData(index);
             if (index >= 0 && index < size) model.erase(model.begin() + index);
             break;
+        case 4: {
+            int *moved = list.MoveLastToStart();
+            if (model.empty()) {
+                ASSERT_EQ(moved, nullptr);
+                break;
+            }
+            ASSERT_NE(moved, nullptr);
+            ASSERT_EQ(*moved, model.back());
+            model.insert(model.begin(), model.back());
+            model.pop_back();
+            break;
+        }
         default:
             EXPECT_EQ(list.GetData(index), index >= 0 && index < size ? model[index] : 0);
             break;
