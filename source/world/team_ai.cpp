@@ -9,6 +9,7 @@
 #include "world/territory_map.h"
 #include "world/world.h"
 #include "world/world_object.h"
+#include "world/world_object_index.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/map_seam.h"
 
@@ -174,28 +175,22 @@ int Team::CountEnemyStructuresSeen()
     World *world = GetAppSeam().GetWorld();
     if (!world || m_teamId < 0 || m_teamId >= WORLD_OBJECT_TEAM_SLOTS) return 0;
     int count = 0;
-    // The cheap tests first; none of them changes anything, so the friend
-    // test is asked once per team id before the walk, and the walk reads
-    // the array's bound once (the slot order of ObjectsInSlotOrder).
+    // Only the structure types' lists are walked: the moving types hold
+    // most of the objects, and a count does not depend on the order. None
+    // of the tests changes anything, so the friend test is asked once per
+    // team id before the walk.
     FriendMemo friends(world, m_teamId);
     bool friendly[WORLD_MAX_TEAMS + 1];
     for (int owner = -1; owner < WORLD_MAX_TEAMS; ++owner) friendly[owner + 1] = friends.IsFriend(owner);
-    const FastDArray<WorldObject *> &objects = world->m_objects;
-    const int size = objects.Size();
-    for (int slot = 0; slot < size; ++slot) {
-        if (!objects.ValidIndex(slot)) continue;
-        WorldObject *object = objects.GetData(slot);
-        if (!object) continue;
-        if (object->m_type != TypeSilo && object->m_type != TypeRadarStation &&
-            object->m_type != TypeAirBase) {
-            continue;
-        }
-        if (!object->m_visible[m_teamId] && !object->m_seen[m_teamId]) continue;
-        const int owner = object->m_teamId;
-        const bool friendOwner = owner < -1 || owner >= WORLD_MAX_TEAMS ? friends.IsFriend(owner)
-                                                                        : friendly[owner + 1];
-        if (friendOwner) continue;
-        ++count;
+    static const int structureTypes[] = { TypeSilo, TypeRadarStation, TypeAirBase };
+    for (int type : structureTypes) {
+        ForEachObjectOfTypeBit(*world, World::ObjectTypeBitIndex(type), [&](int, WorldObject *object) {
+            if (!object->m_visible[m_teamId] && !object->m_seen[m_teamId]) return;
+            const int owner = object->m_teamId;
+            const bool friendOwner = owner < -1 || owner >= WORLD_MAX_TEAMS ? friends.IsFriend(owner)
+                                                                            : friendly[owner + 1];
+            if (!friendOwner) ++count;
+        });
     }
     return count;
 }

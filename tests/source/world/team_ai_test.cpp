@@ -92,6 +92,40 @@ TEST(TeamAITest, LosingTeamGoesAllOut)
     }
 }
 
+TEST(TeamAITest, CountsEnemyStructuresItHasSeen)
+{
+    // Team 2 looks; team 1 is its enemy, or its ally where the case says so.
+    struct Case { const char *what; int type; int owner; bool visible; bool seen; bool ally; int counted; };
+    const Case cases[] = {
+        { "enemy silo remembered", TypeSilo, 1, false, true, false, 1 },
+        { "enemy radar in sight", TypeRadarStation, 1, true, false, false, 1 },
+        { "enemy air base never seen", TypeAirBase, 1, false, false, false, 0 },
+        { "enemy carrier is no structure", TypeCarrier, 1, true, true, false, 0 },
+        { "own silo", TypeSilo, 2, true, true, false, 0 },
+        { "allied air base", TypeAirBase, 1, true, true, true, 0 },
+        { "neutral's silo", TypeSilo, 0, false, true, false, 1 },
+    };
+    StrikeWorld together;
+    int total = 0;
+    for (const Case &c : cases) {
+        if (c.ally) continue;
+        WorldObject *object = together.Add(new TestBase(c.owner, c.type, 0, 0, 0, 0), c.owner, 10.5, 10.5);
+        object->m_visible[2] = c.visible;
+        object->m_seen[2] = c.seen;
+        total += c.counted;
+    }
+    EXPECT_EQ(together.team(2)->CountEnemyStructuresSeen(), total);
+
+    for (const Case &c : cases) {
+        StrikeWorld w;
+        if (c.ally) w.team(1)->m_allianceId = w.team(2)->m_allianceId;
+        WorldObject *object = w.Add(new TestBase(c.owner, c.type, 0, 0, 0, 0), c.owner, 10.5, 10.5);
+        object->m_visible[2] = c.visible;
+        object->m_seen[2] = c.seen;
+        EXPECT_EQ(w.team(2)->CountEnemyStructuresSeen(), c.counted) << c.what;
+    }
+}
+
 TEST(TeamAITest, AggressionScalesSiloTarget)
 {
     struct Case { int aggression; int variable; int silosPerTerritory; };
