@@ -242,7 +242,7 @@ public:
         // squared (the way across the date line has two legs), and most
         // pairs a search looks at lie far apart from north to south. A
         // longitude that is no number gives no distance at all.
-        if (!std::isnan(dx) && IsSurelyAboveSqd(dy * dy * 0.5, distanceSqd)) return true;
+        if (IsSurelyAboveSqd(dy * dy * 0.5, distanceSqd) && !std::isnan(dx)) return true;
         const double eastWest = 360.0 - (dx < 0.0 ? -dx : dx);
         double lowest = dx * dx + dy * dy;
         const double seam = SeamLowerBoundSqd(eastWest > 0.0 ? eastWest : 0.0, dy);
