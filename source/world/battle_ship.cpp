@@ -148,6 +148,8 @@ int BattleShip::GetTarget(Fixed range)
         bool operator<(const Candidate &other) const { return slot < other.slot; }
     };
     std::vector<Candidate> candidates;
+    // The search changes no team: IsFriend once per owner.
+    FriendMemo friends(world, m_teamId);
     for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
         if (!(typeSet & (1u << bit))) continue;
         ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *object) {
@@ -161,7 +163,7 @@ int BattleShip::GetTarget(Fixed range)
             }
             if (!object->m_visible[m_teamId]) return;
             if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) return;
-            if (world->IsFriend(object->m_teamId, m_teamId)) return;
+            if (friends.IsFriend(object->m_teamId)) return;
             // The type set answered the odds for every type of the table;
             // the last list mixes the types outside it, asked one by one.
             if (bit == World::OBJECT_TYPE_BITS - 1 &&

@@ -455,6 +455,8 @@ int MovingObject::GetTarget(Fixed range)
     }
     std::vector<std::pair<int, int>> inActionRangeBySlot;
     std::vector<std::pair<int, int>> inReachBySlot;
+    // The search changes no team: IsFriend once per owner.
+    FriendMemo friends(world, m_teamId);
     for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
         if (!(typeSet & (1u << bit))) continue;
         ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *candidate) {
@@ -472,7 +474,7 @@ int MovingObject::GetTarget(Fixed range)
             }
             if (!candidate->m_visible[m_teamId]) return;
             if (HasCeasefire(team, candidate->m_teamId)) return;
-            if (world->IsFriend(candidate->m_teamId, m_teamId)) return;
+            if (friends.IsFriend(candidate->m_teamId)) return;
 
             Fixed distance = world->GetDistanceSqd(m_longitude, m_latitude, candidate->m_longitude,
                                                    candidate->m_latitude);

@@ -236,6 +236,8 @@ void World::GetNearestObjects(int teamId, Fixed longitude, Fixed latitude, const
     if (numTypes > MAX_TYPES) numTypes = MAX_TYPES;
     Team *team = GetTeam(teamId);
     if (!team || numTypes <= 0) return;
+    // The search changes no team: IsFriend once per owner.
+    FriendMemo friends(this, teamId);
 
     // Each type's search on its own, as GetNearestObject makes it; an object
     // is of one type, so it takes part in one of them.
@@ -258,7 +260,7 @@ void World::GetNearestObjects(int teamId, Fixed longitude, Fixed latitude, const
             // from the object.
             if (IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, nearest[k])) return;
             if (enemies && !object->m_visible[teamId]) return;
-            if (IsFriend(teamId, owner) == enemies) return;
+            if (friends.IsFriend(owner) == enemies) return;
             if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) return;
 
             Fixed distance = GetDistanceSqd(longitude, latitude, object->m_longitude, object->m_latitude);
@@ -284,6 +286,7 @@ int World::GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int obj
     // Of equally near objects the first in slot order stays.
     Fixed nearest = MaxDistance();
     int answer = -1;
+    FriendMemo friends(this, teamId);
     for (WorldObject *object : ObjectsInSlotOrder()) {
         int owner = object->m_teamId;
         // The cheap tests first; none of them changes anything.
@@ -292,7 +295,7 @@ int World::GetNearestObject(int teamId, Fixed longitude, Fixed latitude, int obj
         // Asked before the visibility, which lies apart from the object.
         if (IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, nearest)) continue;
         if (enemies && !object->m_visible[teamId]) continue;
-        if (IsFriend(teamId, owner) == enemies) continue;
+        if (friends.IsFriend(owner) == enemies) continue;
         // World events never stand under a cease fire.
         if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) continue;
 
