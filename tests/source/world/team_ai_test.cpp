@@ -103,18 +103,21 @@ TEST(TeamAITest, CountsEnemyStructuresItHasSeen)
         { "enemy carrier is no structure", TypeCarrier, 1, true, true, false, 0 },
         { "own silo", TypeSilo, 2, true, true, false, 0 },
         { "allied air base", TypeAirBase, 1, true, true, true, 0 },
-        { "neutral's silo", TypeSilo, 0, false, true, false, 1 },
+        { "a third team's silo", TypeSilo, 0, false, true, false, 1 },
     };
-    StrikeWorld together;
-    int total = 0;
-    for (const Case &c : cases) {
-        if (c.ally) continue;
-        WorldObject *object = together.Add(new TestBase(c.owner, c.type, 0, 0, 0, 0), c.owner, 10.5, 10.5);
-        object->m_visible[2] = c.visible;
-        object->m_seen[2] = c.seen;
-        total += c.counted;
+    // One world at a time: a harness takes over the process's seams.
+    {
+        StrikeWorld together;
+        int total = 0;
+        for (const Case &c : cases) {
+            if (c.ally) continue;
+            WorldObject *object = together.Add(new TestBase(c.owner, c.type, 0, 0, 0, 0), c.owner, 10.5, 10.5);
+            object->m_visible[2] = c.visible;
+            object->m_seen[2] = c.seen;
+            total += c.counted;
+        }
+        EXPECT_EQ(together.team(2)->CountEnemyStructuresSeen(), total);
     }
-    EXPECT_EQ(together.team(2)->CountEnemyStructuresSeen(), total);
 
     for (const Case &c : cases) {
         StrikeWorld w;
