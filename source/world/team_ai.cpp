@@ -177,19 +177,13 @@ int Team::CountEnemyStructuresSeen()
     int count = 0;
     // Only the structure types' lists are walked: the moving types hold
     // most of the objects, and a count does not depend on the order. None
-    // of the tests changes anything, so the friend test is asked once per
-    // team id before the walk.
+    // of the tests changes anything, so the teams are looked at once.
     FriendMemo friends(world, m_teamId);
-    bool friendly[WORLD_MAX_TEAMS + 1];
-    for (int owner = -1; owner < WORLD_MAX_TEAMS; ++owner) friendly[owner + 1] = friends.IsFriend(owner);
     static const int structureTypes[] = { TypeSilo, TypeRadarStation, TypeAirBase };
     for (int type : structureTypes) {
         ForEachObjectOfTypeBit(*world, World::ObjectTypeBitIndex(type), [&](int, WorldObject *object) {
             if (!object->m_visible[m_teamId] && !object->m_seen[m_teamId]) return;
-            const int owner = object->m_teamId;
-            const bool friendOwner = owner < -1 || owner >= WORLD_MAX_TEAMS ? friends.IsFriend(owner)
-                                                                            : friendly[owner + 1];
-            if (!friendOwner) ++count;
+            if (!friends.IsFriend(object->m_teamId)) ++count;
         });
     }
     return count;
