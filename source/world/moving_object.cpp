@@ -6,13 +6,13 @@
 #include "world/moving_object.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "math/random_number.h"
 #include "misc/debug_utils.h"
 #include "world/fleet.h"
+#include "world/log_text.h"
 #include "world/sea_test.h"
 #include "world/team.h"
 #include "world/world.h"
@@ -556,13 +556,9 @@ void MovingObject::Ping()
 
 const char *MovingObject::LogState()
 {
-    char speed[FIXED_HEX_STRING_SIZE], targetLongitude[FIXED_HEX_STRING_SIZE],
-        targetLatitude[FIXED_HEX_STRING_SIZE];
-    FixedToHexString(speed, m_speed);
-    FixedToHexString(targetLongitude, m_targetLongitude);
-    FixedToHexString(targetLatitude, m_targetLatitude);
     char extra[128];
-    snprintf(extra, sizeof(extra), " speed[%s] targetNode[%d] targetLong[%s] targetLat[%s]", speed,
-             m_targetNodeId, targetLongitude, targetLatitude);
+    LogText text(extra, sizeof(extra));
+    text.Text(" speed[").Hex(m_speed).Text("] targetNode[").Int(m_targetNodeId);
+    text.Text("] targetLong[").Hex(m_targetLongitude).Text("] targetLat[").Hex(m_targetLatitude).Text("]");
     return FormatLogState(extra);
 }

@@ -16,6 +16,7 @@
 #include "world/fighter.h"
 #include "world/fleet.h"
 #include "world/gun_fire.h"
+#include "world/log_text.h"
 #include "world/nuke.h"
 #include "world/radar_station.h"
 #include "world/recount_clock.h"
@@ -681,17 +682,6 @@ void FixedToHexString(char (&buffer)[FIXED_HEX_STRING_SIZE], const Fixed &value)
     buffer[FIXED_HEX_STRING_SIZE - 1] = '\0';
 }
 
-namespace {
-
-// One value's digits, alive until the end of the statement that made it.
-struct Hex
-{
-    explicit Hex(const Fixed &value) { FixedToHexString(text, value); }
-    char text[FIXED_HEX_STRING_SIZE];
-};
-
-}  // namespace
-
 const char *WorldObject::LogState()
 {
     return FormatLogState("");
@@ -702,29 +692,25 @@ const char *WorldObject::LogState()
 const char *WorldObject::FormatLogState(const char *extraFields)
 {
     static char s_text[WORLD_OBJECT_LOG_STATE_SIZE];
-    const size_t size = sizeof(s_text);
+    LogText text(s_text, sizeof(s_text));
 
-    int written = snprintf(
-        s_text, size,
-        "obj[%d] [%10s] team[%d] fleet[%d] long[%s] lat[%s] velX[%s] velY[%s] state[%d] "
-        "target[%d] life[%d] timer[%s] retarget[%s] ai[%s]%s",
-        m_objectId, GetTypeName(m_type), m_teamId, m_fleetId, Hex(m_longitude).text,
-        Hex(m_latitude).text, Hex(m_vel.x).text, Hex(m_vel.y).text, m_currentState,
-        m_targetObjectId, m_life, Hex(m_stateTimer).text, Hex(m_retargetTimer).text,
-        Hex(m_aiTimer).text, extraFields ? extraFields : "");
-    size_t used = written < 0 ? 0 : static_cast<size_t>(written);
+    text.Text("obj[").Int(m_objectId).Text("] [").Padded(GetTypeName(m_type), 10);
+    text.Text("] team[").Int(m_teamId).Text("] fleet[").Int(m_fleetId);
+    text.Text("] long[").Hex(m_longitude).Text("] lat[").Hex(m_latitude);
+    text.Text("] velX[").Hex(m_vel.x).Text("] velY[").Hex(m_vel.y);
+    text.Text("] state[").Int(m_currentState).Text("] target[").Int(m_targetObjectId);
+    text.Text("] life[").Int(m_life).Text("] timer[").Hex(m_stateTimer);
+    text.Text("] retarget[").Hex(m_retargetTimer).Text("] ai[").Hex(m_aiTimer).Text("]");
+    text.Text(extraFields ? extraFields : "");
 
     World *world = GetAppSeam().GetWorld();
-    for (int i = 0; world && i < world->m_teams.Size() && used < size; ++i) {
+    for (int i = 0; world && i < world->m_teams.Size() && !text.Full(); ++i) {
         int t = world->m_teams.GetData(i)->m_teamId;
-        written = snprintf(
-            s_text + used, size - used,
-            "\n\tTeam %d visible[%d] seen[%d] pos[%s %s] vel[%s %s] seen[%s] state[%d]",
-            t, m_visible[t] ? 1 : 0, m_seen[t] ? 1 : 0, Hex(m_lastKnownPosition[t].x).text,
-            Hex(m_lastKnownPosition[t].y).text, Hex(m_lastKnownVelocity[t].x).text,
-            Hex(m_lastKnownVelocity[t].y).text, Hex(m_lastSeenTime[t]).text, m_lastSeenState[t]);
-        if (written < 0) break;
-        used += static_cast<size_t>(written);
+        text.Text("\n\tTeam ").Int(t).Text(" visible[").Int(m_visible[t] ? 1 : 0);
+        text.Text("] seen[").Int(m_seen[t] ? 1 : 0);
+        text.Text("] pos[").Hex(m_lastKnownPosition[t].x).Text(" ").Hex(m_lastKnownPosition[t].y);
+        text.Text("] vel[").Hex(m_lastKnownVelocity[t].x).Text(" ").Hex(m_lastKnownVelocity[t].y);
+        text.Text("] seen[").Hex(m_lastSeenTime[t]).Text("] state[").Int(m_lastSeenState[t]).Text("]");
     }
     return s_text;
 }
