@@ -12,31 +12,26 @@
 
 namespace {
 
-// 64-bit FNV-1a.
+// Eight bytes at a step, each word multiplied in and its high bits folded
+// back: the lines of a tick come to hundreds of kilobytes, and a byte at a
+// step made the digest many times the cost of the tick it checks.
 class Digest
 {
 public:
     void Bytes(const void *data, size_t length)
     {
         const unsigned char *bytes = static_cast<const unsigned char *>(data);
-        for (size_t i = 0; i < length; ++i) {
-            m_hash ^= bytes[i];
-            m_hash *= 0x100000001b3ULL;
-        }
+        size_t i = 0;
+        for (; i + 8 <= length; i += 8) Word(LittleEndian(bytes + i, 8));
+        // The rest, with its count, so that trailing zero bytes still count.
+        Word(LittleEndian(bytes + i, length - i) ^ (static_cast<uint64_t>(length - i) << 59));
     }
     void Text(const char *text)
     {
         if (text) Bytes(text, strlen(text));
         Bytes("\n", 1);
     }
-    void Int(long long value)
-    {
-        // Little-endian bytes, so the digest does not depend on the host.
-        unsigned char bytes[8];
-        const uint64_t bits = static_cast<uint64_t>(value);
-        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
-        Bytes(bytes, sizeof bytes);
-    }
+    void Int(long long value) { Word(static_cast<uint64_t>(value)); }
     void Real(const Fixed &value)
     {
         char text[64];
@@ -46,6 +41,19 @@ public:
     uint64_t Value() const { return m_hash; }
 
 private:
+    // Assembled byte by byte, so that the digest does not depend on the host.
+    static uint64_t LittleEndian(const unsigned char *bytes, size_t count)
+    {
+        uint64_t word = 0;
+        for (size_t i = 0; i < count; ++i) word |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+        return word;
+    }
+    void Word(uint64_t word)
+    {
+        m_hash = (m_hash ^ word) * 0x9e3779b97f4a7c15ULL;
+        m_hash ^= m_hash >> 29;
+    }
+
     uint64_t m_hash = 0xcbf29ce484222325ULL;
 };
 
