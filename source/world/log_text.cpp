@@ -6,9 +6,8 @@
 #include "math/fixed.h"
 #include "world/world_object.h"
 
-LogText &LogText::Text(const char *text)
+LogText &LogText::Bytes(const char *text, size_t length)
 {
-    size_t length = strlen(text);
     size_t room = m_size - 1 - m_used;
     if (length > room) length = room;
     memcpy(m_buffer + m_used, text, length);
@@ -43,5 +42,5 @@ LogText &LogText::Hex(const Fixed &value)
 {
     char digits[FIXED_HEX_STRING_SIZE];
     FixedToHexString(digits, value);
-    return Text(digits);
+    return Bytes(digits, FIXED_HEX_STRING_SIZE - 1);
 }

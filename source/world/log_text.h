@@ -9,6 +9,7 @@
 // cuts it off.
 
 #include <cstddef>
+#include <cstring>
 
 class Fixed;
 
@@ -21,8 +22,9 @@ public:
     LogText(const LogText &) = delete;
     LogText &operator=(const LogText &) = delete;
 
-    // "%s"
-    LogText &Text(const char *text);
+    // "%s". Inline, so that the length of a literal is known where it is
+    // written.
+    LogText &Text(const char *text) { return Bytes(text, strlen(text)); }
     // "%*s": right-aligned in width characters, never cut to fit.
     LogText &Padded(const char *text, int width);
     // "%d"
@@ -34,6 +36,7 @@ public:
     const char *Result() const { return m_buffer; }
 
 private:
+    LogText &Bytes(const char *bytes, size_t length);
     void Put(char c)
     {
         if (m_used + 1 >= m_size) return;

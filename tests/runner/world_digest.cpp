@@ -1,6 +1,5 @@
 #include "world_digest.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "math/fixed.h"
@@ -32,18 +31,20 @@ public:
         Bytes("\n", 1);
     }
     void Int(long long value) { Word(static_cast<uint64_t>(value)); }
-    void Real(const Fixed &value)
-    {
-        char text[64];
-        snprintf(text, sizeof text, "%.17g", value.DoubleValue());
-        Text(text);
-    }
+    void Real(const Fixed &value) { Word(value.Bits()); }
     uint64_t Value() const { return m_hash; }
 
 private:
-    // Assembled byte by byte, so that the digest does not depend on the host.
+    // Little-endian, so that the digest does not depend on the host.
     static uint64_t LittleEndian(const unsigned char *bytes, size_t count)
     {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (count == 8) {
+            uint64_t word;
+            memcpy(&word, bytes, sizeof word);
+            return word;
+        }
+#endif
         uint64_t word = 0;
         for (size_t i = 0; i < count; ++i) word |= static_cast<uint64_t>(bytes[i]) << (8 * i);
         return word;
