@@ -674,10 +674,24 @@ int WorldObject::CountIncomingFighters() { return 0; }
 
 void FixedToHexString(char (&buffer)[FIXED_HEX_STRING_SIZE], const Fixed &value)
 {
-    static const char s_digits[] = "0123456789abcdef";
+    // Two digits per byte from a table: every object's log line holds
+    // dozens of these, written on every tick while a log or digest is kept.
+    struct Pairs
+    {
+        char text[256][2];
+        Pairs()
+        {
+            static const char s_digits[] = "0123456789abcdef";
+            for (int b = 0; b < 256; ++b) {
+                text[b][0] = s_digits[b & 0xF];
+                text[b][1] = s_digits[b >> 4];
+            }
+        }
+    };
+    static const Pairs s_pairs;
     uint64_t bits = value.Bits();
-    for (int i = 0; i < FIXED_HEX_STRING_SIZE - 1; ++i) {
-        buffer[i] = s_digits[(bits >> (4 * i)) & 0xF];
+    for (int i = 0; i < (FIXED_HEX_STRING_SIZE - 1) / 2; ++i) {
+        memcpy(buffer + 2 * i, s_pairs.text[(bits >> (8 * i)) & 0xFF], 2);
     }
     buffer[FIXED_HEX_STRING_SIZE - 1] = '\0';
 }
