@@ -168,18 +168,23 @@ void Fleet::RunAI()
     if (!world) return;
     Team *team = world->GetTeam(m_teamId);
 
+    // The stock is counted once: nothing between the count and the nuke
+    // step below launches, lands or removes a member.
+    int nukes = -1;
     bool hunting = false;
     if (team && team->m_aiState == 4) {
-        if (CountNukes() > 0) m_aiState = 3;
+        nukes = CountNukes();
+        if (nukes > 0) m_aiState = 3;
         else if (m_aiState == 6) hunting = true;
         else m_aiState = 0;
     } else {
         hunting = m_aiState == 6;
     }
 
+    if (!hunting && nukes < 0) nukes = CountNukes();
     if (hunting) {
         RunSubHuntAI();
-    } else if (CountNukes() > 0) {
+    } else if (nukes > 0) {
         m_aiState = 3;
         RunNukeAI();
     } else {
@@ -207,10 +212,8 @@ void Fleet::RunNukeAI()
 {
     World *world = GetAppSeam().GetWorld();
     if (!world || world->GetAlertLevel() > FLEET_AI_ALERT_LEVEL) return;
-    if (CountNukes() == 0) {
-        m_aiState = 0;
-        return;
-    }
+    // RunAI comes here only with nukes counted in the fleet, and nothing has
+    // spent one since.
     bool hasTarget = m_targetLongitude != Fixed(0) && m_targetLatitude != Fixed(0);
     if (IsIdle() && !IsInNukeRange() && hasTarget) {
         Fixed longitude = m_targetLongitude;
@@ -341,21 +344,23 @@ bool Fleet::IsInNukeRange()
     Game *game = GetAppSeam().GetGame();
     bool victoryTimerRunning = game && game->m_victoryTimer > Fixed(0);
 
+    if (!victoryTimerRunning) {
+        // The distance first: most territories lie beyond it, and their
+        // owners need not be asked. All three tests only read.
+        for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
+            const Vector3<Fixed> &centre = world->m_territoryCentres[j];
+            if (!(world->GetDistanceSqd(m_longitude, m_latitude, centre.x, centre.y) < Fixed(1600))) continue;
+            int owner = world->GetTerritoryOwner(j);
+            if (owner != -1 && !world->IsFriend(m_teamId, owner)) return true;
+        }
+        return false;
+    }
+
     // Nothing below changes a team, a territory or an alliance before the
     // target search, which the owners and friends are not asked after.
     int owners[WORLD_NUM_TERRITORIES];
     world->GetTerritoryOwners(owners);
     FriendMemo friends(world, m_teamId);
-
-    if (!victoryTimerRunning) {
-        for (int j = 0; j < WORLD_NUM_TERRITORIES; ++j) {
-            int owner = owners[j];
-            if (owner == -1 || friends.IsFriend(owner)) continue;
-            const Vector3<Fixed> &centre = world->m_territoryCentres[j];
-            if (world->GetDistanceSqd(m_longitude, m_latitude, centre.x, centre.y) < Fixed(1600)) return true;
-        }
-        return false;
-    }
 
     Fixed best(1600);
     Team *team = world->GetTeam(m_teamId);
