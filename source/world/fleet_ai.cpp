@@ -297,22 +297,27 @@ struct MeasuredSpot
 const double SETTLED_GAP = 1e-6;
 
 // At most GetRouteDistance between two points on the map, or -1 where no
-// bound is known. Every leg a route is made of (the straight way, a sea
-// leg, the legs to and from the nodes and between them) measures at least
-// 1/sqrt(2) of the shortest way on the cylinder the date line wraps: the
-// way across the date line, the square root of the sum of its legs'
-// squares, is at least that, and the square root comes out at most 5e-6
-// short. So does their sum, by the triangle inequality.
+// bound is known. A route is a chain of legs (the straight way, the legs to
+// and from the nodes and between them), each the square root (at most 5e-6
+// short) of the shorter of its straight way squared and its way across the
+// date line, which counts the sum of its legs' squares: at least half the
+// square of its east-west extent, 360 less the longitudes' difference, no
+// less than both points' distances from the date line. A chain without such
+// a leg is no shorter than the straight way; a chain with one covers both
+// ends' distances from the date line, each step at 1/sqrt(2) or more (a
+// straight leg covers the change in its east-west distance in full), and
+// so does the straight way moved a turn round the globe.
 double RouteLowerBound(const Fixed &fromLongitude, const Fixed &fromLatitude, const Fixed &toLongitude,
                        const Fixed &toLatitude)
 {
     const double a = fromLongitude.DoubleValue();
     const double b = toLongitude.DoubleValue();
     if (!(std::fabs(a) <= 180.0 && std::fabs(b) <= 180.0)) return -1.0;
-    double dx = std::fabs(a - b);
-    if (dx > 180.0) dx = 360.0 - dx;
+    const double dx = a - b;
     const double dy = fromLatitude.DoubleValue() - toLatitude.DoubleValue();
-    const double bound = std::sqrt(dx * dx + dy * dy) * 0.7 - SETTLED_GAP;
+    const double straight = std::sqrt(dx * dx + dy * dy) * 0.99999;
+    const double acrossDateLine = ((180.0 - std::fabs(a)) + (180.0 - std::fabs(b))) * 0.7;
+    const double bound = std::min(straight, acrossDateLine) - SETTLED_GAP;
     return bound < 1e6 ? bound : -1.0;
 }
 
