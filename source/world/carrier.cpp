@@ -5,6 +5,7 @@
 #include "world/carrier.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "math/random_number.h"
@@ -388,15 +389,24 @@ void Carrier::LaunchFightersAtEnemyTerritory()
     if (m_currentState != CarrierStateFighterLaunch) SetState(CarrierStateFighterLaunch);
 
     Fixed reach = Fixed(AI_SCOUT_DISTANCE) / world->GetUnitScaleFactor();
-    // The owners and friends are read before the one order that ends the
-    // search.
+    // A centre whose squared distance surely exceeds a hundredth more than
+    // the reach squared lies beyond the reach however the square root
+    // rounds (its error is far below that), and is passed over before its
+    // owner or its distance is asked: most centres lie beyond.
+    Fixed farSqd = (reach * reach) * Fixed(1.01);
+    // The owners and friends are read, once, before the one order that ends
+    // the search.
     int owners[WORLD_NUM_TERRITORIES];
-    world->GetTerritoryOwners(owners);
-    FriendMemo friends(world, m_teamId);
+    std::optional<FriendMemo> friends;
     for (int i = 0; i < WORLD_NUM_TERRITORIES; ++i) {
-        int owner = owners[i];
-        if (owner == -1 || friends.IsFriend(owner)) continue;
         const Vector3<Fixed> &centre = world->m_territoryCentres[i];
+        if (World::IsSurelyFartherSqd(m_longitude, m_latitude, centre.x, centre.y, farSqd)) continue;
+        if (!friends) {
+            world->GetTerritoryOwners(owners);
+            friends.emplace(world, m_teamId);
+        }
+        int owner = owners[i];
+        if (owner == -1 || friends->IsFriend(owner)) continue;
         if (!(world->GetDistance(m_longitude, m_latitude, centre.x, centre.y) < reach)) continue;
         Fixed longitude = centre.x + SyncRandomSignedFloat(Fixed(AI_SCOUT_SPREAD));
         Fixed latitude = centre.y + SyncRandomSignedFloat(Fixed(AI_SCOUT_SPREAD));

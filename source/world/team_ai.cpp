@@ -481,10 +481,13 @@ bool Team::FindRemoteSpot(bool radar, Fixed &longitude, Fixed &latitude)
     for (int attempt = 0; attempt < REMOTE_TRIES; ++attempt) {
         Fixed spotLongitude = SyncRandomSignedFloat(Fixed(360));
         Fixed spotLatitude = SyncRandomSignedFloat(Fixed(180));
+        // The territory before the nearest unit: both only read, most random
+        // spots lie outside the team's land, and the search walks every
+        // object.
+        if (!GetMapSeam().IsValidTerritory(m_teamId, spotLongitude, spotLatitude, false)) continue;
         int id = world->GetNearestObject(m_teamId, spotLongitude, spotLatitude, type, false);
         WorldObject *nearest = id == -1 ? nullptr : world->GetWorldObject(id);
         if (!nearest) continue;
-        if (!GetMapSeam().IsValidTerritory(m_teamId, spotLongitude, spotLatitude, false)) continue;
         if (world->GetDistance(spotLongitude, spotLatitude, nearest->m_longitude, nearest->m_latitude) <= minimum) {
             continue;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "app/game.h"
@@ -17,7 +18,7 @@ namespace {
 class FleetAIWorld
 {
 public:
-    FleetAIWorld() : sea(h, {})
+    explicit FleetAIWorld(const std::vector<SeaMap::Land> &land = {}) : sea(h, land)
     {
         for (int t = 0; t < 3; ++t) {
             h.AddTeam(t, 10 + t, TypeAI);
@@ -184,6 +185,92 @@ TEST(FleetAI, AttackSpotChoosesAmongTheNearestFifthWithThreeDrawsPerTry)
             seen[static_cast<size_t>(expected)]++;
         }
         for (int i = 0; i < c.choices; ++i) EXPECT_GT(seen[static_cast<size_t>(i)], 0) << c.candidates;
+    }
+}
+
+TEST(FleetAI, AttackSpotDrawsFromTheWholeListSortedByRoute)
+{
+    // The search measures only the routes that can reach the front of the
+    // list; the spot and the draws must be those of the whole list, made by
+    // measuring every route and inserting each spot after those not longer.
+    // Spots on both sides of the date line, mirrored pairs of equal length,
+    // and land that blocks some routes and refuses some tries.
+    struct Case {
+        double fleetLongitude;
+        double fleetLatitude;
+        double centreLongitude;
+        std::vector<SeaMap::Land> land;
+    };
+    const Case cases[] = {
+        { 170, 0, -170, {} },
+        { 170, 10, -175, { { -179, -160, -30, 30 } } },
+        { -20, -5, 0, { { -12, -4, -40, 40 }, { 5, 25, -10, 10 } } },
+        { 0, 0, 10, { { -60, 60, 2, 60 } } },
+        // A narrow channel: most tries land ashore, and the draws go on
+        // well past the first fifth.
+        { 0, 0, 10, { { -60, 60, 2, 60 }, { -60, 60, -60, -1 } } },
+    };
+    std::mt19937 layout(11);
+    for (const Case &c : cases) {
+        for (int round = 0; round < 12; ++round) {
+            FleetAIWorld w(c.land);
+            Fleet *fleet = w.AddFleet(0, c.fleetLongitude, c.fleetLatitude, { TypeBattleShip });
+            w.Territory(1, 1, c.centreLongitude, 0);
+            std::vector<Vector3<Fixed>> points;
+            std::uniform_int_distribution<int> offset(-45, 45);
+            int count = 5 + round * 4;
+            for (int i = 0; i < count; ++i) {
+                double longitude = c.centreLongitude + offset(layout) * 0.9;
+                if (longitude > 180) longitude -= 360;
+                if (longitude < -180) longitude += 360;
+                double latitude = offset(layout) * 0.5;
+                points.push_back(Vector3<Fixed>(Fixed(longitude), Fixed(latitude), Fixed(0)));
+                if (i % 4 == 0) points.push_back(Vector3<Fixed>(Fixed(longitude), Fixed(-latitude), Fixed(0)));
+            }
+            for (const Vector3<Fixed> &p : points) w.TargetPoint(p.x.DoubleValue(), p.y.DoubleValue());
+
+            // The whole list, as the search would make it measuring every
+            // route.
+            World *world = w.h.m_world.get();
+            const Vector3<Fixed> &centre = world->m_territoryCentres[1];
+            std::vector<std::pair<Vector3<Fixed>, Fixed>> list;
+            for (const Vector3<Fixed> &p : points) {
+                if (!(world->GetDistanceSqd(p.x, p.y, centre.x, centre.y) < Fixed(3600))) continue;
+                Fixed d = world->GetRouteDistance(fleet->m_longitude, fleet->m_latitude, p.x, p.y, nullptr);
+                if (d < Fixed(5)) continue;
+                size_t at = 0;
+                while (at < list.size() && !(list[at].second > d)) ++at;
+                list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), { p, d });
+            }
+            const uint32_t seed = 100 + static_cast<uint32_t>(round);
+            SyncRandomSeed(seed);
+            bool expectFound = false;
+            Fixed expectLongitude, expectLatitude;
+            while (!list.empty() && !expectFound) {
+                int m = (Fixed(static_cast<int>(list.size())) * Fixed::Hundredths(20)).IntValue();
+                if (m < 1) m = 1;
+                size_t i = SyncRandom() % static_cast<uint32_t>(m);
+                Vector3<Fixed> p = list[i].first;
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                Fixed x = p.x + SyncRandomSignedFloat(Fixed(10));
+                Fixed y = p.y + SyncRandomSignedFloat(Fixed(10));
+                if (x < Fixed(-180) || x > Fixed(180) || fleet->IsValidFleetPosition(x, y)) {
+                    expectFound = true;
+                    expectLongitude = x;
+                    expectLatitude = y;
+                }
+            }
+            uint32_t expectNext = SyncRandom();
+
+            SyncRandomSeed(seed);
+            Fixed longitude, latitude;
+            ASSERT_EQ(fleet->FindAttackSpot(longitude, latitude), expectFound) << count;
+            if (expectFound) {
+                EXPECT_EQ(longitude.Bits(), expectLongitude.Bits()) << count;
+                EXPECT_EQ(latitude.Bits(), expectLatitude.Bits()) << count;
+            }
+            EXPECT_EQ(SyncRandom(), expectNext) << count;
+        }
     }
 }
 
