@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "misc/debug_utils.h"
@@ -527,20 +528,35 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
             options.push_back({ total.Bits(), node, i });
         }
 
+        // The heap below holds one word per option: the way's pattern with
+        // its lowest bits replaced by the option's place. Ways that are not
+        // negative order as their patterns do, so the words order as the ways
+        // do, except among ways that differ in those low bits only. Below 1e6
+        // and with at most 12 such bits, those differ by less than 1e-6: they
+        // are near ties, whose order does not matter. Of two such ways, the
+        // sailable one taken first is either the sailable one with the
+        // shortest way or within 1e-6 of it, and then the near tie sends the
+        // answer to the pass all the same.
+        int placeBits = 4;
+        while ((size_t(1) << placeBits) < options.size()) ++placeBits;
+        if (placeBits > 12) plain = false;
+
         if (plain) {
-            // A heap with the shortest way on top hands out the options in
-            // ascending order without sorting them all. Ways that are not
-            // negative order as their bit patterns do; the order among equal
-            // ways does not matter, as equal ways are near ties.
-            auto after = [](const Option &a, const Option &b) { return a.key > b.key; };
-            std::make_heap(options.begin(), options.end(), after);
-            auto untried = options.end();
+            const uint64_t placeMask = (uint64_t(1) << placeBits) - 1;
+            std::vector<uint64_t> heap;
+            heap.reserve(options.size());
+            for (size_t k = 0; k < options.size(); ++k) heap.push_back((options[k].key & ~placeMask) | k);
+            // The shortest way on top hands out the options in ascending
+            // order without sorting them all.
+            std::make_heap(heap.begin(), heap.end(), std::greater<uint64_t>());
+            auto untried = heap.end();
             const Option *shortest = nullptr;
-            while (untried != options.begin()) {
-                std::pop_heap(options.begin(), untried, after);
+            while (untried != heap.begin()) {
+                std::pop_heap(heap.begin(), untried, std::greater<uint64_t>());
                 --untried;
-                if (isSailable(untried->index, untried->node)) {
-                    shortest = &*untried;
+                const Option &option = options[static_cast<size_t>(*untried & placeMask)];
+                if (isSailable(option.index, option.node)) {
+                    shortest = &option;
                     break;
                 }
             }
