@@ -5,16 +5,20 @@
 #include "world/fleet.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 #include "math/random_number.h"
 #include "misc/debug_utils.h"
+#include "world/battle_ship.h"
 #include "world/blip.h"
+#include "world/carrier.h"
 #include "world/moving_object.h"
 #include "world/node.h"
 #include "world/nuke.h"
 #include "app/game.h"
 #include "world/profile_section.h"
 #include "world/sea_test.h"
+#include "world/sub.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_object.h"
@@ -72,6 +76,13 @@ bool ShorterAcrossSeam(World *world, const Fixed &fromLong, const Fixed &fromLat
 MovingObject *AsMover(WorldObject *object)
 {
     if (!object || !WorldObject::IsMovingObject(object->m_type)) return nullptr;
+    // Fleets hold ships and are asked for them every tick: an object of
+    // exactly a ship's class needs no search of the class tree. Anything
+    // else (a class derived from one, say) is still left to dynamic_cast.
+    const std::type_info &type = typeid(*object);
+    if (type == typeid(BattleShip)) return static_cast<BattleShip *>(object);
+    if (type == typeid(Carrier)) return static_cast<Carrier *>(object);
+    if (type == typeid(Sub)) return static_cast<Sub *>(object);
     return dynamic_cast<MovingObject *>(object);
 }
 
