@@ -501,6 +501,7 @@ void Fleet::Update()
     if (m_fleetMembers.Size() == 0) return;
     World *world = TheWorld();
     const bool clearOfSeam = IsClearOfSeam();
+    const int membersAtStart = m_fleetMembers.Size();
     UpdatePosition(clearOfSeam);
     CheckRegroup(clearOfSeam);
 
@@ -545,7 +546,10 @@ void Fleet::Update()
         m_targetLatitude = Fixed(0);
         return;
     }
-    if (!IsClearOfSeam()) {
+    // Nothing above moves a member, so the answer from the start of the tick
+    // stands unless a member has left the list since.
+    const bool stillClear = m_fleetMembers.Size() == membersAtStart ? clearOfSeam : IsClearOfSeam();
+    if (!stillClear) {
         m_crossSeamPending = true;
         return;
     }
