@@ -442,12 +442,18 @@ Fixed Fleet::GetSpeedFactor()
     if (IsAllSubs()) return Fixed(1);
     World *world = TheWorld();
     Fixed nearest(100);
-    for (int t = 0; t < world->m_teams.Size(); ++t) {
-        Team *team = world->m_teams.GetData(t);
+    // Walked node by node, in list order: this runs for every fleet often.
+    for (const LListNode<Team *> *teamNode = world->m_teams.m_head; teamNode; teamNode = teamNode->m_next) {
+        Team *team = teamNode->m_data;
         if (team->m_teamId == m_teamId) continue;
-        for (int f = 0; f < team->m_fleets.Size(); ++f) {
-            Fleet *other = team->m_fleets.GetData(f);
+        for (const LListNode<Fleet *> *fleetNode = team->m_fleets.m_head; fleetNode; fleetNode = fleetNode->m_next) {
+            Fleet *other = fleetNode->m_data;
             if (other->m_fleetMembers.Size() == 0) continue;
+            // A fleet surely beyond the nearest one cannot be nearer.
+            if (World::IsSurelyFartherSqd(m_longitude, m_latitude, other->m_longitude, other->m_latitude,
+                                          nearest)) {
+                continue;
+            }
             // Only a nearer fleet needs its members looked at.
             Fixed distance = world->GetDistanceSqd(m_longitude, m_latitude, other->m_longitude, other->m_latitude);
             if (distance < nearest && !other->IsAllSubs()) nearest = distance;
