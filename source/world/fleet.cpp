@@ -5,16 +5,20 @@
 #include "world/fleet.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 #include "math/random_number.h"
 #include "misc/debug_utils.h"
+#include "world/battle_ship.h"
 #include "world/blip.h"
+#include "world/carrier.h"
 #include "world/moving_object.h"
 #include "world/node.h"
 #include "world/nuke.h"
 #include "app/game.h"
 #include "world/profile_section.h"
 #include "world/sea_test.h"
+#include "world/sub.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_object.h"
@@ -72,6 +76,13 @@ bool ShorterAcrossSeam(World *world, const Fixed &fromLong, const Fixed &fromLat
 MovingObject *AsMover(WorldObject *object)
 {
     if (!object || !WorldObject::IsMovingObject(object->m_type)) return nullptr;
+    // Fleets hold ships and are asked for them every tick: an object of
+    // exactly a ship's class needs no search of the class tree. Anything
+    // else (a class derived from one, say) is still left to dynamic_cast.
+    const std::type_info &type = typeid(*object);
+    if (type == typeid(BattleShip)) return static_cast<BattleShip *>(object);
+    if (type == typeid(Carrier)) return static_cast<Carrier *>(object);
+    if (type == typeid(Sub)) return static_cast<Sub *>(object);
     return dynamic_cast<MovingObject *>(object);
 }
 
@@ -431,12 +442,18 @@ Fixed Fleet::GetSpeedFactor()
     if (IsAllSubs()) return Fixed(1);
     World *world = TheWorld();
     Fixed nearest(100);
-    for (int t = 0; t < world->m_teams.Size(); ++t) {
-        Team *team = world->m_teams.GetData(t);
+    // Walked node by node, in list order: this runs for every fleet often.
+    for (const LListNode<Team *> *teamNode = world->m_teams.m_head; teamNode; teamNode = teamNode->m_next) {
+        Team *team = teamNode->m_data;
         if (team->m_teamId == m_teamId) continue;
-        for (int f = 0; f < team->m_fleets.Size(); ++f) {
-            Fleet *other = team->m_fleets.GetData(f);
+        for (const LListNode<Fleet *> *fleetNode = team->m_fleets.m_head; fleetNode; fleetNode = fleetNode->m_next) {
+            Fleet *other = fleetNode->m_data;
             if (other->m_fleetMembers.Size() == 0) continue;
+            // A fleet surely beyond the nearest one cannot be nearer.
+            if (World::IsSurelyFartherSqd(m_longitude, m_latitude, other->m_longitude, other->m_latitude,
+                                          nearest)) {
+                continue;
+            }
             // Only a nearer fleet needs its members looked at.
             Fixed distance = world->GetDistanceSqd(m_longitude, m_latitude, other->m_longitude, other->m_latitude);
             if (distance < nearest && !other->IsAllSubs()) nearest = distance;
@@ -490,6 +507,7 @@ void Fleet::Update()
     if (m_fleetMembers.Size() == 0) return;
     World *world = TheWorld();
     const bool clearOfSeam = IsClearOfSeam();
+    const int membersAtStart = m_fleetMembers.Size();
     UpdatePosition(clearOfSeam);
     CheckRegroup(clearOfSeam);
 
@@ -534,7 +552,10 @@ void Fleet::Update()
         m_targetLatitude = Fixed(0);
         return;
     }
-    if (!IsClearOfSeam()) {
+    // Nothing above moves a member, so the answer from the start of the tick
+    // stands unless a member has left the list since.
+    const bool stillClear = m_fleetMembers.Size() == membersAtStart ? clearOfSeam : IsClearOfSeam();
+    if (!stillClear) {
         m_crossSeamPending = true;
         return;
     }

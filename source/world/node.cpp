@@ -41,8 +41,3 @@ int Node::GetRouteIndex(int targetNodeId) const
     return m_routePositions[targetNodeId];
 }
 
-const Route *Node::GetRoute(int targetNodeId) const
-{
-    if (targetNodeId < 0 || targetNodeId >= static_cast<int>(m_routesByTarget.size())) return nullptr;
-    return m_routesByTarget[targetNodeId];
-}

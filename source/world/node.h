@@ -40,7 +40,12 @@ public:
     int GetRouteIndex(int targetNodeId) const;
     // The route to targetNodeId, null when none: the one at GetRouteIndex,
     // without walking the list to it.
-    const Route *GetRoute(int targetNodeId) const;
+    // Inline: route choice asks it for every node on every call.
+    const Route *GetRoute(int targetNodeId) const
+    {
+        if (targetNodeId < 0 || targetNodeId >= static_cast<int>(m_routesByTarget.size())) return nullptr;
+        return m_routesByTarget[static_cast<size_t>(targetNodeId)];
+    }
 
     // Owned; at most one per target, in the order they were last replaced.
     // Fleets read the route at the position GetRouteIndex gives.

@@ -267,14 +267,18 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
         const int x = QuotientIntValue((pixelLongitude + Fixed(180)) * width, Fixed(360), 1.0 / 360.0);
         const int y = QuotientIntValue((latitude + Fixed(100)) * height, Fixed(200), 1.0 / 200.0);
         if (x < 0 || y < 0 || x >= sea.m_width || y >= sea.m_height) return false;
-        if (!AllAbove(sea.m_lines[y][x], SET_ABOVE)) return false;
-        if (!measured) continue;
+        if (!measured) {
+            if (!AllAbove(sea.m_lines[y][x], SET_ABOVE)) return false;
+            continue;
+        }
 
-        // The next samples whose pixels cannot leave this one's open square
-        // are sea: they are only stepped over, each sum rounded as before.
-        // Two pixels of the square are kept back, one for where a truncated
-        // position falls and one for the rounding of the sums.
+        // A clearance of 0 is exactly the pixel that is no sea. The next
+        // samples whose pixels cannot leave this one's open square are sea:
+        // they are only stepped over, each sum rounded as before. Two pixels
+        // of the square are kept back, one for where a truncated position
+        // falls and one for the rounding of the sums.
         const int clearance = m_seaClearance[static_cast<size_t>(y) * sea.m_width + x];
+        if (clearance == 0) return false;
         if (clearance <= 3) continue;
         const int remaining = samples - 1 - i;
         int skip = 0;

@@ -200,11 +200,14 @@ void World::GetSeamCrossing(Vector3<Fixed> &pointA, const Vector3<Fixed> &pointB
 
 // --- sailability ---------------------------------------------------------------
 
-bool World::IsSailable(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
-                       const Fixed &toLat) const
-{
-    if (CurrentWinner() != -1 || m_timeScaleFactor == 0) return false;
+namespace {
 
+// World::IsSailable once the game is known to run: the sea picture and the
+// speed are all it still reads, so a caller testing many legs at once fetches
+// them once.
+bool IsSailableOn(const TerritoryMap *map, bool fastest, const Fixed &fromLong, const Fixed &fromLat,
+                  const Fixed &toLong, const Fixed &toLat)
+{
     Fixed destination = toLong;
     if (destination < Fixed(-180)) destination = Fixed(-180);
     else if (destination > Fixed(180)) destination = Fixed(180);
@@ -215,7 +218,6 @@ bool World::IsSailable(const Fixed &fromLong, const Fixed &fromLat, const Fixed 
 
     // At the fastest speed the line is sampled every degree, otherwise every
     // half degree. Neither the start nor, in general, the end is sampled.
-    const bool fastest = m_timeScaleFactor == 20;
     const int samples = fastest ? length.IntValue() : (Fixed(2) * length).IntValue();
     if (samples <= 0) return true;
 
@@ -226,9 +228,17 @@ bool World::IsSailable(const Fixed &fromLong, const Fixed &fromLat, const Fixed 
         stepX = stepX * Fixed(0.5);
         stepY = stepY * Fixed(0.5);
     }
-
-    const TerritoryMap *map = GetAppSeam().GetTerritoryMap();
     return map && map->IsSeaAlong(fromLong, fromLat, stepX, stepY, samples);
+}
+
+}  // namespace
+
+bool World::IsSailable(const Fixed &fromLong, const Fixed &fromLat, const Fixed &toLong,
+                       const Fixed &toLat) const
+{
+    if (CurrentWinner() != -1 || m_timeScaleFactor == 0) return false;
+    return IsSailableOn(GetAppSeam().GetTerritoryMap(), m_timeScaleFactor == 20, fromLong, fromLat, toLong,
+                        toLat);
 }
 
 // --- travel nodes ----------------------------------------------------------------
@@ -390,6 +400,9 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
     };
     const size_t count = candidates.size();
     const size_t picksBeforeSort = 4;
+    // IsSailable's own first test was passed above; nothing here changes it.
+    const TerritoryMap *map = GetAppSeam().GetTerritoryMap();
+    const bool fastest = m_timeScaleFactor == 20;
     for (size_t tried = 0; tried < count; ++tried) {
         if (tried < picksBeforeSort) {
             size_t least = tried;
@@ -401,7 +414,8 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
             std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(tried), candidates.end(), before);
         }
         const Candidate &candidate = candidates[tried];
-        if (IsSailable(candidate.node->m_longitude, candidate.node->m_latitude, longitude, latitude)) {
+        if (IsSailableOn(map, fastest, candidate.node->m_longitude, candidate.node->m_latitude, longitude,
+                         latitude)) {
             return candidate.index;
         }
     }
@@ -485,11 +499,16 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
     };
     const int count = m_nodes.Size();
     std::vector<signed char> sailable(static_cast<size_t>(count), -1);
+    // IsSailable's parts asked once for all legs: nothing here changes them.
+    const bool running = CurrentWinner() == -1 && m_timeScaleFactor != 0;
+    const TerritoryMap *map = GetAppSeam().GetTerritoryMap();
+    const bool fastest = m_timeScaleFactor == 20;
     auto isSailable = [&](int index, const Node *node) {
         signed char &known = sailable[static_cast<size_t>(index)];
         if (known < 0) {
             known = (legs ? legs->Sailable(index, node)
-                          : IsSailable(fromLong, fromLat, node->m_longitude, node->m_latitude)) ? 1 : 0;
+                          : running && IsSailableOn(map, fastest, fromLong, fromLat, node->m_longitude,
+                                                    node->m_latitude)) ? 1 : 0;
         }
         return known != 0;
     };
@@ -527,20 +546,32 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
             options.push_back({ total.Bits(), node, i });
         }
 
+        // The options are tried in ascending order of one word each: the
+        // way's pattern with its lowest bits replaced by the option's place.
+        // Ways that are not negative order as their patterns do, so the words
+        // order as the ways do, except among ways that differ in those low
+        // bits only. Below 1e6 and with at most 12 such bits, those differ by
+        // less than 1e-6: they are near ties, whose order does not matter. Of
+        // two such ways, the sailable one taken first is either the sailable
+        // one with the shortest way or within 1e-6 of it, and then the near
+        // tie sends the answer to the pass all the same.
+        int placeBits = 4;
+        while ((size_t(1) << placeBits) < options.size()) ++placeBits;
+        if (placeBits > 12) plain = false;
+
         if (plain) {
-            // A heap with the shortest way on top hands out the options in
-            // ascending order without sorting them all. Ways that are not
-            // negative order as their bit patterns do; the order among equal
-            // ways does not matter, as equal ways are near ties.
-            auto after = [](const Option &a, const Option &b) { return a.key > b.key; };
-            std::make_heap(options.begin(), options.end(), after);
-            auto untried = options.end();
+            const uint64_t placeMask = (uint64_t(1) << placeBits) - 1;
+            std::vector<uint64_t> order;
+            order.reserve(options.size());
+            for (size_t k = 0; k < options.size(); ++k) order.push_back((options[k].key & ~placeMask) | k);
+            // Most calls try dozens of options before one is sailable, and a
+            // plain sort of words costs less than a heap handing them out.
+            std::sort(order.begin(), order.end());
             const Option *shortest = nullptr;
-            while (untried != options.begin()) {
-                std::pop_heap(options.begin(), untried, after);
-                --untried;
-                if (isSailable(untried->index, untried->node)) {
-                    shortest = &*untried;
+            for (uint64_t word : order) {
+                const Option &option = options[static_cast<size_t>(word & placeMask)];
+                if (isSailable(option.index, option.node)) {
+                    shortest = &option;
                     break;
                 }
             }

@@ -218,6 +218,68 @@ TEST(Fleet, AnOrderAcrossOpenSeaSetsEveryMembersFormationSlot)
     }
 }
 
+TEST(Fleet, AnOrderReachesMembersOfTheGameShipClassesAndOfOtherMoverClasses)
+{
+    // The game's own ship classes and a mover of another class with a
+    // ship's type: each is found as a mover and gets its formation slot.
+    FleetWorld w;
+    LoadNodesAt(*w.h.m_world, { { 9, 45 }, { 9, -45 } });
+    Team *team = w.h.m_world->GetTeam(1);
+    team->CreateFleet();
+    Fleet *fleet = team->m_fleets.GetData(team->m_fleets.Size() - 1);
+    std::vector<WorldObject *> members = {
+        WorldObject::CreateObject(TypeBattleShip), new TestShip(1, TypeSub),
+        WorldObject::CreateObject(TypeCarrier), WorldObject::CreateObject(TypeSub),
+    };
+    for (size_t i = 0; i < members.size(); ++i) {
+        ASSERT_NE(members[i], nullptr) << i;
+        members[i]->SetTeamId(1);
+        members[i]->SetPosition(Fixed(10) + Fixed(static_cast<int>(i)), Fixed(10));
+        members[i]->m_fleetId = fleet->m_fleetId;
+        fleet->m_fleetMembers.PutDataAtEnd(w.h.m_world->AddWorldObject(members[i]));
+    }
+    fleet->m_longitude = Fixed(12);
+    fleet->m_latitude = Fixed(10);
+
+    Fixed longitude(12), latitude(30);
+    fleet->MoveFleet(longitude, latitude, true);
+    const int count = static_cast<int>(members.size());
+    ASSERT_EQ(fleet->m_fleetMembers.Size(), count);
+    for (int slot = 0; slot < count; ++slot) {
+        const MovingObject *member = static_cast<MovingObject *>(members[static_cast<size_t>(slot)]);
+        Fixed x(12), y(30);
+        Fleet::GetFormationPosition(count, slot, x, y);
+        EXPECT_EQ(member->m_targetLongitude, x) << slot;
+        EXPECT_EQ(member->m_targetLatitude, y) << slot;
+    }
+}
+
+TEST(Fleet, AMemberDroppedDuringTheTickNoLongerHoldsTheFleetAtTheDateLine)
+{
+    // Only the middle object, which is no mover, lies across the date line
+    // from its neighbours. The tick's speed step drops it, and the route
+    // check that follows must see the fleet as it is then; with it still in
+    // the list the check would wait for a crossing.
+    FleetWorld w;
+    Fleet *fleet = w.AddFleet(0, 179, 10, { TypeBattleShip });
+    WorldObject *station = WorldObject::CreateObject(TypeRadarStation);
+    ASSERT_NE(station, nullptr);
+    station->SetTeamId(0);
+    station->SetPosition(Fixed(-179.5), Fixed(10));
+    const int stationId = w.h.m_world->AddWorldObject(station);
+    fleet->m_fleetMembers.PutDataAtEnd(stationId);
+    WorldObject *last = new TestShip(0, TypeBattleShip);
+    last->SetPosition(Fixed(179), Fixed(11));
+    last->m_fleetId = fleet->m_fleetId;
+    fleet->m_fleetMembers.PutDataAtEnd(w.h.m_world->AddWorldObject(last));
+    fleet->m_targetLongitude = Fixed(170);
+    fleet->m_targetLatitude = Fixed(30);
+
+    w.h.m_world->Update();
+    ASSERT_EQ(fleet->m_fleetMembers.Size(), 2);
+    EXPECT_FALSE(fleet->m_crossSeamPending);
+}
+
 TEST(Fleet, SurfaceFleetsSlowDownNearAnotherTeamsSurfaceFleet)
 {
     struct Case
