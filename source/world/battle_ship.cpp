@@ -150,13 +150,16 @@ int BattleShip::GetTarget(Fixed range)
     std::vector<Candidate> candidates;
     // The search changes no team: IsFriend once per owner.
     FriendMemo friends(world, m_teamId);
+    const LatitudeBand band(m_latitude, rangeSqd);
     for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
         if (!(typeSet & (1u << bit))) continue;
         ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *object) {
-            if (object->m_teamId == WORLD_EVENT_TEAM_ID) return;
             // Out of range for certain: the range test below would refuse it.
             // Asked before the visibility, which lies apart from the object
-            // and would be fetched for nearly every ship and aircraft.
+            // and would be fetched for nearly every ship and aircraft; the
+            // band first, which settles most of them.
+            if (band.Beyond(object->m_latitude)) return;
+            if (object->m_teamId == WORLD_EVENT_TEAM_ID) return;
             if (World::IsSurelyFartherSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude,
                                           rangeSqd)) {
                 return;

@@ -8,6 +8,9 @@
 // that type's objects keeps its answer; one that mixes types must put what it
 // collects back into slot order.
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "world/world.h"
@@ -40,5 +43,49 @@ void ForEachAimingObject(World &world, Visit &&visit)
     static const int aimingTypes[] = { TypeNuke, TypeSilo, TypeSub, TypeBomber, TypeAirBase, TypeCarrier };
     for (int type : aimingTypes) ForEachObjectOfTypeBit(world, World::ObjectTypeBitIndex(type), visit);
 }
+
+// A north-south gap beyond which World::IsSurelyFartherSqd(..., distanceSqd)
+// holds by its first test, for searches that reject nearly every object by
+// distance: one subtraction and one comparison per object instead of the
+// whole bound. Past the band dy * dy is at least the band's square (each
+// step of the bound rounds monotonically), so the bound's first test holds;
+// a longitude that is no number, which that test leaves alone, gives a
+// distance that is no number either, and no range test accepts it. A range
+// that is no finite number gets an endless band, which rejects nothing.
+class LatitudeBand
+{
+public:
+    LatitudeBand(const Fixed &latitude, const Fixed &distanceSqd)
+        : m_latitude(latitude.DoubleValue()), m_band(Band(distanceSqd))
+    {
+    }
+    // Beyond both ranges: beyond the wider of their bands.
+    LatitudeBand(const Fixed &latitude, const Fixed &distanceSqd, const Fixed &otherSqd)
+        : m_latitude(latitude.DoubleValue()), m_band(std::max(Band(distanceSqd), Band(otherSqd)))
+    {
+    }
+    // Whether a point at this latitude lies beyond the band around the
+    // centre: it is then surely farther from the centre than the range.
+    bool Beyond(const Fixed &latitude) const { return std::fabs(m_latitude - latitude.DoubleValue()) > m_band; }
+
+    // The band's half-width for a range: an endless one when the range is no
+    // finite number (or at the top of the doubles, as World::MaxDistance).
+    static double Band(const Fixed &distanceSqd)
+    {
+        const double endless = std::numeric_limits<double>::infinity();
+        const double r = distanceSqd.DoubleValue();
+        if (!(r >= 0.0 && r < 1e300)) return endless;
+        double band = std::sqrt((r + 1e-6) * 2.0);
+        for (int step = 0; step < 64; ++step) {
+            if (World::IsSurelyAboveSqd(band * band * 0.5, distanceSqd)) return band;
+            band = band * (1.0 + 1e-9) + 1e-9;
+        }
+        return endless;
+    }
+
+private:
+    double m_latitude;
+    double m_band;
+};
 
 #endif

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,60 @@ TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
             EXPECT_EQ(ListedUnder(world, bit), WalkedOfBit(world, bit)) << c.name << ", bit " << bit;
         }
         EXPECT_EQ(World::ObjectTypeBitIndex(OUTSIDE), World::ObjectTypeBitIndex(-3));
+    }
+}
+
+// A point past the band must lie out of range whichever way round it is
+// measured: the searches drop it without asking the distance. The way across
+// the date line is the short one for the pairs near the seam, and measures
+// only about half the north-south gap squared, so a band of the plain range
+// would let it through.
+TEST(WorldObjectIndex, PointsPastTheLatitudeBandLieOutOfRangeEitherWayRound)
+{
+    WorldHarness h;
+    World &world = *h.m_world;
+    struct Pair
+    {
+        const char *name;
+        double longitude, otherLongitude;
+    };
+    const Pair pairs[] = {
+        { "one meridian", 10.0, 10.0 },
+        { "apart east-west", -40.0, 30.0 },
+        { "either side of the date line", 179.9, -179.9 },
+        { "on the date line", 180.0, -180.0 },
+    };
+    const Fixed ranges[] = { Fixed(0), Fixed::Hundredths(1), Fixed(1), Fixed(10) * Fixed(10),
+                             Fixed::Hundredths(30) * Fixed::Hundredths(30), Fixed(50) * Fixed(50) };
+    for (const Fixed &rangeSqd : ranges) {
+        const double band = LatitudeBand::Band(rangeSqd);
+        ASSERT_TRUE(std::isfinite(band)) << rangeSqd.DoubleValue();
+        // Not so wide that it settles nothing.
+        EXPECT_LT(band, std::sqrt(rangeSqd.DoubleValue() * 2.0) + 0.01) << rangeSqd.DoubleValue();
+        for (const Pair &pair : pairs) {
+            for (double centre : { -30.0, 0.0, 45.5 }) {
+                for (double side : { -1.0, 1.0 }) {
+                    const Fixed latitude(centre);
+                    const Fixed longitude(pair.longitude);
+                    const Fixed otherLongitude(pair.otherLongitude);
+                    // The first Fixed past the band on this side.
+                    Fixed other(centre + side * band);
+                    const LatitudeBand around(latitude, rangeSqd);
+                    while (!around.Beyond(other)) other = Fixed(other.DoubleValue() + side * 1e-12);
+                    EXPECT_TRUE(World::IsSurelyFartherSqd(longitude, latitude, otherLongitude, other, rangeSqd))
+                        << pair.name << ", range " << rangeSqd.DoubleValue() << ", centre " << centre;
+                    EXPECT_FALSE(rangeSqd > world.GetDistanceSqd(longitude, latitude, otherLongitude, other))
+                        << pair.name << ", range " << rangeSqd.DoubleValue() << ", centre " << centre;
+                }
+            }
+        }
+    }
+    // A range without a finite size, or the search's "nothing yet", rejects
+    // nothing.
+    for (const Fixed &endless : { World::MaxDistance(), Fixed(-1), Fixed::FromBits(0x7FF8000000000000ull) }) {
+        const LatitudeBand around(Fixed(0), endless);
+        EXPECT_FALSE(around.Beyond(Fixed(89))) << endless.DoubleValue();
+        EXPECT_FALSE(around.Beyond(Fixed(-1e300))) << endless.DoubleValue();
     }
 }
 
