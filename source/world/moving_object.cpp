@@ -465,7 +465,9 @@ int MovingObject::GetTarget(Fixed range)
             // settles most objects, far to the north or south of it.
             if (band.Beyond(candidate->m_latitude)) return;
             if (candidate->m_teamId == WORLD_EVENT_TEAM_ID) return;
-            if (World::GetAttackOdds(m_type, candidate->m_type) <= 0) return;
+            // The type set answered the odds for every type of the table;
+            // the last list mixes the types outside it, asked one by one.
+            if (bit == World::OBJECT_TYPE_BITS - 1 && World::GetAttackOdds(m_type, candidate->m_type) <= 0) return;
             if (!hasTeamSlot) return;
             // Beyond both ranges for certain: neither list would take it.
             // Asked before the visibility, which lies apart from the object.
