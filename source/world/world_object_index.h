@@ -23,13 +23,23 @@ template <class Visit>
 void ForEachObjectOfTypeBit(World &world, int bit, Visit &&visit)
 {
     const std::vector<int> &slots = world.SlotsOfTypeBit(bit);
+    // Nothing is added or removed while the walk runs, so the array's size
+    // and storage stay as they are: read once, not again after every visit
+    // (which the compiler cannot tell leaves them alone).
+    const int size = world.m_objects.Size();
+    const char *const used = world.m_objects.shadow;
+    WorldObject *const *const objects = world.m_objects.m_elements;
+    // A type's own bit holds that type alone; the last holds every value
+    // outside the table.
+    const bool mixed = bit == World::OBJECT_TYPE_BITS - 1;
     for (int slot : slots) {
         // A slot freed behind the lists' back (and maybe reused by another
         // type) stays listed: its object, if any, is listed under its own
         // type.
-        if (!world.m_objects.ValidIndex(slot)) continue;
-        WorldObject *object = world.m_objects.GetData(slot);
-        if (!object || World::ObjectTypeBitIndex(object->m_type) != bit) continue;
+        if (slot < 0 || slot >= size || !used[slot]) continue;
+        WorldObject *object = objects[slot];
+        if (!object) continue;
+        if (mixed ? World::ObjectTypeBitIndex(object->m_type) != bit : object->m_type != bit) continue;
         visit(slot, object);
     }
 }
