@@ -155,7 +155,7 @@ int BattleShip::GetTarget(Fixed range)
     int numCandidates = 0;
     // The search changes no team: IsFriend once per owner.
     FriendMemo friends(world, m_teamId);
-    const LatitudeBand band(m_latitude, rangeSqd);
+    const ReachBox reach(m_longitude, m_latitude, rangeSqd);
     for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
         if (!(typeSet & (1u << bit))) continue;
         bool listed = false;
@@ -164,8 +164,8 @@ int BattleShip::GetTarget(Fixed range)
             // Out of range for certain: the range test below would refuse it.
             // Asked before the visibility, which lies apart from the object
             // and would be fetched for nearly every ship and aircraft; the
-            // band first, which settles most of them.
-            if (band.Beyond(object->m_latitude)) return;
+            // box first, which settles most of them.
+            if (reach.Beyond(object->m_longitude, object->m_latitude)) return;
             if (object->m_teamId == WORLD_EVENT_TEAM_ID) return;
             if (World::IsSurelyFartherSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude,
                                           rangeSqd)) {

@@ -43,7 +43,7 @@ const int AI_STRIKE_PHASE_SILOS = 3;
 // World::GetNearestObjects(teamId, longitude, latitude, types, numTypes,
 // true, answers) as far as the answers within reachSqd go, which is all air
 // defence takes: it passes over what lies surely farther than a square
-// degree beyond the reach, most objects by their latitude alone. Such an
+// degree beyond the reach, most objects by their gaps alone. Such an
 // object may stand in a type's answer only while that answer is out of
 // reach as well. The search takes an object while it is nearer than the
 // one held by the comparisons' tolerance (1e-8), so the held distances of
@@ -59,14 +59,14 @@ void NearestEnemiesAbout(World *world, int teamId, const Fixed &longitude, const
     if (!team) return;
     FriendMemo friends(world, teamId);
     const Fixed beyondSqd = reachSqd + Fixed(1);
-    const LatitudeBand band(latitude, beyondSqd);
+    const ReachBox reach(longitude, latitude, beyondSqd);
     Fixed nearest[3];
     for (int k = 0; k < numTypes; ++k) {
         nearest[k] = World::MaxDistance();
         int bit = World::ObjectTypeBitIndex(types[k]);
         ForEachObjectOfTypeBit(*world, bit, [&](int, WorldObject *object) {
             if (object->m_type != types[k]) return;
-            if (band.Beyond(object->m_latitude)) return;
+            if (reach.Beyond(object->m_longitude, object->m_latitude)) return;
             if (World::IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, beyondSqd)) {
                 return;
             }

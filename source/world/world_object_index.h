@@ -54,48 +54,72 @@ void ForEachAimingObject(World &world, Visit &&visit)
     for (int type : aimingTypes) ForEachObjectOfTypeBit(world, World::ObjectTypeBitIndex(type), visit);
 }
 
-// A north-south gap beyond which World::IsSurelyFartherSqd(..., distanceSqd)
-// holds by its first test, for searches that reject nearly every object by
-// distance: one subtraction and one comparison per object instead of the
-// whole bound. Past the band dy * dy is at least the band's square (each
-// step of the bound rounds monotonically), so the bound's first test holds;
-// a longitude that is no number, which that test leaves alone, gives a
-// distance that is no number either, and no range test accepts it. A range
-// that is no finite number gets an endless band, which rejects nothing.
-class LatitudeBand
+// Bounds around a centre beyond which World::IsSurelyFartherSqd(centre,
+// point, distanceSqd) holds, for searches that reject nearly every object
+// by distance: a comparison or three per object instead of the whole bound.
+// The bound takes the smaller of the straight way (dx * dx + dy * dy) and a
+// least measure of the way across the date line ((eastWest * eastWest + dy
+// * dy) / 2, eastWest = 360 - |dx|), and holds when both lie surely above
+// the range. Past the wide band (its square halved lies surely above) the
+// north-south gap alone settles both; past the tight one (its square lies
+// surely above) either gap settles the straight way, and the way across
+// when the date line lies at least as far east-west as the north-south gap
+// (or beyond the wide band). Each step rounds monotonically, so a gap past
+// a band squares to at least the band's square. A point whose longitude is
+// no number passes the wide band only by its north-south gap, which the
+// bound ignores; its distance is no number either, which no range test
+// accepts. A range that is no finite number gets endless bands, which
+// reject nothing.
+class ReachBox
 {
 public:
-    LatitudeBand(const Fixed &latitude, const Fixed &distanceSqd)
-        : m_latitude(latitude.DoubleValue()), m_band(Band(distanceSqd))
+    ReachBox(const Fixed &longitude, const Fixed &latitude, const Fixed &distanceSqd)
+        : m_longitude(longitude.DoubleValue()),
+          m_latitude(latitude.DoubleValue()),
+          m_wide(Band(distanceSqd, 0.5)),
+          m_tight(Band(distanceSqd, 1.0))
     {
     }
     // Beyond both ranges: beyond the wider of their bands.
-    LatitudeBand(const Fixed &latitude, const Fixed &distanceSqd, const Fixed &otherSqd)
-        : m_latitude(latitude.DoubleValue()), m_band(std::max(Band(distanceSqd), Band(otherSqd)))
+    ReachBox(const Fixed &longitude, const Fixed &latitude, const Fixed &distanceSqd, const Fixed &otherSqd)
+        : m_longitude(longitude.DoubleValue()),
+          m_latitude(latitude.DoubleValue()),
+          m_wide(std::max(Band(distanceSqd, 0.5), Band(otherSqd, 0.5))),
+          m_tight(std::max(Band(distanceSqd, 1.0), Band(otherSqd, 1.0)))
     {
     }
-    // Whether a point at this latitude lies beyond the band around the
-    // centre: it is then surely farther from the centre than the range.
-    bool Beyond(const Fixed &latitude) const { return std::fabs(m_latitude - latitude.DoubleValue()) > m_band; }
+    // Whether the point lies surely farther from the centre than the range.
+    bool Beyond(const Fixed &longitude, const Fixed &latitude) const
+    {
+        const double northSouth = std::fabs(m_latitude - latitude.DoubleValue());
+        if (northSouth > m_wide) return true;
+        const double apart = std::fabs(m_longitude - longitude.DoubleValue());
+        const double eastWest = 360.0 - apart;
+        if (northSouth > m_tight) return eastWest >= northSouth;
+        return apart > m_tight && eastWest > m_wide;
+    }
 
-    // The band's half-width for a range: an endless one when the range is no
-    // finite number (or at the top of the doubles, as World::MaxDistance).
-    static double Band(const Fixed &distanceSqd)
+    // The least gap whose square times share lies surely above the range:
+    // endless when the range is no finite number (or at the top of the
+    // doubles, as World::MaxDistance).
+    static double Band(const Fixed &distanceSqd, double share)
     {
         const double endless = std::numeric_limits<double>::infinity();
         const double r = distanceSqd.DoubleValue();
         if (!(r >= 0.0 && r < 1e300)) return endless;
-        double band = std::sqrt((r + 1e-6) * 2.0);
+        double band = std::sqrt((r + 1e-6) / share);
         for (int step = 0; step < 64; ++step) {
-            if (World::IsSurelyAboveSqd(band * band * 0.5, distanceSqd)) return band;
+            if (World::IsSurelyAboveSqd(band * band * share, distanceSqd)) return band;
             band = band * (1.0 + 1e-9) + 1e-9;
         }
         return endless;
     }
 
 private:
+    double m_longitude;
     double m_latitude;
-    double m_band;
+    double m_wide;
+    double m_tight;
 };
 
 #endif

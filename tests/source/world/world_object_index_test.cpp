@@ -111,57 +111,57 @@ TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
     }
 }
 
-// A point past the band must lie out of range whichever way round it is
-// measured: the searches drop it without asking the distance. The way across
-// the date line is the short one for the pairs near the seam, and measures
-// only about half the north-south gap squared, so a band of the plain range
-// would let it through.
-TEST(WorldObjectIndex, PointsPastTheLatitudeBandLieOutOfRangeEitherWayRound)
+// A point the box passes over must lie out of range whichever way round it
+// is measured: the searches drop it without asking the distance. The way
+// across the date line is the short one for the pairs near the seam, and
+// measures only about half the north-south gap squared, so a box of the
+// plain range on every side would let those through.
+TEST(WorldObjectIndex, PointsTheReachBoxPassesOverLieOutOfRangeEitherWayRound)
 {
     WorldHarness h;
     World &world = *h.m_world;
-    struct Pair
-    {
-        const char *name;
-        double longitude, otherLongitude;
-    };
-    const Pair pairs[] = {
-        { "one meridian", 10.0, 10.0 },
-        { "apart east-west", -40.0, 30.0 },
-        { "either side of the date line", 179.9, -179.9 },
-        { "on the date line", 180.0, -180.0 },
-    };
     const Fixed ranges[] = { Fixed(0), Fixed::Hundredths(1), Fixed(1), Fixed(10) * Fixed(10),
                              Fixed::Hundredths(30) * Fixed::Hundredths(30), Fixed(50) * Fixed(50) };
+    const double centres[][2] = { { 0, 0 }, { 179.9, 10 }, { -179.5, -30 }, { 180, 45.5 }, { 60, 80 } };
+    int passedOver = 0;
     for (const Fixed &rangeSqd : ranges) {
-        const double band = LatitudeBand::Band(rangeSqd);
-        ASSERT_TRUE(std::isfinite(band)) << rangeSqd.DoubleValue();
-        // Not so wide that it settles nothing.
-        EXPECT_LT(band, std::sqrt(rangeSqd.DoubleValue() * 2.0) + 0.01) << rangeSqd.DoubleValue();
-        for (const Pair &pair : pairs) {
-            for (double centre : { -30.0, 0.0, 45.5 }) {
-                for (double side : { -1.0, 1.0 }) {
-                    const Fixed latitude(centre);
-                    const Fixed longitude(pair.longitude);
-                    const Fixed otherLongitude(pair.otherLongitude);
-                    // The first Fixed past the band on this side.
-                    Fixed other(centre + side * band);
-                    const LatitudeBand around(latitude, rangeSqd);
-                    while (!around.Beyond(other)) other = Fixed(other.DoubleValue() + side * 1e-12);
-                    EXPECT_TRUE(World::IsSurelyFartherSqd(longitude, latitude, otherLongitude, other, rangeSqd))
-                        << pair.name << ", range " << rangeSqd.DoubleValue() << ", centre " << centre;
-                    EXPECT_FALSE(rangeSqd > world.GetDistanceSqd(longitude, latitude, otherLongitude, other))
-                        << pair.name << ", range " << rangeSqd.DoubleValue() << ", centre " << centre;
+        const double reach = std::sqrt(rangeSqd.DoubleValue());
+        for (const auto &centre : centres) {
+            const Fixed longitude(centre[0]);
+            const Fixed latitude(centre[1]);
+            const ReachBox box(longitude, latitude, rangeSqd);
+            // Points on rings about the centre, from well within the range to
+            // twice and a half its reach, either way round the date line.
+            for (int ring = 0; ring <= 50; ++ring) {
+                const double radius = reach * ring / 20.0 + 1e-3 * ring;
+                for (int step = 0; step < 72; ++step) {
+                    const double angle = step * 3.14159265358979 / 36.0;
+                    double otherLongitude = centre[0] + radius * std::cos(angle);
+                    if (otherLongitude > 180) otherLongitude -= 360;
+                    if (otherLongitude < -180) otherLongitude += 360;
+                    const Fixed pointLongitude(otherLongitude);
+                    const Fixed pointLatitude(centre[1] + radius * std::sin(angle));
+                    if (!box.Beyond(pointLongitude, pointLatitude)) continue;
+                    ++passedOver;
+                    ASSERT_TRUE(World::IsSurelyFartherSqd(longitude, latitude, pointLongitude, pointLatitude,
+                                                          rangeSqd))
+                        << "range " << rangeSqd.DoubleValue() << ", centre " << centre[0] << "," << centre[1]
+                        << ", point " << otherLongitude << "," << pointLatitude.DoubleValue();
+                    ASSERT_FALSE(rangeSqd > world.GetDistanceSqd(longitude, latitude, pointLongitude, pointLatitude))
+                        << "range " << rangeSqd.DoubleValue() << ", centre " << centre[0] << "," << centre[1]
+                        << ", point " << otherLongitude << "," << pointLatitude.DoubleValue();
                 }
             }
         }
     }
+    // The box does pass over most of the far points.
+    EXPECT_GT(passedOver, 6 * 5 * 72 * 20);
     // A range without a finite size, or the search's "nothing yet", rejects
     // nothing.
     for (const Fixed &endless : { World::MaxDistance(), Fixed(-1), Fixed::FromBits(0x7FF8000000000000ull) }) {
-        const LatitudeBand around(Fixed(0), endless);
-        EXPECT_FALSE(around.Beyond(Fixed(89))) << endless.DoubleValue();
-        EXPECT_FALSE(around.Beyond(Fixed(-1e300))) << endless.DoubleValue();
+        const ReachBox box(Fixed(0), Fixed(0), endless);
+        EXPECT_FALSE(box.Beyond(Fixed(170), Fixed(89))) << endless.DoubleValue();
+        EXPECT_FALSE(box.Beyond(Fixed(0), Fixed(-1e300))) << endless.DoubleValue();
     }
 }
 
