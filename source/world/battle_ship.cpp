@@ -147,16 +147,26 @@ int BattleShip::GetTarget(Fixed range)
         int type;
         bool operator<(const Candidate &other) const { return slot < other.slot; }
     };
-    std::vector<Candidate> candidates;
+    // Only the first candidate of each type list can count: a later one of
+    // the same list has the first one's type (the last list mixes types that
+    // are no ship or aircraft), so it never beats what was held when the
+    // first was met, and the choice below only ever improves.
+    Candidate candidates[World::OBJECT_TYPE_BITS];
+    int numCandidates = 0;
     // The search changes no team: IsFriend once per owner.
     FriendMemo friends(world, m_teamId);
+    const ReachBox reach(m_longitude, m_latitude, rangeSqd);
     for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
         if (!(typeSet & (1u << bit))) continue;
+        bool listed = false;
         ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *object) {
-            if (object->m_teamId == WORLD_EVENT_TEAM_ID) return;
+            if (listed) return;
             // Out of range for certain: the range test below would refuse it.
             // Asked before the visibility, which lies apart from the object
-            // and would be fetched for nearly every ship and aircraft.
+            // and would be fetched for nearly every ship and aircraft; the
+            // box first, which settles most of them.
+            if (reach.Beyond(object->m_longitude, object->m_latitude)) return;
+            if (object->m_teamId == WORLD_EVENT_TEAM_ID) return;
             if (World::IsSurelyFartherSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude,
                                           rangeSqd)) {
                 return;
@@ -173,17 +183,22 @@ int BattleShip::GetTarget(Fixed range)
             Fixed distanceSqd = world->GetDistanceSqd(m_longitude, m_latitude, object->m_longitude,
                                                       object->m_latitude);
             if (!(rangeSqd > distanceSqd)) return;
-            candidates.push_back(Candidate{slot, object->m_objectId, object->m_type});
+            candidates[numCandidates++] = Candidate{slot, object->m_objectId, object->m_type};
+            listed = true;
         });
     }
 
     // Once a candidate is held, only a ship, aircraft or base of a strictly
     // better priority replaces it, so among equals the first in slot order
     // stays.
-    std::sort(candidates.begin(), candidates.end());
+    // At most one candidate a list: put in slot order one by one.
+    for (int i = 1; i < numCandidates; ++i) {
+        for (int j = i; j > 0 && candidates[j] < candidates[j - 1]; --j) std::swap(candidates[j], candidates[j - 1]);
+    }
     int chosenId = -1;
     int chosenPriority = 0;
-    for (const Candidate &candidate : candidates) {
+    for (int i = 0; i < numCandidates; ++i) {
+        const Candidate &candidate = candidates[i];
         int priority = GetTargetPriority(candidate.type);
         if (chosenId != -1 && (!IsShipOrAircraftType(candidate.type) || priority >= chosenPriority)) {
             continue;

@@ -457,12 +457,17 @@ int MovingObject::GetTarget(Fixed range)
     std::vector<std::pair<int, int>> inReachBySlot;
     // The search changes no team: IsFriend once per owner.
     FriendMemo friends(world, m_teamId);
+    const ReachBox reach(m_longitude, m_latitude, actionRangeSqd, rangeSqd);
     for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
         if (!(typeSet & (1u << bit))) continue;
         ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *candidate) {
-            // The cheap tests first; none of them changes anything.
+            // The cheap tests first; none of them changes anything. The box
+            // about the unit settles most objects.
+            if (reach.Beyond(candidate->m_longitude, candidate->m_latitude)) return;
             if (candidate->m_teamId == WORLD_EVENT_TEAM_ID) return;
-            if (World::GetAttackOdds(m_type, candidate->m_type) <= 0) return;
+            // The type set answered the odds for every type of the table;
+            // the last list mixes the types outside it, asked one by one.
+            if (bit == World::OBJECT_TYPE_BITS - 1 && World::GetAttackOdds(m_type, candidate->m_type) <= 0) return;
             if (!hasTeamSlot) return;
             // Beyond both ranges for certain: neither list would take it.
             // Asked before the visibility, which lies apart from the object.

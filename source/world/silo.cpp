@@ -13,6 +13,7 @@
 #include "world_seams/draw_seam.h"
 #include "world_seams/map_seam.h"
 #include "world/world_access.h"
+#include "world/world_object_index.h"
 
 namespace {
 
@@ -38,6 +39,52 @@ const int SILO_SWITCH_SECONDS = 30;
 const int AI_STATE_STRIKE = 3;
 const int AI_STATE_ALL_OUT = 4;
 const int AI_STRIKE_PHASE_SILOS = 3;
+
+// World::GetNearestObjects(teamId, longitude, latitude, types, numTypes,
+// true, answers) as far as the answers within reachSqd go, which is all air
+// defence takes: it passes over what lies surely farther than a square
+// degree beyond the reach, most objects by their gaps alone. Such an
+// object may stand in a type's answer only while that answer is out of
+// reach as well. The search takes an object while it is nearer than the
+// one held by the comparisons' tolerance (1e-8), so the held distances of
+// the two searches, once they part, stay within that tolerance of each
+// other and sink by at most that much per object; it would take a hundred
+// million objects before they came within reach. Until then the first
+// object within reach is taken by both, and from there on they agree.
+void NearestEnemiesAbout(World *world, int teamId, const Fixed &longitude, const Fixed &latitude,
+                         const int *types, int numTypes, const Fixed &reachSqd, int *answers)
+{
+    for (int k = 0; k < numTypes; ++k) answers[k] = -1;
+    Team *team = world->GetTeam(teamId);
+    if (!team) return;
+    FriendMemo friends(world, teamId);
+    const Fixed beyondSqd = reachSqd + Fixed(1);
+    const ReachBox reach(longitude, latitude, beyondSqd);
+    Fixed nearest[3];
+    for (int k = 0; k < numTypes; ++k) {
+        nearest[k] = World::MaxDistance();
+        int bit = World::ObjectTypeBitIndex(types[k]);
+        ForEachObjectOfTypeBit(*world, bit, [&](int, WorldObject *object) {
+            if (object->m_type != types[k]) return;
+            if (reach.Beyond(object->m_longitude, object->m_latitude)) return;
+            if (World::IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, beyondSqd)) {
+                return;
+            }
+            if (World::IsSurelyFartherSqd(longitude, latitude, object->m_longitude, object->m_latitude, nearest[k])) {
+                return;
+            }
+            int owner = object->m_teamId;
+            if (!object->m_visible[teamId]) return;
+            if (friends.IsFriend(owner)) return;
+            if (owner != WORLD_EVENT_TEAM_ID && IsTeamSlot(owner) && team->m_ceaseFire[owner]) return;
+            Fixed distance = world->GetDistanceSqd(longitude, latitude, object->m_longitude, object->m_latitude);
+            if (distance < nearest[k]) {
+                nearest[k] = distance;
+                answers[k] = object->m_objectId;
+            }
+        });
+    }
+}
 
 }  // namespace
 
@@ -136,7 +183,7 @@ void Silo::AirDefense()
     // All three searched in one walk over the objects: nothing changes
     // until a target is chosen.
     int nearest[3];
-    world->GetNearestObjects(m_teamId, m_longitude, m_latitude, s_priority, 3, true, nearest);
+    NearestEnemiesAbout(world, m_teamId, m_longitude, m_latitude, s_priority, 3, rangeSqd, nearest);
     for (int i = 0; i < 3; ++i) {
         int id = nearest[i];
         WorldObject *target = world->GetWorldObject(id);

@@ -187,6 +187,41 @@ TEST(Silo, AirDefencePicksNukesFirstThenBombersThenFighters)
     }
 }
 
+// Air defence looks only where a target could be within range; a target in
+// range is found whichever way it lies, across the date line too, and the
+// silo's own aircraft nearby neither hide nor stand in for an enemy.
+TEST(Silo, AirDefenceFindsATargetInRangeInEveryDirection)
+{
+    struct Air { int type; int team; double longitude, latitude; };
+    struct Case { const char *what; double siloLongitude; std::vector<Air> air; int expected; };
+    const Case cases[] = {
+        { "to the north", 0, { { TypeBomber, 1, 0, 29 } }, 0 },
+        { "to the south", 0, { { TypeBomber, 1, 0, -29 } }, 0 },
+        { "to the north, out of range", 0, { { TypeBomber, 1, 0, 31 } }, -1 },
+        { "to the north-east, out of range", 0, { { TypeBomber, 1, 22, 22 } }, -1 },
+        { "across the date line", 179.5, { { TypeFighter, 1, -179.5, 10 } }, 0 },
+        { "its own fighter nearby, the enemy's further off", 0,
+          { { TypeFighter, 0, 1, 1 }, { TypeFighter, 1, 0, -25 } }, 1 },
+        { "only its own aircraft nearby", 0, { { TypeBomber, 0, 1, 1 }, { TypeFighter, 0, 0, 2 } }, -1 },
+    };
+    for (const Case &c : cases) {
+        StrikeWorld w;
+        ReachLevel(w, 3);
+        WorldObject *silo = w.AddStructure(TypeSilo, 0, c.siloLongitude, 0);
+        silo->m_stateTimer = Fixed(0);
+        std::vector<int> ids;
+        for (const Air &a : c.air) {
+            WorldObject *unit = w.Add(new TestPlane(a.team, a.type), a.team, a.longitude, a.latitude);
+            unit->m_visible[0] = true;
+            ids.push_back(unit->m_objectId);
+        }
+
+        static_cast<Silo *>(silo)->AirDefense();
+        int expected = c.expected == -1 ? -1 : ids[static_cast<size_t>(c.expected)];
+        EXPECT_EQ(silo->m_targetObjectId, expected) << c.what;
+    }
+}
+
 TEST(Silo, FiresEveryTwentySecondsWhileTheTargetStaysInSightAndRange)
 {
     struct Case { const char *what; bool staysVisible; double moveTo; size_t shots; };

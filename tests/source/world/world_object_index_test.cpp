@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,60 @@ TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
             EXPECT_EQ(ListedUnder(world, bit), WalkedOfBit(world, bit)) << c.name << ", bit " << bit;
         }
         EXPECT_EQ(World::ObjectTypeBitIndex(OUTSIDE), World::ObjectTypeBitIndex(-3));
+    }
+}
+
+// A point the box passes over must lie out of range whichever way round it
+// is measured: the searches drop it without asking the distance. The way
+// across the date line is the short one for the pairs near the seam, and
+// measures only about half the north-south gap squared, so a box of the
+// plain range on every side would let those through.
+TEST(WorldObjectIndex, PointsTheReachBoxPassesOverLieOutOfRangeEitherWayRound)
+{
+    WorldHarness h;
+    World &world = *h.m_world;
+    const Fixed ranges[] = { Fixed(0), Fixed::Hundredths(1), Fixed(1), Fixed(10) * Fixed(10),
+                             Fixed::Hundredths(30) * Fixed::Hundredths(30), Fixed(50) * Fixed(50) };
+    const double centres[][2] = { { 0, 0 }, { 179.9, 10 }, { -179.5, -30 }, { 180, 45.5 }, { 60, 80 } };
+    int passedOver = 0;
+    for (const Fixed &rangeSqd : ranges) {
+        const double reach = std::sqrt(rangeSqd.DoubleValue());
+        for (const auto &centre : centres) {
+            const Fixed longitude(centre[0]);
+            const Fixed latitude(centre[1]);
+            const ReachBox box(longitude, latitude, rangeSqd);
+            // Points on rings about the centre, from well within the range to
+            // twice and a half its reach, either way round the date line.
+            for (int ring = 0; ring <= 50; ++ring) {
+                const double radius = reach * ring / 20.0 + 1e-3 * ring;
+                for (int step = 0; step < 72; ++step) {
+                    const double angle = step * 3.14159265358979 / 36.0;
+                    double otherLongitude = centre[0] + radius * std::cos(angle);
+                    if (otherLongitude > 180) otherLongitude -= 360;
+                    if (otherLongitude < -180) otherLongitude += 360;
+                    const Fixed pointLongitude(otherLongitude);
+                    const Fixed pointLatitude(centre[1] + radius * std::sin(angle));
+                    if (!box.Beyond(pointLongitude, pointLatitude)) continue;
+                    ++passedOver;
+                    ASSERT_TRUE(World::IsSurelyFartherSqd(longitude, latitude, pointLongitude, pointLatitude,
+                                                          rangeSqd))
+                        << "range " << rangeSqd.DoubleValue() << ", centre " << centre[0] << "," << centre[1]
+                        << ", point " << otherLongitude << "," << pointLatitude.DoubleValue();
+                    ASSERT_FALSE(rangeSqd > world.GetDistanceSqd(longitude, latitude, pointLongitude, pointLatitude))
+                        << "range " << rangeSqd.DoubleValue() << ", centre " << centre[0] << "," << centre[1]
+                        << ", point " << otherLongitude << "," << pointLatitude.DoubleValue();
+                }
+            }
+        }
+    }
+    // The box does pass over most of the far points.
+    EXPECT_GT(passedOver, 6 * 5 * 72 * 20);
+    // A range without a finite size, or the search's "nothing yet", rejects
+    // nothing.
+    for (const Fixed &endless : { World::MaxDistance(), Fixed(-1), Fixed::FromBits(0x7FF8000000000000ull) }) {
+        const ReachBox box(Fixed(0), Fixed(0), endless);
+        EXPECT_FALSE(box.Beyond(Fixed(170), Fixed(89))) << endless.DoubleValue();
+        EXPECT_FALSE(box.Beyond(Fixed(0), Fixed(-1e300))) << endless.DoubleValue();
     }
 }
 
