@@ -218,8 +218,13 @@ bool Sub::Update()
         CopyBitmapName(m_bitmapName, "graphics/sub.bmp");
     }
 
-    // Outside a fleet a submarine neither pings nor fights.
-    if (Fleet *fleet = OwnFleet()) {
+    // Outside a fleet a submarine neither pings nor fights. Nor does it while
+    // its retarget timer runs and either its state timer runs too or, out of
+    // active sonar, it holds no target: then no step below would change
+    // anything, so its fleet, its target and the reach are not looked up.
+    bool idle = m_retargetTimer > Fixed(0) &&
+                (m_stateTimer > Fixed(0) || (m_currentState != STATE_ACTIVE_SONAR && m_targetObjectId == -1));
+    if (Fleet *fleet = idle ? nullptr : OwnFleet()) {
         bool pinged = false;
         if (m_stateTimer <= Fixed(0) && m_currentState == STATE_ACTIVE_SONAR) {
             Ping();
