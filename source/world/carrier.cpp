@@ -38,10 +38,18 @@ const int AI_STATE_WAITING = 1;
 const int AI_STATE_STRIKE_READY = 2;
 const int AI_SCOUTING_FIGHTERS = 3;
 const int AI_STRIKE_RANGE = 90;
+
 // Scouts go to enemy territories whose centre lies within this many
 // degrees (divided by the unit scale), to a point within half the spread.
 const int AI_SCOUT_DISTANCE = 45;
 const int AI_SCOUT_SPREAD = 60;
+
+// Outside a fleet a carrier does not hunt submarines.
+bool InAFleet(World *world, int teamId, int fleetId)
+{
+    Team *team = world->GetTeam(teamId);
+    return team && team->GetFleet(fleetId);
+}
 
 }  // namespace
 
@@ -123,9 +131,9 @@ bool Carrier::Update()
     World *world = TheWorld();
     MoveToWaypoint();
 
-    Team *team = world->GetTeam(m_teamId);
-    Fleet *fleet = team ? team->GetFleet(m_fleetId) : nullptr;
-    if (fleet && m_stateTimer <= Fixed(0) && m_currentState == CarrierStateAntiSub) {
+    // The fleet is looked up only once the sonar is due: the lookups change
+    // nothing, and most ticks the timer alone answers.
+    if (m_stateTimer <= Fixed(0) && m_currentState == CarrierStateAntiSub && InAFleet(world, m_teamId, m_fleetId)) {
         Ping();
         m_stateTimer = m_states.GetData(CarrierStateAntiSub)->m_timeToReload;
         if (m_targetObjectId != -1) {
@@ -141,11 +149,13 @@ bool Carrier::Update()
     }
 
     if (m_currentState != CarrierStateAntiSub) {
+        // The two launch states are the current one and the other, and a
+        // change of state leaves the stocks alone: while the current stock
+        // lasts nothing changes, and once it is gone the other's stock alone
+        // decides between switching over and falling back to the sonar.
         int other = m_currentState == CarrierStateFighterLaunch ? CarrierStateBomberLaunch : CarrierStateFighterLaunch;
-        if (Stock(m_currentState) == 0 && Stock(other) > 0) SetState(other);
-        if (Stock(CarrierStateFighterLaunch) == 0 && Stock(CarrierStateBomberLaunch) == 0 &&
-            m_currentState != CarrierStateAntiSub) {
-            SetState(CarrierStateAntiSub);
+        if (Stock(m_currentState) == 0) {
+            SetState(Stock(other) > 0 ? other : CarrierStateAntiSub);
         }
     }
 

@@ -32,6 +32,13 @@ const int STATE_NUKE = 2;
 // weighs enemy structures and territories within this many degrees.
 const int AI_SIGHT_SQUARED = 1600;
 
+template <size_t N>
+void CopyBitmapName(char (&to)[sizeof(WorldObject::m_bitmapName)], const char (&name)[N])
+{
+    static_assert(N <= sizeof(WorldObject::m_bitmapName), "the name must fit");
+    memcpy(to, name, N);
+}
+
 bool IsStructureTarget(int type)
 {
     return type == TypeCity || type == TypeSilo || type == TypeRadarStation || type == TypeAirBase;
@@ -203,10 +210,21 @@ int Sub::IsValidMovementTarget(Fixed longitude, Fixed latitude)
 bool Sub::Update()
 {
     World *world = TheWorld();
-    strcpy(m_bitmapName, m_currentState == STATE_NUKE ? "graphics/sub_surfaced.bmp" : "graphics/sub.bmp");
+    // Copied by their known lengths: a strcpy call a tick was a tenth of the
+    // submarine's own work.
+    if (m_currentState == STATE_NUKE) {
+        CopyBitmapName(m_bitmapName, "graphics/sub_surfaced.bmp");
+    } else {
+        CopyBitmapName(m_bitmapName, "graphics/sub.bmp");
+    }
 
-    // Outside a fleet a submarine neither pings nor fights.
-    if (Fleet *fleet = OwnFleet()) {
+    // Outside a fleet a submarine neither pings nor fights. Nor does it while
+    // its retarget timer runs and either its state timer runs too or, out of
+    // active sonar, it holds no target: then no step below would change
+    // anything, so its fleet, its target and the reach are not looked up.
+    bool idle = m_retargetTimer > Fixed(0) &&
+                (m_stateTimer > Fixed(0) || (m_currentState != STATE_ACTIVE_SONAR && m_targetObjectId == -1));
+    if (Fleet *fleet = idle ? nullptr : OwnFleet()) {
         bool pinged = false;
         if (m_stateTimer <= Fixed(0) && m_currentState == STATE_ACTIVE_SONAR) {
             Ping();
@@ -255,18 +273,19 @@ WorldObject *Sub::FindTarget()
 {
     World *world = TheWorld();
     if (!IsTeamSlot(m_teamId)) return nullptr;
-    Team *team = world->GetTeam(m_teamId);
     Fleet *ownFleet = OwnFleet();
     bool pursuing = ownFleet && ownFleet->m_pursueTarget;
+    // Without a quarry only active sonar picks a target; no test below
+    // changes anything, so nothing needs to be looked at (nor the team, the
+    // nukes and the reach the tests would need).
+    if (!pursuing && m_currentState != STATE_ACTIVE_SONAR) return nullptr;
+    Team *team = world->GetTeam(m_teamId);
     bool armed = NukesLeft() != 0;
     // Searched within the reach of its shells (the sonar states' action
     // range, which the world scale shrinks): a ship beyond them could never
     // be fired at, yet would keep a nearer one from being chosen.
     Fixed reach = m_states.GetData(STATE_PASSIVE_SONAR)->m_actionRange;
     Fixed reachSqd = reach * reach;
-    // Without a quarry only active sonar picks a target; no test below
-    // changes anything, so nothing needs to be looked at.
-    if (!pursuing && m_currentState != STATE_ACTIVE_SONAR) return nullptr;
 
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
         // The cheap tests first; none of them changes anything.

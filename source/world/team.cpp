@@ -136,11 +136,15 @@ int Team::GetRemainingPopulation() const
 {
     World *world = GetAppSeam().GetWorld();
     if (!world) return 0;
-    // Walked by its nodes: the computer player asks this every tick.
+    // Walked by its nodes: the computer player asks this every tick. The
+    // list never holds a null city (the strikes walk it without asking), and
+    // the team's id is read once: a store through a city could not change it
+    // in the compiler's eyes, so it was read again for every city.
+    const int teamId = m_teamId;
     int total = 0;
     for (LListNode<City *> *node = world->m_cities.m_head; node; node = node->m_next) {
-        City *city = node->m_data;
-        if (city && city->m_teamId == m_teamId) total += city->m_population;
+        const City *city = node->m_data;
+        if (city->m_teamId == teamId) total += city->m_population;
     }
     return total;
 }

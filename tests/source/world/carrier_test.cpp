@@ -66,6 +66,41 @@ TEST(Carrier, WithEveryAircraftGoneItHuntsSubmarinesAndPingsEveryMinute)
     EXPECT_EQ(pings, (std::vector<int>{ 241, 301, 361 }));
 }
 
+TEST(Carrier, AnEmptyLauncherTurnsToTheOtherAircraftOrElseToTheSonar)
+{
+    struct Case
+    {
+        int state;
+        int fighters;
+        int bombers;
+        int expected;
+    };
+    const Case cases[] = {
+        { CarrierStateFighterLaunch, 0, 2, CarrierStateBomberLaunch },
+        { CarrierStateBomberLaunch, 3, 0, CarrierStateFighterLaunch },
+        { CarrierStateFighterLaunch, 0, 0, CarrierStateAntiSub },
+        { CarrierStateBomberLaunch, 0, 0, CarrierStateAntiSub },
+        { CarrierStateFighterLaunch, 1, 0, CarrierStateFighterLaunch },
+        { CarrierStateBomberLaunch, 0, 1, CarrierStateBomberLaunch },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << ", fighters " << c.fighters << ", bombers "
+                                        << c.bombers);
+        StrikeWorld w;
+        w.world().m_theDate.AdvanceTime(Fixed(KORVEX_3_MINUTE * 60));
+        Carrier *carrier = AddCarrierFleet(w, 0, { 10 })[0];
+        carrier->SetState(c.state);
+        ASSERT_EQ(carrier->m_currentState, c.state);
+        carrier->m_states.GetData(CarrierStateFighterLaunch)->m_numTimesPermitted = c.fighters;
+        carrier->m_states.GetData(CarrierStateBomberLaunch)->m_numTimesPermitted = c.bombers;
+        w.Tick();
+        EXPECT_EQ(carrier->m_currentState, c.expected);
+        // Turning never spends or refills a stock.
+        EXPECT_EQ(Stock(carrier, CarrierStateFighterLaunch), c.fighters);
+        EXPECT_EQ(Stock(carrier, CarrierStateBomberLaunch), c.bombers);
+    }
+}
+
 TEST(Carrier, ACarrierOutsideAFleetNeverPings)
 {
     StrikeWorld w;

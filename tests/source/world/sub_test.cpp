@@ -168,11 +168,16 @@ TEST(Sub, ActiveSonarPingsAndFiresEveryTwoHundredTicksOnlyInAFleet)
         bool inFleet;
         int state;
         std::vector<int> pingTicks, shotTicks;
+        bool retargetWaits = false;
     };
+    // A held target is fired at whether or not the search for a new one
+    // waits.
     const Case cases[] = {
         { "active sonar", true, ACTIVE_SONAR, { 1, 201, 401, 601 }, { 1, 201, 401, 601 } },
         { "passive sonar", true, PASSIVE_SONAR, {}, { 1, 201, 401, 601 } },
         { "outside a fleet", false, ACTIVE_SONAR, {}, {} },
+        { "active sonar, retarget waits", true, ACTIVE_SONAR, { 1, 201, 401, 601 }, { 1, 201, 401, 601 }, true },
+        { "passive sonar, retarget waits", true, PASSIVE_SONAR, {}, { 1, 201, 401, 601 }, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,6 +187,7 @@ TEST(Sub, ActiveSonarPingsAndFiresEveryTwoHundredTicksOnlyInAFleet)
         p.sub->m_stateTimer = Fixed(0);
         TestShip *enemy = p.AddShip(ENEMY_TEAM, 3);
         p.sub->SetTargetObjectId(enemy->m_objectId);
+        if (c.retargetWaits) p.sub->m_retargetTimer = Fixed(1000);
 
         std::vector<int> pingTicks, shotTicks;
         for (int tick = 1; tick <= 700; ++tick) {
