@@ -130,7 +130,8 @@ void GunFire::CalculateHomingPosition(Fixed &newLongitude, Fixed &newLatitude, F
 {
     World *world = TheWorld();
     Fixed tick = TickLength(world);
-    Fixed scale = UnitScale();
+    // What UnitScale would fetch: the world is there.
+    Fixed scale = world->GetUnitScaleFactor();
 
     Vector3<Fixed> wanted(m_targetLongitude - m_longitude, m_targetLatitude - m_latitude, Fixed(0));
     Fixed squared = wanted.MagSquared();

@@ -128,12 +128,17 @@ bool MovingObject::Update()
 
     // The sightings fade in one walk over the teams: nothing between here
     // and the end of the step reads or writes this object's sightings.
+    // Both arrays hold the team slots (the constructor), so a slot id is
+    // indexed without their checks; any other id meets them.
+    Fixed *lastSeenTimes = m_lastSeenTime.m_elements;
+    bool *seen = m_seen.m_elements;
     for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
         int t = node->m_data->m_teamId;
-        Fixed &lastSeen = m_lastSeenTime[t];
+        bool slot = IsTeamSlot(t);
+        Fixed &lastSeen = slot ? lastSeenTimes[t] : m_lastSeenTime[t];
         lastSeen = lastSeen - tick;
         if (lastSeen < Fixed(0)) lastSeen = Fixed(0);
-        if (lastSeen <= Fixed(0)) m_seen[t] = false;
+        if (lastSeen <= Fixed(0)) (slot ? seen[t] : m_seen[t]) = false;
     }
 
     if (m_landingBaseId != -1) {

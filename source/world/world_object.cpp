@@ -267,21 +267,6 @@ const char *WorldObject::GetTypeName(int type)
     return s_typeNames[type];
 }
 
-bool WorldObject::IsMovingObject(int type)
-{
-    switch (type) {
-    case TypeNuke:
-    case TypeSub:
-    case TypeBattleShip:
-    case TypeFighter:
-    case TypeBomber:
-    case TypeCarrier:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // --- states ----------------------------------------------------------------------
 
 WorldObjectState *WorldObject::CurrentState() const
@@ -409,14 +394,24 @@ bool WorldObject::Update()
 
     // The per-team arrays all hold the team slots (the constructor), so a
     // slot id is indexed without their checks; any other id meets them.
+    // Nothing in the walk moves the arrays or changes what is copied.
+    const bool *visible = m_visible.m_elements;
+    Vector3<Fixed> *lastKnownPositions = m_lastKnownPosition.m_elements;
+    Vector3<Fixed> *lastKnownVelocities = m_lastKnownVelocity.m_elements;
+    Fixed *lastSeenTimes = m_lastSeenTime.m_elements;
+    int *lastSeenStates = m_lastSeenState.m_elements;
+    const Vector3<Fixed> position(m_longitude, m_latitude, Fixed(0));
+    const Vector3<Fixed> velocity = m_vel;
+    const Fixed ghostFadeTime = m_ghostFadeTime;
+    const int currentState = m_currentState;
     for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
         int teamId = node->m_data->m_teamId;
         if (teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS) {
-            if (!m_visible.m_elements[teamId]) continue;
-            m_lastKnownPosition.m_elements[teamId] = Vector3<Fixed>(m_longitude, m_latitude, Fixed(0));
-            m_lastKnownVelocity.m_elements[teamId] = m_vel;
-            m_lastSeenTime.m_elements[teamId] = m_ghostFadeTime;
-            m_lastSeenState.m_elements[teamId] = m_currentState;
+            if (!visible[teamId]) continue;
+            lastKnownPositions[teamId] = position;
+            lastKnownVelocities[teamId] = velocity;
+            lastSeenTimes[teamId] = ghostFadeTime;
+            lastSeenStates[teamId] = currentState;
             continue;
         }
         if (!m_visible[teamId]) continue;

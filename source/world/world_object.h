@@ -190,7 +190,21 @@ public:
     static WorldObject *CreateObject(int type);
     static const char *GetName(int type);        // translated
     static const char *GetTypeName(int type);    // fixed English, for logs and sound keys
-    static bool IsMovingObject(int type);
+    // Asked for every object on every tick: defined here to be inlined.
+    static bool IsMovingObject(int type)
+    {
+        switch (type) {
+        case TypeNuke:
+        case TypeSub:
+        case TypeBattleShip:
+        case TypeFighter:
+        case TypeBomber:
+        case TypeCarrier:
+            return true;
+        default:
+            return false;
+        }
+    }
 
     int m_type;
     int m_teamId;

@@ -308,3 +308,24 @@ TEST(GunFire, TheTrailIsDrawnOnTheNearSideOfTheDateLine)
     EXPECT_FLOAT_EQ(lines[2].angle, 2.0f);
     for (const DrawCall &line : lines) EXPECT_LT(std::abs(line.w - line.x), 5.0f);
 }
+
+TEST(GunFire, AShellMeasuresAgainFromItsTargetsNewPlace)
+{
+    // A shell that has been flying at a far target finds it just behind
+    // itself: it measures from the target's new place, is moving away and
+    // so has not arrived, although it is close and far nearer than before.
+    Gunnery g;
+    TestShip *target = g.AddShip(ENEMY_TEAM, 40, 0);
+    GunFire shell(Fixed(1000));
+    shell.SetTeamId(FIRER_TEAM);
+    shell.SetPosition(Fixed(0), Fixed(0));
+    shell.SetTargetObjectId(target->m_objectId);
+    for (int step = 0; step < 5; ++step) ASSERT_FALSE(shell.Update()) << "step " << step;
+    ASSERT_GT(shell.m_vel.x.DoubleValue(), 0.0);
+
+    target->SetPosition(shell.m_longitude - Fixed::Hundredths(20), shell.m_latitude);
+    EXPECT_FALSE(shell.Update());
+    Fixed away = g.world.GetDistance(shell.m_longitude, shell.m_latitude, target->m_longitude,
+                                     target->m_latitude);
+    EXPECT_GT(away.DoubleValue(), 0.2);
+}
