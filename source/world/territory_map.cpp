@@ -274,18 +274,21 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
 
         // A clearance of 0 is exactly the pixel that is no sea. The next
         // samples whose pixels cannot leave this one's open square are sea:
-        // they are only stepped over, each sum rounded as before. Two pixels
-        // of the square are kept back, one for where a truncated position
-        // falls and one for the rounding of the sums.
+        // they are only stepped over, each sum rounded as before. Every
+        // pixel less than the clearance away is sea. The sample's exact
+        // position lies within its pixel, give or take far less than a pixel
+        // for the rounding of the pixel's quotient, so a drift of the
+        // clearance less two pixels (the rounded sums stray by far less than
+        // a pixel more) ends at most the clearance less one pixel away.
         const int clearance = m_seaClearance[static_cast<size_t>(y) * sea.m_width + x];
         if (clearance == 0) return false;
-        if (clearance <= 3) continue;
+        if (clearance <= 2) continue;
         const int remaining = samples - 1 - i;
         int skip = 0;
         if (pixelsPerStep == 0.0) {
             skip = remaining;
         } else if (pixelsPerStep > 0.0) {
-            const double reach = (clearance - 3) / pixelsPerStep;
+            const double reach = (clearance - 2) / pixelsPerStep;
             skip = reach < static_cast<double>(remaining) ? static_cast<int>(reach) : remaining;
         }
         for (; skip > 0; --skip, ++i) {
