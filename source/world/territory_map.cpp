@@ -257,16 +257,23 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
     const double columnsPerStep = std::fabs(stepLongitude.DoubleValue()) * sea.m_width / 360.0;
     const double rowsPerStep = std::fabs(stepLatitude.DoubleValue()) * sea.m_height / 200.0;
     const double pixelsPerStep = columnsPerStep > rowsPerStep ? columnsPerStep : rowsPerStep;
+    // Off the picture is one unsigned comparison per axis: a negative index
+    // wraps above any size, and a size below 1 admits no index at all.
+    const unsigned columns = sea.m_width > 0 ? static_cast<unsigned>(sea.m_width) : 0u;
+    const unsigned rows = sea.m_height > 0 ? static_cast<unsigned>(sea.m_height) : 0u;
     for (int i = 0; i < samples; ++i) {
         longitude = longitude + stepLongitude;
         latitude = latitude + stepLatitude;
-        if (latitude > Fixed(100) || latitude < Fixed(-100)) return false;
+        // A latitude beyond the north edge finds a row below the picture
+        // all the same; one beyond the south edge by less than a row would
+        // be truncated into row 0.
+        if (latitude < Fixed(-100)) return false;
         Fixed pixelLongitude = longitude;
         if (pixelLongitude < Fixed(-180)) pixelLongitude = Fixed(-180);
         else if (pixelLongitude >= Fixed(180)) pixelLongitude = Fixed(179);
         const int x = QuotientIntValue((pixelLongitude + Fixed(180)) * width, Fixed(360), 1.0 / 360.0);
         const int y = QuotientIntValue((latitude + Fixed(100)) * height, Fixed(200), 1.0 / 200.0);
-        if (x < 0 || y < 0 || x >= sea.m_width || y >= sea.m_height) return false;
+        if (static_cast<unsigned>(x) >= columns || static_cast<unsigned>(y) >= rows) return false;
         if (!measured) {
             if (!AllAbove(sea.m_lines[y][x], SET_ABOVE)) return false;
             continue;
