@@ -257,16 +257,23 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
     const double columnsPerStep = std::fabs(stepLongitude.DoubleValue()) * sea.m_width / 360.0;
     const double rowsPerStep = std::fabs(stepLatitude.DoubleValue()) * sea.m_height / 200.0;
     const double pixelsPerStep = columnsPerStep > rowsPerStep ? columnsPerStep : rowsPerStep;
+    // Off the picture is one unsigned comparison per axis: a negative index
+    // wraps above any size, and a size below 1 admits no index at all.
+    const unsigned columns = sea.m_width > 0 ? static_cast<unsigned>(sea.m_width) : 0u;
+    const unsigned rows = sea.m_height > 0 ? static_cast<unsigned>(sea.m_height) : 0u;
     for (int i = 0; i < samples; ++i) {
         longitude = longitude + stepLongitude;
         latitude = latitude + stepLatitude;
-        if (latitude > Fixed(100) || latitude < Fixed(-100)) return false;
+        // A latitude beyond the north edge finds a row below the picture
+        // all the same; one beyond the south edge by less than a row would
+        // be truncated into row 0.
+        if (latitude < Fixed(-100)) return false;
         Fixed pixelLongitude = longitude;
         if (pixelLongitude < Fixed(-180)) pixelLongitude = Fixed(-180);
         else if (pixelLongitude >= Fixed(180)) pixelLongitude = Fixed(179);
         const int x = QuotientIntValue((pixelLongitude + Fixed(180)) * width, Fixed(360), 1.0 / 360.0);
         const int y = QuotientIntValue((latitude + Fixed(100)) * height, Fixed(200), 1.0 / 200.0);
-        if (x < 0 || y < 0 || x >= sea.m_width || y >= sea.m_height) return false;
+        if (static_cast<unsigned>(x) >= columns || static_cast<unsigned>(y) >= rows) return false;
         if (!measured) {
             if (!AllAbove(sea.m_lines[y][x], SET_ABOVE)) return false;
             continue;
@@ -274,18 +281,21 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
 
         // A clearance of 0 is exactly the pixel that is no sea. The next
         // samples whose pixels cannot leave this one's open square are sea:
-        // they are only stepped over, each sum rounded as before. Two pixels
-        // of the square are kept back, one for where a truncated position
-        // falls and one for the rounding of the sums.
+        // they are only stepped over, each sum rounded as before. Every
+        // pixel less than the clearance away is sea. The sample's exact
+        // position lies within its pixel, give or take far less than a pixel
+        // for the rounding of the pixel's quotient, so a drift of the
+        // clearance less two pixels (the rounded sums stray by far less than
+        // a pixel more) ends at most the clearance less one pixel away.
         const int clearance = m_seaClearance[static_cast<size_t>(y) * sea.m_width + x];
         if (clearance == 0) return false;
-        if (clearance <= 3) continue;
+        if (clearance <= 2) continue;
         const int remaining = samples - 1 - i;
         int skip = 0;
         if (pixelsPerStep == 0.0) {
             skip = remaining;
         } else if (pixelsPerStep > 0.0) {
-            const double reach = (clearance - 3) / pixelsPerStep;
+            const double reach = (clearance - 2) / pixelsPerStep;
             skip = reach < static_cast<double>(remaining) ? static_cast<int>(reach) : remaining;
         }
         for (; skip > 0; --skip, ++i) {

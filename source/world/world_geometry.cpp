@@ -374,6 +374,38 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
     ProfileSection profile("GetClosestNode");
     if (CurrentWinner() != -1 || m_timeScaleFactor == 0) return -1;
 
+    // IsSailable's own first test was passed above; nothing here changes it.
+    const TerritoryMap *map = GetAppSeam().GetTerritoryMap();
+    const bool fastest = m_timeScaleFactor == 20;
+
+    // Usually the nearest node is sailable: it is found first, passing over
+    // every node surely farther than the nearest one so far, which cannot
+    // be nearest (its distance is larger by far more than rounding, so its
+    // pattern is larger too). Ties go to the lower id, as below.
+    {
+        int nearest = -1;
+        const Node *nearestNode = nullptr;
+        Fixed nearestDistance;
+        int i = 0;
+        for (const LListNode<Node *> *entry = m_nodes.m_head; entry; entry = entry->m_next, ++i) {
+            const Node *node = entry->m_data;
+            if (nearestNode && IsSurelyFartherSqd(node->m_longitude, node->m_latitude, longitude, latitude,
+                                                  nearestDistance)) {
+                continue;
+            }
+            const Fixed distance = GetDistanceSqd(node->m_longitude, node->m_latitude, longitude, latitude);
+            if (!nearestNode || distance.Bits() < nearestDistance.Bits()) {
+                nearest = i;
+                nearestNode = node;
+                nearestDistance = distance;
+            }
+        }
+        if (!nearestNode) return -1;
+        if (IsSailableOn(map, fastest, nearestNode->m_longitude, nearestNode->m_latitude, longitude, latitude)) {
+            return nearest;
+        }
+    }
+
     struct Candidate
     {
         uint64_t distanceBits;
@@ -400,9 +432,7 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
     };
     const size_t count = candidates.size();
     const size_t picksBeforeSort = 4;
-    // IsSailable's own first test was passed above; nothing here changes it.
-    const TerritoryMap *map = GetAppSeam().GetTerritoryMap();
-    const bool fastest = m_timeScaleFactor == 20;
+    // The nearest was tried above.
     for (size_t tried = 0; tried < count; ++tried) {
         if (tried < picksBeforeSort) {
             size_t least = tried;
@@ -414,7 +444,7 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
             std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(tried), candidates.end(), before);
         }
         const Candidate &candidate = candidates[tried];
-        if (IsSailableOn(map, fastest, candidate.node->m_longitude, candidate.node->m_latitude, longitude,
+        if (tried > 0 && IsSailableOn(map, fastest, candidate.node->m_longitude, candidate.node->m_latitude, longitude,
                          latitude)) {
             return candidate.index;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -242,6 +243,32 @@ TEST(TerritoryMap, SeaRoutesReadTheSamePixelsAsTheTerritoryTests)
             }
         }
         for (int k = -18000; k < 18000; k += 7) check(Fixed(k / 100.0), Fixed(k / 180.0));
+    }
+}
+
+TEST(TerritoryMap, SeaRoutesEndAtTheNorthAndSouthEdges)
+{
+    // All sea: only the picture's edges refuse a sample. Beyond the north
+    // edge by any amount is off the picture; beyond the south edge by less
+    // than the comparisons' tolerance still reads row 0.
+    Bitmap *sea = Filled(720, 401, WHITE);
+    Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) territories[i] = Filled(1, 1, BLACK);
+    TerritoryMap map;
+    map.SetBitmaps(territories, sea, Filled(1, 1, BLACK));
+
+    struct Case { double latitude; bool sea; };
+    const Case cases[] = {
+        { 99.9, true }, { 100.0 - 1e-9, true }, { 100.0, false }, { 100.0 + 1e-9, false },
+        { 100.0 + 2e-8, false }, { 100.4, false }, { 1e300, false }, { INFINITY, false },
+        { -99.9, true }, { -100.0, true }, { -100.0 - 1e-9, true }, { -100.0 - 2e-8, false },
+        { -100.4, false }, { -1e300, false }, { -INFINITY, false },
+    };
+    for (const Case &c : cases) {
+        for (const double longitude : { -179.9, 0.3, 179.9 }) {
+            EXPECT_EQ(map.IsSeaAlong(Fixed(longitude), Fixed(c.latitude), Fixed(0), Fixed(0), 1), c.sea)
+                << longitude << ", " << c.latitude;
+        }
     }
 }
 
