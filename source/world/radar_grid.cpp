@@ -50,6 +50,9 @@ void RadarGrid::Initialise(int resolution, int numTeams)
     m_columnSpans.clear();
     m_columnSpans.resize(SPAN_CACHE_SIZE);
     m_spareRuns = RunSet();
+    m_shapeCache.clear();
+    m_shapeCache.resize(SHAPE_CACHE_SIZE);
+    m_columnShifts.clear();
     m_oldRunLast.assign(static_cast<size_t>(columns), -1);
     FindEdges(columns, &RadarGrid::ColumnOf, *this, m_columnEdges);
     FindEdges(GetNumRows(), &RadarGrid::RowOf, *this, m_rowEdges);
@@ -209,8 +212,61 @@ const RadarGrid::RunSet &RadarGrid::DiscRuns(int column, int row, Fixed radius, 
     set->column = column;
     set->row = row;
     set->radiusBits = radiusBits;
-    set->once = CollectRuns(column, row, radius, set->runs);
+    if (!ColumnsShiftAlike(radius)) {
+        set->once = CollectRuns(column, row, radius, set->runs);
+        return *set;
+    }
+    const RunSet &shape = RowShape(row, radius);
+    set->once = shape.once;
+    set->runs.resize(shape.runs.size());
+    Run *runs = set->runs.data();
+    for (size_t i = 0; i < shape.runs.size(); ++i) {
+        runs[i] = { shape.runs[i].column + column, shape.runs[i].first, shape.runs[i].last };
+    }
     return *set;
+}
+
+const RadarGrid::RunSet &RadarGrid::RowShape(int row, const Fixed &radius)
+{
+    const uint64_t radiusBits = radius.Bits();
+    RunSet &shape = m_shapeCache[RunCacheSlot(0, row, radiusBits) % SHAPE_CACHE_SIZE];
+    if (shape.filled && shape.row == row && shape.radiusBits == radiusBits) return shape;
+    shape.filled = true;
+    shape.column = 0;
+    shape.row = row;
+    shape.radiusBits = radiusBits;
+    shape.once = CollectRuns(0, row, radius, shape.runs);
+    return shape;
+}
+
+bool RadarGrid::ColumnsShiftAlike(const Fixed &radius)
+{
+    const uint64_t radiusBits = radius.Bits();
+    for (const ColumnShift &known : m_columnShifts) {
+        if (known.radiusBits == radiusBits) return known.alike;
+    }
+    if (m_columnShifts.size() >= MAX_COLUMN_SHIFTS) return false;
+
+    // CollectRuns reads a column span only as these bits and the columns
+    // counted from its first, and nothing else it reads depends on the
+    // centre column; the row span and the radius are the same along a row.
+    bool alike = radius.IsFinite() && m_resolution > 0;
+    if (alike) {
+        AxisSpan base;
+        AxisSpan span;
+        MeasureColumns(base, CellCentreLongitude(0), radius);
+        alike = base.nested;
+        for (int column = 1; alike && column < GetNumColumns(); ++column) {
+            MeasureColumns(span, CellCentreLongitude(column), radius);
+            alike = span.nested && span.first - column == base.first && span.last - column == base.last &&
+                    span.nearest == base.nearest && span.distanceSqd.size() == base.distanceSqd.size();
+            for (size_t i = 0; alike && i < span.distanceSqd.size(); ++i) {
+                alike = span.distanceSqd[i].Bits() == base.distanceSqd[i].Bits();
+            }
+        }
+    }
+    m_columnShifts.push_back({ radiusBits, alike });
+    return alike;
 }
 
 unsigned int RadarGrid::SpanCacheSlot(int centre, uint64_t radiusBits)
@@ -271,6 +327,12 @@ const RadarGrid::AxisSpan &RadarGrid::ColumnSpan(int centreColumn, const Fixed &
     AxisSpan &span = *FindSpan(m_columnSpans, centreColumn, radius, found);
     if (found) return span;
 
+    MeasureColumns(span, centreLongitude, radius);
+    return span;
+}
+
+void RadarGrid::MeasureColumns(AxisSpan &span, const Fixed &centreLongitude, const Fixed &radius) const
+{
     const int columns = GetNumColumns();
     span.first = FloorValue((centreLongitude + Fixed(180) - radius) * Fixed(columns) / Fixed(360));
     span.last = span.first + (Fixed(2) * radius * Fixed(columns) / Fixed(360)).IntValue();
@@ -283,7 +345,6 @@ const RadarGrid::AxisSpan &RadarGrid::ColumnSpan(int centreColumn, const Fixed &
         span.distanceSqd.clear();
         span.nearest = 0;
     }
-    return span;
 }
 
 bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::vector<Run> &runs)

@@ -138,6 +138,16 @@ private:
     static AxisSpan *FindSpan(std::vector<AxisSpan> &cache, int centre, const Fixed &radius, bool &found);
     const AxisSpan &RowSpan(int centreRow, const Fixed &centreLatitude, const Fixed &radius);
     const AxisSpan &ColumnSpan(int centreColumn, const Fixed &centreLongitude, const Fixed &radius);
+    // ColumnSpan's work, uncached.
+    void MeasureColumns(AxisSpan &span, const Fixed &centreLongitude, const Fixed &radius) const;
+    // Whether the radius's column spans, seen from their centre column, are
+    // the same bits from every centre column: then a disc's runs are one
+    // shape per row moved along the columns. Found once per radius by
+    // measuring every column.
+    bool ColumnsShiftAlike(const Fixed &radius);
+    // The runs of the disc centred in column 0 of the row, for a radius
+    // whose columns shift alike.
+    const RunSet &RowShape(int row, const Fixed &radius);
     // The runs of the disc's cells in the order ModifyCoverage steps them.
     // False when the box is wider than the map, so that a wrapped column may
     // come up twice.
@@ -209,6 +219,18 @@ private:
     static constexpr unsigned int RUN_CACHE_SIZE = 4096;
     std::vector<RunSet> m_runCache;
     RunSet m_spareRuns;
+    // RowShape's entries, one place per row and radius (RunCacheSlot of
+    // column 0), and ColumnsShiftAlike's answers; a radius past the last
+    // place is taken as not alike.
+    static constexpr unsigned int SHAPE_CACHE_SIZE = 2048;
+    std::vector<RunSet> m_shapeCache;
+    struct ColumnShift
+    {
+        uint64_t radiusBits;
+        bool alike;
+    };
+    static constexpr size_t MAX_COLUMN_SHIFTS = 32;
+    std::vector<ColumnShift> m_columnShifts;
     // The old disc's run by wrapped column (first row, -1 for none) while
     // UpdateCoverage compares the two discs.
     std::vector<int> m_oldRunFirst;
