@@ -466,7 +466,14 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
     if (sameRadius && oldLongitude.Bits() == newLongitude.Bits() && oldLatitude.Bits() == newLatitude.Bits()) return;
     int oldColumn, oldRow, newColumn, newRow;
     GetIndices(oldLongitude, oldLatitude, memo, oldColumn, oldRow);
-    GetIndices(newLongitude, newLatitude, memo, newColumn, newRow);
+    if (StaysInCell(newLongitude, newLatitude, memo)) {
+        newColumn = memo.column;
+        newRow = memo.row;
+    } else {
+        GetIndices(newLongitude, newLatitude, memo, newColumn, newRow);
+    }
+    // Most moves stay in their cell: MoveDisc's own first test, without the call.
+    if (sameRadius && oldColumn == newColumn && oldRow == newRow) return;
     MoveDisc(oldColumn, oldRow, oldRadius, newColumn, newRow, newRadius, teamId);
 }
 

@@ -166,6 +166,27 @@ private:
     // GetIndices for a memo that does not hold the point; a point still in
     // the memo's cell or in a neighbour is placed by the edge tables.
     void FillMemo(Fixed longitude, Fixed latitude, CellMemo &memo) const;
+    // FillMemo's commonest answer for a moving unit, without the call: a
+    // rounded point still inside the memo's cell by the edge tables, as
+    // FillMemo places it.
+    bool StaysInCell(Fixed longitude, Fixed latitude, CellMemo &memo) const
+    {
+        if (!memo.filled || memo.resolution != m_resolution) return false;
+        if (((longitude.Bits() | latitude.Bits()) & ~Fixed::ROUNDING_MASK) != 0) return false;
+        const size_t column = static_cast<unsigned int>(memo.column);
+        const size_t row = static_cast<unsigned int>(memo.row);
+        if (column + 1 >= m_columnEdges.size() || row + 1 >= m_rowEdges.size()) return false;
+        const double x = longitude.DoubleValue();
+        const double y = latitude.DoubleValue();
+        // Not a number fails every test.
+        if (!(x >= m_columnEdges[column] && x < m_columnEdges[column + 1] && y >= m_rowEdges[row] &&
+              y < m_rowEdges[row + 1])) {
+            return false;
+        }
+        memo.longitudeBits = longitude.Bits();
+        memo.latitudeBits = latitude.Bits();
+        return true;
+    }
     // GetIndices' column (row) of one coordinate, clamped.
     int ColumnOf(Fixed longitude) const;
     int RowOf(Fixed latitude) const;
