@@ -90,27 +90,20 @@ unsigned int RadarGrid::TeamBit(int teamId)
     return teamId < 32 ? 1u << teamId : 0u;
 }
 
-void RadarGrid::StepUp(int column, int first, int last, int teamId)
+// The steps over n counts in a row and their cells' team masks.
+static inline void RaiseCounts(unsigned short *count, unsigned int *teams, int n, unsigned int bit)
 {
-    if (first > last) return;
-    unsigned short *count = ColumnRun(column, first, last, teamId);
-    unsigned int *teams = ColumnTeams(column, first);
-    const unsigned int bit = TeamBit(teamId);
-    for (int i = 0; i <= last - first; ++i) {
-        if (count[i] < MAX_COVERAGE) {
+    for (int i = 0; i < n; ++i) {
+        if (count[i] < RadarGrid::MAX_COVERAGE) {
             if (count[i] == 0) teams[i] |= bit;
             ++count[i];
         }
     }
 }
 
-void RadarGrid::StepDown(int column, int first, int last, int teamId)
+static inline void LowerCounts(unsigned short *count, unsigned int *teams, int n, unsigned int bit)
 {
-    if (first > last) return;
-    unsigned short *count = ColumnRun(column, first, last, teamId);
-    unsigned int *teams = ColumnTeams(column, first);
-    const unsigned int bit = TeamBit(teamId);
-    for (int i = 0; i <= last - first; ++i) {
+    for (int i = 0; i < n; ++i) {
         if (count[i] > 0) {
             --count[i];
             if (count[i] == 0) teams[i] &= ~bit;
@@ -139,18 +132,45 @@ static int FirstZeroCount(const unsigned short *count, int n)
     return n;
 }
 
-void RadarGrid::KeepCovered(int column, int first, int last, int teamId)
+static inline void KeepCounts(unsigned short *count, unsigned int *teams, int n, unsigned int bit)
 {
-    if (first > last) return;
-    unsigned short *count = ColumnRun(column, first, last, teamId);
-    unsigned int *teams = ColumnTeams(column, first);
-    const unsigned int bit = TeamBit(teamId);
-    for (int i = FirstZeroCount(count, last - first + 1); i <= last - first; ++i) {
+    for (int i = FirstZeroCount(count, n); i < n; ++i) {
         if (count[i] == 0) {
             count[i] = 1;
             teams[i] |= bit;
         }
     }
+}
+
+void RadarGrid::StepUp(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    RaiseCounts(ColumnRun(column, first, last, teamId), ColumnTeams(column, first), last - first + 1,
+                TeamBit(teamId));
+}
+
+void RadarGrid::StepDown(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    LowerCounts(ColumnRun(column, first, last, teamId), ColumnTeams(column, first), last - first + 1,
+                TeamBit(teamId));
+}
+
+void RadarGrid::MoveColumn(int column, int oldFirst, int oldLast, int newFirst, int newLast, int shareFirst,
+                           int shareLast, int teamId)
+{
+    // Both runs lie between the lower first and the higher last, and those
+    // two pass the array's check.
+    const int first = oldFirst < newFirst ? oldFirst : newFirst;
+    const int last = oldLast > newLast ? oldLast : newLast;
+    unsigned short *count = ColumnRun(column, first, last, teamId) - first;
+    unsigned int *teams = ColumnTeams(column, first) - first;
+    const unsigned int bit = TeamBit(teamId);
+    if (oldFirst < shareFirst) LowerCounts(count + oldFirst, teams + oldFirst, shareFirst - oldFirst, bit);
+    if (shareLast < oldLast) LowerCounts(count + shareLast + 1, teams + shareLast + 1, oldLast - shareLast, bit);
+    KeepCounts(count + shareFirst, teams + shareFirst, shareLast - shareFirst + 1, bit);
+    if (newFirst < shareFirst) RaiseCounts(count + newFirst, teams + newFirst, shareFirst - newFirst, bit);
+    if (shareLast < newLast) RaiseCounts(count + shareLast + 1, teams + shareLast + 1, newLast - shareLast, bit);
 }
 
 int RadarGrid::GetCoverage(Fixed longitude, Fixed latitude, int teamId) const
@@ -516,11 +536,7 @@ void RadarGrid::MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColu
             StepDown(column, oldFirst, oldLast, teamId);
             StepUp(column, run.first, run.last, teamId);
         } else {
-            StepDown(column, oldFirst, shareFirst - 1, teamId);
-            StepDown(column, shareLast + 1, oldLast, teamId);
-            KeepCovered(column, shareFirst, shareLast, teamId);
-            StepUp(column, run.first, shareFirst - 1, teamId);
-            StepUp(column, shareLast + 1, run.last, teamId);
+            MoveColumn(column, oldFirst, oldLast, run.first, run.last, shareFirst, shareLast, teamId);
         }
         oldFirst = -1;
     }

@@ -208,11 +208,16 @@ private:
     // rows is one stretch of memory.
     unsigned int CellIndex(int column, int row, int teamId) const;
     unsigned short *ColumnRun(int column, int first, int last, int teamId);
-    // Each count of the rows first to last of one wrapped column: one up,
-    // one down (both stopping at their limits), or from 0 to 1.
+    // Each count of the rows first to last of one wrapped column one up or
+    // one down, both stopping at their limits.
     void StepUp(int column, int first, int last, int teamId);
     void StepDown(int column, int first, int last, int teamId);
-    void KeepCovered(int column, int first, int last, int teamId);
+    // One wrapped column where an old run and a new one share the rows
+    // shareFirst to shareLast: the old run's own rows one down, the new
+    // run's own rows one up, and a shared count of 0 to 1. The column's
+    // counts are found once for all of them.
+    void MoveColumn(int column, int oldFirst, int oldLast, int newFirst, int newLast, int shareFirst,
+                    int shareLast, int teamId);
     // m_cellTeams of the rows first to last of one wrapped column, and the
     // team's bit in it (0 for teams past 31).
     unsigned int *ColumnTeams(int column, int first);
