@@ -50,6 +50,9 @@ void RadarGrid::Initialise(int resolution, int numTeams)
     m_columnSpans.clear();
     m_columnSpans.resize(SPAN_CACHE_SIZE);
     m_spareRuns = RunSet();
+    m_shapeCache.clear();
+    m_shapeCache.resize(SHAPE_CACHE_SIZE);
+    m_columnShifts.clear();
     m_oldRunLast.assign(static_cast<size_t>(columns), -1);
     FindEdges(columns, &RadarGrid::ColumnOf, *this, m_columnEdges);
     FindEdges(GetNumRows(), &RadarGrid::RowOf, *this, m_rowEdges);
@@ -87,27 +90,20 @@ unsigned int RadarGrid::TeamBit(int teamId)
     return teamId < 32 ? 1u << teamId : 0u;
 }
 
-void RadarGrid::StepUp(int column, int first, int last, int teamId)
+// The steps over n counts in a row and their cells' team masks.
+static inline void RaiseCounts(unsigned short *count, unsigned int *teams, int n, unsigned int bit)
 {
-    if (first > last) return;
-    unsigned short *count = ColumnRun(column, first, last, teamId);
-    unsigned int *teams = ColumnTeams(column, first);
-    const unsigned int bit = TeamBit(teamId);
-    for (int i = 0; i <= last - first; ++i) {
-        if (count[i] < MAX_COVERAGE) {
+    for (int i = 0; i < n; ++i) {
+        if (count[i] < RadarGrid::MAX_COVERAGE) {
             if (count[i] == 0) teams[i] |= bit;
             ++count[i];
         }
     }
 }
 
-void RadarGrid::StepDown(int column, int first, int last, int teamId)
+static inline void LowerCounts(unsigned short *count, unsigned int *teams, int n, unsigned int bit)
 {
-    if (first > last) return;
-    unsigned short *count = ColumnRun(column, first, last, teamId);
-    unsigned int *teams = ColumnTeams(column, first);
-    const unsigned int bit = TeamBit(teamId);
-    for (int i = 0; i <= last - first; ++i) {
+    for (int i = 0; i < n; ++i) {
         if (count[i] > 0) {
             --count[i];
             if (count[i] == 0) teams[i] &= ~bit;
@@ -136,18 +132,45 @@ static int FirstZeroCount(const unsigned short *count, int n)
     return n;
 }
 
-void RadarGrid::KeepCovered(int column, int first, int last, int teamId)
+static inline void KeepCounts(unsigned short *count, unsigned int *teams, int n, unsigned int bit)
 {
-    if (first > last) return;
-    unsigned short *count = ColumnRun(column, first, last, teamId);
-    unsigned int *teams = ColumnTeams(column, first);
-    const unsigned int bit = TeamBit(teamId);
-    for (int i = FirstZeroCount(count, last - first + 1); i <= last - first; ++i) {
+    for (int i = FirstZeroCount(count, n); i < n; ++i) {
         if (count[i] == 0) {
             count[i] = 1;
             teams[i] |= bit;
         }
     }
+}
+
+void RadarGrid::StepUp(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    RaiseCounts(ColumnRun(column, first, last, teamId), ColumnTeams(column, first), last - first + 1,
+                TeamBit(teamId));
+}
+
+void RadarGrid::StepDown(int column, int first, int last, int teamId)
+{
+    if (first > last) return;
+    LowerCounts(ColumnRun(column, first, last, teamId), ColumnTeams(column, first), last - first + 1,
+                TeamBit(teamId));
+}
+
+void RadarGrid::MoveColumn(int column, int oldFirst, int oldLast, int newFirst, int newLast, int shareFirst,
+                           int shareLast, int teamId)
+{
+    // Both runs lie between the lower first and the higher last, and those
+    // two pass the array's check.
+    const int first = oldFirst < newFirst ? oldFirst : newFirst;
+    const int last = oldLast > newLast ? oldLast : newLast;
+    unsigned short *count = ColumnRun(column, first, last, teamId) - first;
+    unsigned int *teams = ColumnTeams(column, first) - first;
+    const unsigned int bit = TeamBit(teamId);
+    if (oldFirst < shareFirst) LowerCounts(count + oldFirst, teams + oldFirst, shareFirst - oldFirst, bit);
+    if (shareLast < oldLast) LowerCounts(count + shareLast + 1, teams + shareLast + 1, oldLast - shareLast, bit);
+    KeepCounts(count + shareFirst, teams + shareFirst, shareLast - shareFirst + 1, bit);
+    if (newFirst < shareFirst) RaiseCounts(count + newFirst, teams + newFirst, shareFirst - newFirst, bit);
+    if (shareLast < newLast) RaiseCounts(count + shareLast + 1, teams + shareLast + 1, newLast - shareLast, bit);
 }
 
 int RadarGrid::GetCoverage(Fixed longitude, Fixed latitude, int teamId) const
@@ -209,8 +232,61 @@ const RadarGrid::RunSet &RadarGrid::DiscRuns(int column, int row, Fixed radius, 
     set->column = column;
     set->row = row;
     set->radiusBits = radiusBits;
-    set->once = CollectRuns(column, row, radius, set->runs);
+    if (!ColumnsShiftAlike(radius)) {
+        set->once = CollectRuns(column, row, radius, set->runs);
+        return *set;
+    }
+    const RunSet &shape = RowShape(row, radius);
+    set->once = shape.once;
+    set->runs.resize(shape.runs.size());
+    Run *runs = set->runs.data();
+    for (size_t i = 0; i < shape.runs.size(); ++i) {
+        runs[i] = { shape.runs[i].column + column, shape.runs[i].first, shape.runs[i].last };
+    }
     return *set;
+}
+
+const RadarGrid::RunSet &RadarGrid::RowShape(int row, const Fixed &radius)
+{
+    const uint64_t radiusBits = radius.Bits();
+    RunSet &shape = m_shapeCache[RunCacheSlot(0, row, radiusBits) % SHAPE_CACHE_SIZE];
+    if (shape.filled && shape.row == row && shape.radiusBits == radiusBits) return shape;
+    shape.filled = true;
+    shape.column = 0;
+    shape.row = row;
+    shape.radiusBits = radiusBits;
+    shape.once = CollectRuns(0, row, radius, shape.runs);
+    return shape;
+}
+
+bool RadarGrid::ColumnsShiftAlike(const Fixed &radius)
+{
+    const uint64_t radiusBits = radius.Bits();
+    for (const ColumnShift &known : m_columnShifts) {
+        if (known.radiusBits == radiusBits) return known.alike;
+    }
+    if (m_columnShifts.size() >= MAX_COLUMN_SHIFTS) return false;
+
+    // CollectRuns reads a column span only as these bits and the columns
+    // counted from its first, and nothing else it reads depends on the
+    // centre column; the row span and the radius are the same along a row.
+    bool alike = radius.IsFinite() && m_resolution > 0;
+    if (alike) {
+        AxisSpan base;
+        AxisSpan span;
+        MeasureColumns(base, CellCentreLongitude(0), radius);
+        alike = base.nested;
+        for (int column = 1; alike && column < GetNumColumns(); ++column) {
+            MeasureColumns(span, CellCentreLongitude(column), radius);
+            alike = span.nested && span.first - column == base.first && span.last - column == base.last &&
+                    span.nearest == base.nearest && span.distanceSqd.size() == base.distanceSqd.size();
+            for (size_t i = 0; alike && i < span.distanceSqd.size(); ++i) {
+                alike = span.distanceSqd[i].Bits() == base.distanceSqd[i].Bits();
+            }
+        }
+    }
+    m_columnShifts.push_back({ radiusBits, alike });
+    return alike;
 }
 
 unsigned int RadarGrid::SpanCacheSlot(int centre, uint64_t radiusBits)
@@ -271,6 +347,12 @@ const RadarGrid::AxisSpan &RadarGrid::ColumnSpan(int centreColumn, const Fixed &
     AxisSpan &span = *FindSpan(m_columnSpans, centreColumn, radius, found);
     if (found) return span;
 
+    MeasureColumns(span, centreLongitude, radius);
+    return span;
+}
+
+void RadarGrid::MeasureColumns(AxisSpan &span, const Fixed &centreLongitude, const Fixed &radius) const
+{
     const int columns = GetNumColumns();
     span.first = FloorValue((centreLongitude + Fixed(180) - radius) * Fixed(columns) / Fixed(360));
     span.last = span.first + (Fixed(2) * radius * Fixed(columns) / Fixed(360)).IntValue();
@@ -283,7 +365,6 @@ const RadarGrid::AxisSpan &RadarGrid::ColumnSpan(int centreColumn, const Fixed &
         span.distanceSqd.clear();
         span.nearest = 0;
     }
-    return span;
 }
 
 bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::vector<Run> &runs)
@@ -405,7 +486,14 @@ void RadarGrid::UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldR
     if (sameRadius && oldLongitude.Bits() == newLongitude.Bits() && oldLatitude.Bits() == newLatitude.Bits()) return;
     int oldColumn, oldRow, newColumn, newRow;
     GetIndices(oldLongitude, oldLatitude, memo, oldColumn, oldRow);
-    GetIndices(newLongitude, newLatitude, memo, newColumn, newRow);
+    if (StaysInCell(newLongitude, newLatitude, memo)) {
+        newColumn = memo.column;
+        newRow = memo.row;
+    } else {
+        GetIndices(newLongitude, newLatitude, memo, newColumn, newRow);
+    }
+    // Most moves stay in their cell: MoveDisc's own first test, without the call.
+    if (sameRadius && oldColumn == newColumn && oldRow == newRow) return;
     MoveDisc(oldColumn, oldRow, oldRadius, newColumn, newRow, newRadius, teamId);
 }
 
@@ -448,11 +536,7 @@ void RadarGrid::MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColu
             StepDown(column, oldFirst, oldLast, teamId);
             StepUp(column, run.first, run.last, teamId);
         } else {
-            StepDown(column, oldFirst, shareFirst - 1, teamId);
-            StepDown(column, shareLast + 1, oldLast, teamId);
-            KeepCovered(column, shareFirst, shareLast, teamId);
-            StepUp(column, run.first, shareFirst - 1, teamId);
-            StepUp(column, shareLast + 1, run.last, teamId);
+            MoveColumn(column, oldFirst, oldLast, run.first, run.last, shareFirst, shareLast, teamId);
         }
         oldFirst = -1;
     }

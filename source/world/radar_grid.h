@@ -138,6 +138,16 @@ private:
     static AxisSpan *FindSpan(std::vector<AxisSpan> &cache, int centre, const Fixed &radius, bool &found);
     const AxisSpan &RowSpan(int centreRow, const Fixed &centreLatitude, const Fixed &radius);
     const AxisSpan &ColumnSpan(int centreColumn, const Fixed &centreLongitude, const Fixed &radius);
+    // ColumnSpan's work, uncached.
+    void MeasureColumns(AxisSpan &span, const Fixed &centreLongitude, const Fixed &radius) const;
+    // Whether the radius's column spans, seen from their centre column, are
+    // the same bits from every centre column: then a disc's runs are one
+    // shape per row moved along the columns. Found once per radius by
+    // measuring every column.
+    bool ColumnsShiftAlike(const Fixed &radius);
+    // The runs of the disc centred in column 0 of the row, for a radius
+    // whose columns shift alike.
+    const RunSet &RowShape(int row, const Fixed &radius);
     // The runs of the disc's cells in the order ModifyCoverage steps them.
     // False when the box is wider than the map, so that a wrapped column may
     // come up twice.
@@ -156,6 +166,27 @@ private:
     // GetIndices for a memo that does not hold the point; a point still in
     // the memo's cell or in a neighbour is placed by the edge tables.
     void FillMemo(Fixed longitude, Fixed latitude, CellMemo &memo) const;
+    // FillMemo's commonest answer for a moving unit, without the call: a
+    // rounded point still inside the memo's cell by the edge tables, as
+    // FillMemo places it.
+    bool StaysInCell(Fixed longitude, Fixed latitude, CellMemo &memo) const
+    {
+        if (!memo.filled || memo.resolution != m_resolution) return false;
+        if (((longitude.Bits() | latitude.Bits()) & ~Fixed::ROUNDING_MASK) != 0) return false;
+        const size_t column = static_cast<unsigned int>(memo.column);
+        const size_t row = static_cast<unsigned int>(memo.row);
+        if (column + 1 >= m_columnEdges.size() || row + 1 >= m_rowEdges.size()) return false;
+        const double x = longitude.DoubleValue();
+        const double y = latitude.DoubleValue();
+        // Not a number fails every test.
+        if (!(x >= m_columnEdges[column] && x < m_columnEdges[column + 1] && y >= m_rowEdges[row] &&
+              y < m_rowEdges[row + 1])) {
+            return false;
+        }
+        memo.longitudeBits = longitude.Bits();
+        memo.latitudeBits = latitude.Bits();
+        return true;
+    }
     // GetIndices' column (row) of one coordinate, clamped.
     int ColumnOf(Fixed longitude) const;
     int RowOf(Fixed latitude) const;
@@ -177,11 +208,16 @@ private:
     // rows is one stretch of memory.
     unsigned int CellIndex(int column, int row, int teamId) const;
     unsigned short *ColumnRun(int column, int first, int last, int teamId);
-    // Each count of the rows first to last of one wrapped column: one up,
-    // one down (both stopping at their limits), or from 0 to 1.
+    // Each count of the rows first to last of one wrapped column one up or
+    // one down, both stopping at their limits.
     void StepUp(int column, int first, int last, int teamId);
     void StepDown(int column, int first, int last, int teamId);
-    void KeepCovered(int column, int first, int last, int teamId);
+    // One wrapped column where an old run and a new one share the rows
+    // shareFirst to shareLast: the old run's own rows one down, the new
+    // run's own rows one up, and a shared count of 0 to 1. The column's
+    // counts are found once for all of them.
+    void MoveColumn(int column, int oldFirst, int oldLast, int newFirst, int newLast, int shareFirst,
+                    int shareLast, int teamId);
     // m_cellTeams of the rows first to last of one wrapped column, and the
     // team's bit in it (0 for teams past 31).
     unsigned int *ColumnTeams(int column, int first);
@@ -209,6 +245,18 @@ private:
     static constexpr unsigned int RUN_CACHE_SIZE = 4096;
     std::vector<RunSet> m_runCache;
     RunSet m_spareRuns;
+    // RowShape's entries, one place per row and radius (RunCacheSlot of
+    // column 0), and ColumnsShiftAlike's answers; a radius past the last
+    // place is taken as not alike.
+    static constexpr unsigned int SHAPE_CACHE_SIZE = 2048;
+    std::vector<RunSet> m_shapeCache;
+    struct ColumnShift
+    {
+        uint64_t radiusBits;
+        bool alike;
+    };
+    static constexpr size_t MAX_COLUMN_SHIFTS = 32;
+    std::vector<ColumnShift> m_columnShifts;
     // The old disc's run by wrapped column (first row, -1 for none) while
     // UpdateCoverage compares the two discs.
     std::vector<int> m_oldRunFirst;

@@ -170,6 +170,44 @@ TEST(RadarGrid, DiscsCoverExactlyTheCellsOfTheBoxWalk)
     }
 }
 
+TEST(RadarGrid, DiscsSailingOnCoverExactlyTheCellsOfTheBoxWalk)
+{
+    // A moving disc's cells are worked out once per row and radius and
+    // moved along the columns where every column sees the same distances
+    // (whole and half degrees do); on a grid whose cell centres round
+    // differently from column to column they are worked out where they lie.
+    // Either way each stop must show the box walk's cells, across the date
+    // line, next to the poles and from one row to the next.
+    struct Case
+    {
+        int resolution;
+        double latitude, radius;
+    };
+    const Case cases[] = {
+        { 1, 0.5, 5 }, { 1, -30.2, 12.37 }, { 1, 95.5, 12.37 }, { 1, 10.5, 179.5 }, { 2, -60.1, 7.25 },
+        { 3, 10.2, 4.5 }, { 3, -97.9, 6.37 },
+    };
+    for (const Case &c : cases) {
+        RadarGrid grid;
+        grid.Initialise(c.resolution, TEAMS);
+        RadarGrid::CellMemo memo;
+        const Fixed radius(c.radius);
+        Fixed longitude(174.2);
+        Fixed latitude(c.latitude);
+        grid.AddCoverage(longitude, latitude, radius, 5);
+        for (int step = 0; step < 6; ++step) {
+            Fixed toLongitude = longitude + Fixed(1.13);
+            if (toLongitude > Fixed(180)) toLongitude = toLongitude - Fixed(360);
+            const Fixed toLatitude = latitude + Fixed(step % 2 == 0 ? 0.71 : 0.0);
+            grid.UpdateCoverage(longitude, latitude, radius, toLongitude, toLatitude, radius, 5, memo);
+            longitude = toLongitude;
+            latitude = toLatitude;
+            ASSERT_EQ(Snapshot(grid), BoxWalk(grid, longitude, latitude, radius, 5))
+                << "resolution " << c.resolution << " radius " << c.radius << " step " << step;
+        }
+    }
+}
+
 TEST(RadarGrid, RandomAddsAndRemovesKeepEveryCountExact)
 {
     std::unique_ptr<RadarGrid> grid(NewWorldGrid());
