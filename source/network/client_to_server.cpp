@@ -971,11 +971,6 @@ void ClientToServer::FileLetter(Directory *letter, int depth)
         delete letter;
         return;
     }
-    if (sequenceId <= m_lastValidSequenceIdFromServer.load()) {
-        delete letter;
-        return;
-    }
-
     int run = 0;
     if (CountSubLetters(letter) == 0 && LetterInt(letter, NET_KORVEX_NUMEMPTYUPDATES, &run)) {
         // The run must end inside the server's history; an unchecked one
@@ -986,6 +981,22 @@ void ClientToServer::FileLetter(Directory *letter, int depth)
             delete letter;
             return;
         }
+    }
+    const int acknowledged = m_lastValidSequenceIdFromServer.load();
+    if (sequenceId <= acknowledged) {
+        // The server starts a run where the last acknowledgement it got
+        // stands. Where that acknowledgement was lost, every run it sends
+        // starts at updates this client holds, while the update it waits
+        // for lies inside them: the new part is kept, or the client waits
+        // until the server gives runs up.
+        if (run < 1 || (long long)sequenceId + run - 1 <= acknowledged) {
+            delete letter;
+            return;
+        }
+        run = (int)((long long)sequenceId + run - 1 - acknowledged);
+        sequenceId = acknowledged + 1;
+        letter->CreateData(NET_KORVEX_SEQID, sequenceId);
+        letter->CreateData(NET_KORVEX_NUMEMPTYUPDATES, run);
     }
 
     // The estimate of when update 0 was issued follows the earliest arrival

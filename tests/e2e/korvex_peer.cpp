@@ -862,8 +862,24 @@ int main(int argc, char **argv)
     double ended = -1.0;
     int lastWritten = -1;
     int heldFrames = 0;
+    // A game that stops moving for a second of real time is reported once
+    // per stall, so that a dropped peer's log tells a starved process (no
+    // letters waiting) from one held up by a missing update.
+    double lastProgress = start;
+    int progressId = s_lastSyncId;
+    bool stallReported = false;
     for (;;) {
         const double now = HighResTime();
+        if (progressId != s_lastSyncId || !app->m_gameRunning || ended >= 0.0 || options.tutorial > 0) {
+            progressId = s_lastSyncId;
+            lastProgress = now;
+            stallReported = false;
+        } else if (!stallReported && now - lastProgress > 1.0) {
+            stallReported = true;
+            fprintf(stderr, "korvex_peer: no update for %.1f s after %d: received to %d, %d letters waiting, %d gaps\n",
+                    now - lastProgress, lastWritten, client->GetLastValidSequenceId(), client->CountInbox(),
+                    client->CountSequenceGaps());
+        }
         if (now - start > options.timeout) {
             // A held game has shown what it was asked to.
             if (held) break;

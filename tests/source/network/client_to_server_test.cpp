@@ -140,6 +140,46 @@ TEST_F(ClientInbox, EmptyRunsRaiseTheAcknowledgementOnlyWithinTheServersHistory)
     }
 }
 
+// The server starts a run of empty updates where the last acknowledgement
+// it got stands; when that acknowledgement was lost, the run starts at
+// updates the client already holds and only its end is new.
+TEST_F(ClientInbox, AnEmptyRunFromBelowTheAcknowledgementKeepsItsNewPart)
+{
+    struct Case { int from; int run; bool holds12; int acknowledged; int keptFrom; int keptRun; };
+    const Case cases[] = {
+        { 7, 6, false, 12, 10, 3 },
+        { 9, 2, false, 10, 10, 1 },
+        { 8, 4, true, 12, 10, 2 },      // fills the gap before a held update
+        { 7, 3, false, 9, -1, 0 },      // ends at the acknowledgement
+        { 2, 5, false, 9, -1, 0 },
+        { 5, 0, false, 9, -1, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << "+" << c.run);
+        ClientToServer client;
+        client.SetSendHook([](const char *, int) {});
+        ASSERT_TRUE(client.ClientJoin("10.0.0.1", 5010));
+        client.SetLastProcessedSeqId(9);
+        for (int id = 0; id <= 9; ++id) client.ReceiveLetter(Update(id, 20), Address("10.0.0.1"), htons(5010));
+        while (client.CountInbox() > 0) delete client.GetNextLetter();
+        if (c.holds12) client.ReceiveLetter(Update(12, 20), Address("10.0.0.1"), htons(5010));
+        Directory *run = Update(c.from, 20);
+        run->CreateData(NET_KORVEX_NUMEMPTYUPDATES, c.run);
+        client.ReceiveLetter(run, Address("10.0.0.1"), htons(5010));
+
+        EXPECT_EQ(client.GetLastValidSequenceId(), c.acknowledged);
+        std::unique_ptr<Directory> next(client.GetNextLetter());
+        if (c.keptFrom == -1) {
+            EXPECT_EQ(next, nullptr);
+            EXPECT_EQ(client.CountInbox(), c.holds12 ? 1 : 0);
+            continue;
+        }
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(IntOf(next.get(), NET_KORVEX_SEQID), c.keptFrom);
+        EXPECT_EQ(IntOf(next.get(), NET_KORVEX_NUMEMPTYUPDATES), c.keptRun);
+    }
+}
+
 TEST_F(ClientInbox, OutOfBandLettersGoFirstEvenBeforeAGap)
 {
     m_client.SetLastProcessedSeqId(4);
