@@ -118,12 +118,6 @@ WorldObject::WorldObject()
 {
     m_bitmapName[0] = '\0';
 
-    m_visible.Initialise(WORLD_OBJECT_TEAM_SLOTS);
-    m_seen.Initialise(WORLD_OBJECT_TEAM_SLOTS);
-    m_lastKnownPosition.Initialise(WORLD_OBJECT_TEAM_SLOTS);
-    m_lastKnownVelocity.Initialise(WORLD_OBJECT_TEAM_SLOTS);
-    m_lastSeenTime.Initialise(WORLD_OBJECT_TEAM_SLOTS);
-    m_lastSeenState.Initialise(WORLD_OBJECT_TEAM_SLOTS);
     for (int t = 0; t < WORLD_OBJECT_TEAM_SLOTS; ++t) {
         m_visible[t] = false;
         m_seen[t] = false;

@@ -216,12 +216,13 @@ public:
     LList<WorldObjectState *> m_states;
     int m_currentState;
     Fixed m_stateTimer;
-    BoundedArray<bool> m_visible;
-    BoundedArray<bool> m_seen;
-    BoundedArray<Vector3<Fixed>> m_lastKnownPosition;
-    BoundedArray<Vector3<Fixed>> m_lastKnownVelocity;
-    BoundedArray<Fixed> m_lastSeenTime;
-    BoundedArray<int> m_lastSeenState;
+    // Per team slot; every tick reads and writes them with the position.
+    InlineBoundedArray<bool, WORLD_OBJECT_TEAM_SLOTS> m_visible;
+    InlineBoundedArray<bool, WORLD_OBJECT_TEAM_SLOTS> m_seen;
+    InlineBoundedArray<Vector3<Fixed>, WORLD_OBJECT_TEAM_SLOTS> m_lastKnownPosition;
+    InlineBoundedArray<Vector3<Fixed>, WORLD_OBJECT_TEAM_SLOTS> m_lastKnownVelocity;
+    InlineBoundedArray<Fixed, WORLD_OBJECT_TEAM_SLOTS> m_lastSeenTime;
+    InlineBoundedArray<int, WORLD_OBJECT_TEAM_SLOTS> m_lastSeenState;
     LList<ActionOrder *> m_actionQueue;
     int m_fleetId;
     int m_nukeSupply;

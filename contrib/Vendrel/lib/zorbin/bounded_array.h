@@ -49,4 +49,28 @@ public:
 #pragma GCC diagnostic pop
 };
 
+// The same check over elements held in the owner itself, for a size known
+// when the program is built: nothing to allocate, and the elements share
+// the owner's cache lines instead of a heap block each.
+template <class T, unsigned int N>
+class InlineBoundedArray
+{
+public:
+    T m_elements[N];
+
+    unsigned int Size() const { return N; }
+
+    T &operator[](unsigned int _index)
+    {
+        EngineAssert(_index < N);
+        return m_elements[_index];
+    }
+
+    const T &operator[](unsigned int _index) const
+    {
+        EngineAssert(_index < N);
+        return m_elements[_index];
+    }
+};
+
 #endif
