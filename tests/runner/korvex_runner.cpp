@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "app/game.h"
 #include "math/random_number.h"
@@ -97,6 +98,10 @@ double CpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Ticks whose lines wait to be written together: about what the standard
+// output buffer holds anyway, so a run that dies loses no more than before.
+constexpr size_t LINE_BATCH = 100;
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,6 +122,22 @@ int main(int argc, char **argv)
 
     // Only the world's tick is timed: the digest and the printing are the
     // runner's own cost and would hide what the simulation costs.
+    // The lines are written in batches: the text formatting of a line costs
+    // more code than the digest, and run between two ticks it would push
+    // the tick's own code out of the processor's caches.
+    struct TickLine
+    {
+        long long tick;
+        double syncValue;
+        uint64_t digest;
+    };
+    std::vector<TickLine> pending;
+    pending.reserve(LINE_BATCH);
+    auto writePending = [&pending]() {
+        for (const TickLine &line : pending) printf("%lld %.17g %016" PRIx64 "\n", line.tick, line.syncValue, line.digest);
+        pending.clear();
+    };
+
     const double realStart = HighResTime();
     double cpu = 0.0;
     long long ticks = 0;
@@ -126,8 +147,10 @@ int main(int argc, char **argv)
         cpu += CpuSeconds() - cpuStart;
         ++ticks;
         const Fixed syncDraw = SyncRandomFloat(Fixed(255));
-        printf("%lld %.17g %016" PRIx64 "\n", ticks, syncDraw.DoubleValue(), WorldDigest(*world));
+        pending.push_back({ ticks, syncDraw.DoubleValue(), WorldDigest(*world) });
+        if (pending.size() == LINE_BATCH) writePending();
     }
+    writePending();
     const double real = HighResTime() - realStart;
 
     printf("end %d", game->m_winner);
