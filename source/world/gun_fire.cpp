@@ -101,7 +101,12 @@ bool GunFire::Advance()
     World *world = TheWorld();
     Fixed tick = TickLength(world);
 
-    Fixed before = world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
+    // Where the step starts: the distance from there only matters to a
+    // shell already within half a degree, so it is measured only then.
+    const Fixed fromLongitude = m_longitude;
+    const Fixed fromLatitude = m_latitude;
+    const Fixed fromTargetLongitude = m_targetLongitude;
+    const Fixed fromTargetLatitude = m_targetLatitude;
     Fixed newLongitude, newLatitude, distance;
     CalculateHomingPosition(newLongitude, newLatitude, distance);
 
@@ -112,7 +117,8 @@ bool GunFire::Advance()
         CalculateHomingPosition(newLongitude, newLatitude, distance);
     }
 
-    if (before >= distance && distance < Fixed::Hundredths(50)) {
+    if (distance < Fixed::Hundredths(50) &&
+        world->GetDistance(fromLongitude, fromLatitude, fromTargetLongitude, fromTargetLatitude) >= distance) {
         ClearWaypoint();
         m_vel = Vector3<Fixed>(Fixed(0), Fixed(0), Fixed(0));
         return true;

@@ -188,7 +188,12 @@ bool MovingObject::MoveToWaypoint()
 
     if (m_targetLongitude == Fixed(0) || m_targetLatitude == Fixed(0)) return true;
 
-    Fixed before = DistanceToWaypoint(world);
+    // Where the step starts: the distance from there only decides the
+    // arrival of a unit already close, so it is measured only then.
+    const Fixed fromLongitude = m_longitude;
+    const Fixed fromLatitude = m_latitude;
+    const Fixed fromTargetLongitude = m_targetLongitude;
+    const Fixed fromTargetLatitude = m_targetLatitude;
     Fixed newLongitude, newLatitude, distance;
     CalculateNewPosition(newLongitude, newLatitude, distance);
 
@@ -200,10 +205,11 @@ bool MovingObject::MoveToWaypoint()
     }
 
     bool arrived = distance < (m_speed * tick) * Fixed::Hundredths(50);
-    if (!arrived && m_movementType == MovementTypeSea) {
-        arrived = distance < Fixed(1) && distance > before;
-    } else if (!arrived && m_movementType == MovementTypeAir) {
-        arrived = distance < Fixed(3) && distance > before;
+    Fixed closeBy = m_movementType == MovementTypeSea ? Fixed(1) : Fixed(3);
+    if (!arrived && (m_movementType == MovementTypeSea || m_movementType == MovementTypeAir) &&
+        distance < closeBy) {
+        arrived = distance > world->GetDistance(fromLongitude, fromLatitude, fromTargetLongitude,
+                                                fromTargetLatitude);
     }
     if (arrived) {
         m_targetLongitude = Fixed(0);
@@ -221,27 +227,7 @@ bool MovingObject::MoveToWaypoint()
     }
     m_longitude = newLongitude;
     m_latitude = newLatitude;
-    // distance was measured from here to the waypoint as it stands now.
-    m_waypointDistance.valid = true;
-    m_waypointDistance.longitude = m_longitude;
-    m_waypointDistance.latitude = m_latitude;
-    m_waypointDistance.targetLongitude = m_targetLongitude;
-    m_waypointDistance.targetLatitude = m_targetLatitude;
-    m_waypointDistance.distance = distance;
     return false;
-}
-
-Fixed MovingObject::DistanceToWaypoint(World *world)
-{
-    // The patterns, not the tolerance: the memo stands for these exact inputs.
-    const WaypointDistanceMemo &memo = m_waypointDistance;
-    if (memo.valid && memo.longitude.Bits() == m_longitude.Bits() &&
-        memo.latitude.Bits() == m_latitude.Bits() &&
-        memo.targetLongitude.Bits() == m_targetLongitude.Bits() &&
-        memo.targetLatitude.Bits() == m_targetLatitude.Bits()) {
-        return memo.distance;
-    }
-    return world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
 }
 
 void MovingObject::CalculateNewPosition(Fixed &newLongitude, Fixed &newLatitude, Fixed &newDistance)
