@@ -62,6 +62,25 @@ int LaunchStock(WorldObject *base, int state)
     return base->m_states.GetData(state)->m_numTimesPermitted;
 }
 
+// Trail samples, each still in its list node, left by units that are gone.
+// Shells come and go by the thousand with up to ten samples each; a trail
+// that grows takes one of these before it allocates a node and a sample.
+// Only the memory is reused: a sample is written in full before any trail
+// holds it. Linked through m_next; the holder is never destroyed, so no
+// unit that outlives it can hand a trail to a dead chain.
+using TrailNode = LListNode<Vector3<Fixed> *>;
+
+struct SpareTrailNodes
+{
+    TrailNode *first;
+    int count;
+};
+
+SpareTrailNodes g_spareTrailNodes = { nullptr, 0 };
+
+// Enough for every trail of a crowded game; past it samples are freed.
+const int MAX_SPARE_TRAIL_NODES = 4096;
+
 }  // namespace
 
 Fixed UnlimitedRange()
@@ -87,7 +106,20 @@ MovingObject::MovingObject()
 
 MovingObject::~MovingObject()
 {
-    m_positionHistory.EmptyAndDelete();
+    // The whole chain joins the spares at once, cursor and all reset the
+    // way LList::Empty leaves them.
+    LList<Vector3<Fixed> *> &history = m_positionHistory;
+    SpareTrailNodes &spares = g_spareTrailNodes;
+    if (history.m_head && spares.count + history.m_count <= MAX_SPARE_TRAIL_NODES) {
+        history.m_tail->m_next = spares.first;
+        spares.first = history.m_head;
+        spares.count += history.m_count;
+        history.m_head = history.m_tail = history.m_cursor = nullptr;
+        history.m_cursorIndex = -1;
+        history.m_count = 0;
+        return;
+    }
+    history.EmptyAndDelete();
 }
 
 void MovingObject::InitialiseTimers()
@@ -107,7 +139,29 @@ void MovingObject::AddTrailSample()
         **m_positionHistory.MoveLastToStart() = sample;
         return;
     }
-    m_positionHistory.PutDataAtStart(new Vector3<Fixed>(sample));
+    SpareTrailNodes &spares = g_spareTrailNodes;
+    TrailNode *node = spares.first;
+    if (!node) {
+        m_positionHistory.PutDataAtStart(new Vector3<Fixed>(sample));
+        return;
+    }
+    spares.first = node->m_next;
+    --spares.count;
+    *node->m_data = sample;
+    // Linked as LList::PutDataAtStart links a new node.
+    LList<Vector3<Fixed> *> &history = m_positionHistory;
+    node->m_previous = nullptr;
+    node->m_next = history.m_head;
+    if (!history.m_head) {
+        history.m_head = history.m_tail = history.m_cursor = node;
+        history.m_cursorIndex = 0;
+        history.m_count = 1;
+        return;
+    }
+    history.m_head->m_previous = node;
+    history.m_head = node;
+    ++history.m_cursorIndex;
+    ++history.m_count;
 }
 
 bool MovingObject::Update()
