@@ -249,7 +249,7 @@ bool MovingObject::MoveToWaypoint()
     const Fixed fromTargetLongitude = m_targetLongitude;
     const Fixed fromTargetLatitude = m_targetLatitude;
     Fixed newLongitude, newLatitude, distance;
-    CalculateNewPosition(newLongitude, newLatitude, distance);
+    CalculateNewPosition(world, tick, newLongitude, newLatitude, distance);
 
     if (newLongitude <= Fixed(-180) || newLongitude >= Fixed(180)) {
         m_longitude = newLongitude;
@@ -284,11 +284,9 @@ bool MovingObject::MoveToWaypoint()
     return false;
 }
 
-void MovingObject::CalculateNewPosition(Fixed &newLongitude, Fixed &newLatitude, Fixed &newDistance)
+void MovingObject::CalculateNewPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
+                                        Fixed &newDistance)
 {
-    World *world = TheWorld();
-    Fixed tick = TickLength(world);
-
     // Aim at the waypoint on this unit's side of the date line.
     if (m_longitude > Fixed(-180) && m_longitude < Fixed(0) && m_targetLongitude > Fixed(180)) {
         m_targetLongitude -= Fixed(360);

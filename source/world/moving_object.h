@@ -59,7 +59,9 @@ public:
     // Range use, one step of steering and the arrival test; true when the
     // unit has arrived or has no waypoint.
     bool MoveToWaypoint();
-    void CalculateNewPosition(Fixed &newLongitude, Fixed &newLatitude, Fixed &newDistance);
+    // One step of steering; world and tick are the caller's, for this tick.
+    void CalculateNewPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
+                              Fixed &newDistance);
     // Wraps the position across the date line and re-aims the waypoint.
     void CrossSeam();
     // The unit's own nearest air base or carrier with room for it; -1 for
