@@ -35,8 +35,8 @@ bool HasCeasefire(Team *team, int otherTeamId)
 }
 
 // Divides by the length; a vector too short to have a direction becomes
-// the unit z vector.
-void NormaliseByDivision(Vector3<Fixed> &v)
+// the unit z vector. Inline: every moving unit's step runs it.
+inline void NormaliseByDivision(Vector3<Fixed> &v)
 {
     Fixed squared = v.MagSquared();
     if (squared > Fixed(0)) {
