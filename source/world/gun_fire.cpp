@@ -93,26 +93,29 @@ bool GunFire::Update()
 
     // No MovingObject or WorldObject update: a shell keeps no ghosts and
     // is never removed by the life rule.
-    return Advance();
+    return Advance(world, tick);
 }
 
-bool GunFire::Advance()
+bool GunFire::Advance(World *world, Fixed tick)
 {
-    World *world = TheWorld();
-    Fixed tick = TickLength(world);
-
-    Fixed before = world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
+    // Where the step starts: the distance from there only matters to a
+    // shell already within half a degree, so it is measured only then.
+    const Fixed fromLongitude = m_longitude;
+    const Fixed fromLatitude = m_latitude;
+    const Fixed fromTargetLongitude = m_targetLongitude;
+    const Fixed fromTargetLatitude = m_targetLatitude;
     Fixed newLongitude, newLatitude, distance;
-    CalculateHomingPosition(newLongitude, newLatitude, distance);
+    CalculateHomingPosition(world, tick, newLongitude, newLatitude, distance);
 
     // The position reached on the previous tick may lie beyond the date
     // line: wrap it and steer again from there.
     if (m_longitude <= Fixed(-180) || m_longitude >= Fixed(180)) {
         CrossSeam();
-        CalculateHomingPosition(newLongitude, newLatitude, distance);
+        CalculateHomingPosition(world, tick, newLongitude, newLatitude, distance);
     }
 
-    if (before >= distance && distance < Fixed::Hundredths(50)) {
+    if (distance < Fixed::Hundredths(50) &&
+        world->GetDistance(fromLongitude, fromLatitude, fromTargetLongitude, fromTargetLatitude) >= distance) {
         ClearWaypoint();
         m_vel = Vector3<Fixed>(Fixed(0), Fixed(0), Fixed(0));
         return true;
@@ -126,10 +129,9 @@ bool GunFire::Advance()
     return false;
 }
 
-void GunFire::CalculateHomingPosition(Fixed &newLongitude, Fixed &newLatitude, Fixed &newDistance)
+void GunFire::CalculateHomingPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
+                                      Fixed &newDistance)
 {
-    World *world = TheWorld();
-    Fixed tick = TickLength(world);
     // What UnitScale would fetch: the world is there.
     Fixed scale = world->GetUnitScaleFactor();
 

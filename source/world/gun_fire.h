@@ -25,8 +25,10 @@ public:
     // still exists.
     virtual void Impact();
 
-    bool Advance();
-    void CalculateHomingPosition(Fixed &newLongitude, Fixed &newLatitude, Fixed &newDistance);
+    // One homing step; world and tick are Update's, for this tick.
+    bool Advance(World *world, Fixed tick);
+    void CalculateHomingPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
+                                 Fixed &newDistance);
 
     int m_originId;        // the unit that fired, -1 none
     Fixed m_attackOdds;    // percent chance to hit, fixed when fired

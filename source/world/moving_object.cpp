@@ -35,8 +35,8 @@ bool HasCeasefire(Team *team, int otherTeamId)
 }
 
 // Divides by the length; a vector too short to have a direction becomes
-// the unit z vector.
-void NormaliseByDivision(Vector3<Fixed> &v)
+// the unit z vector. Inline: every moving unit's step runs it.
+inline void NormaliseByDivision(Vector3<Fixed> &v)
 {
     Fixed squared = v.MagSquared();
     if (squared > Fixed(0)) {
@@ -61,6 +61,25 @@ int LaunchStock(WorldObject *base, int state)
     if (!base->m_states.ValidIndex(state)) return 0;
     return base->m_states.GetData(state)->m_numTimesPermitted;
 }
+
+// Trail samples, each still in its list node, left by units that are gone.
+// Shells come and go by the thousand with up to ten samples each; a trail
+// that grows takes one of these before it allocates a node and a sample.
+// Only the memory is reused: a sample is written in full before any trail
+// holds it. Linked through m_next; the holder is never destroyed, so no
+// unit that outlives it can hand a trail to a dead chain.
+using TrailNode = LListNode<Vector3<Fixed> *>;
+
+struct SpareTrailNodes
+{
+    TrailNode *first;
+    int count;
+};
+
+SpareTrailNodes g_spareTrailNodes = { nullptr, 0 };
+
+// Enough for every trail of a crowded game; past it samples are freed.
+const int MAX_SPARE_TRAIL_NODES = 4096;
 
 }  // namespace
 
@@ -87,7 +106,20 @@ MovingObject::MovingObject()
 
 MovingObject::~MovingObject()
 {
-    m_positionHistory.EmptyAndDelete();
+    // The whole chain joins the spares at once, cursor and all reset the
+    // way LList::Empty leaves them.
+    LList<Vector3<Fixed> *> &history = m_positionHistory;
+    SpareTrailNodes &spares = g_spareTrailNodes;
+    if (history.m_head && spares.count + history.m_count <= MAX_SPARE_TRAIL_NODES) {
+        history.m_tail->m_next = spares.first;
+        spares.first = history.m_head;
+        spares.count += history.m_count;
+        history.m_head = history.m_tail = history.m_cursor = nullptr;
+        history.m_cursorIndex = -1;
+        history.m_count = 0;
+        return;
+    }
+    history.EmptyAndDelete();
 }
 
 void MovingObject::InitialiseTimers()
@@ -107,7 +139,29 @@ void MovingObject::AddTrailSample()
         **m_positionHistory.MoveLastToStart() = sample;
         return;
     }
-    m_positionHistory.PutDataAtStart(new Vector3<Fixed>(sample));
+    SpareTrailNodes &spares = g_spareTrailNodes;
+    TrailNode *node = spares.first;
+    if (!node) {
+        m_positionHistory.PutDataAtStart(new Vector3<Fixed>(sample));
+        return;
+    }
+    spares.first = node->m_next;
+    --spares.count;
+    *node->m_data = sample;
+    // Linked as LList::PutDataAtStart links a new node.
+    LList<Vector3<Fixed> *> &history = m_positionHistory;
+    node->m_previous = nullptr;
+    node->m_next = history.m_head;
+    if (!history.m_head) {
+        history.m_head = history.m_tail = history.m_cursor = node;
+        history.m_cursorIndex = 0;
+        history.m_count = 1;
+        return;
+    }
+    history.m_head->m_previous = node;
+    history.m_head = node;
+    ++history.m_cursorIndex;
+    ++history.m_count;
 }
 
 bool MovingObject::Update()
@@ -188,9 +242,14 @@ bool MovingObject::MoveToWaypoint()
 
     if (m_targetLongitude == Fixed(0) || m_targetLatitude == Fixed(0)) return true;
 
-    Fixed before = DistanceToWaypoint(world);
+    // Where the step starts: the distance from there only decides the
+    // arrival of a unit already close, so it is measured only then.
+    const Fixed fromLongitude = m_longitude;
+    const Fixed fromLatitude = m_latitude;
+    const Fixed fromTargetLongitude = m_targetLongitude;
+    const Fixed fromTargetLatitude = m_targetLatitude;
     Fixed newLongitude, newLatitude, distance;
-    CalculateNewPosition(newLongitude, newLatitude, distance);
+    CalculateNewPosition(world, tick, newLongitude, newLatitude, distance);
 
     if (newLongitude <= Fixed(-180) || newLongitude >= Fixed(180)) {
         m_longitude = newLongitude;
@@ -200,10 +259,11 @@ bool MovingObject::MoveToWaypoint()
     }
 
     bool arrived = distance < (m_speed * tick) * Fixed::Hundredths(50);
-    if (!arrived && m_movementType == MovementTypeSea) {
-        arrived = distance < Fixed(1) && distance > before;
-    } else if (!arrived && m_movementType == MovementTypeAir) {
-        arrived = distance < Fixed(3) && distance > before;
+    Fixed closeBy = m_movementType == MovementTypeSea ? Fixed(1) : Fixed(3);
+    if (!arrived && (m_movementType == MovementTypeSea || m_movementType == MovementTypeAir) &&
+        distance < closeBy) {
+        arrived = distance > world->GetDistance(fromLongitude, fromLatitude, fromTargetLongitude,
+                                                fromTargetLatitude);
     }
     if (arrived) {
         m_targetLongitude = Fixed(0);
@@ -221,34 +281,12 @@ bool MovingObject::MoveToWaypoint()
     }
     m_longitude = newLongitude;
     m_latitude = newLatitude;
-    // distance was measured from here to the waypoint as it stands now.
-    m_waypointDistance.valid = true;
-    m_waypointDistance.longitude = m_longitude;
-    m_waypointDistance.latitude = m_latitude;
-    m_waypointDistance.targetLongitude = m_targetLongitude;
-    m_waypointDistance.targetLatitude = m_targetLatitude;
-    m_waypointDistance.distance = distance;
     return false;
 }
 
-Fixed MovingObject::DistanceToWaypoint(World *world)
+void MovingObject::CalculateNewPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
+                                        Fixed &newDistance)
 {
-    // The patterns, not the tolerance: the memo stands for these exact inputs.
-    const WaypointDistanceMemo &memo = m_waypointDistance;
-    if (memo.valid && memo.longitude.Bits() == m_longitude.Bits() &&
-        memo.latitude.Bits() == m_latitude.Bits() &&
-        memo.targetLongitude.Bits() == m_targetLongitude.Bits() &&
-        memo.targetLatitude.Bits() == m_targetLatitude.Bits()) {
-        return memo.distance;
-    }
-    return world->GetDistance(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude);
-}
-
-void MovingObject::CalculateNewPosition(Fixed &newLongitude, Fixed &newLatitude, Fixed &newDistance)
-{
-    World *world = TheWorld();
-    Fixed tick = TickLength(world);
-
     // Aim at the waypoint on this unit's side of the date line.
     if (m_longitude > Fixed(-180) && m_longitude < Fixed(0) && m_targetLongitude > Fixed(180)) {
         m_targetLongitude -= Fixed(360);

@@ -59,7 +59,9 @@ public:
     // Range use, one step of steering and the arrival test; true when the
     // unit has arrived or has no waypoint.
     bool MoveToWaypoint();
-    void CalculateNewPosition(Fixed &newLongitude, Fixed &newLatitude, Fixed &newDistance);
+    // One step of steering; world and tick are the caller's, for this tick.
+    void CalculateNewPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
+                              Fixed &newDistance);
     // Wraps the position across the date line and re-aims the waypoint.
     void CrossSeam();
     // The unit's own nearest air base or carrier with room for it; -1 for
@@ -92,21 +94,6 @@ public:
     int m_landingBaseId;           // -1 none
     bool m_turning;                // a turn-about manoeuvre is under way
     Fixed m_turnProgress;          // radians turned in it so far
-
-private:
-    // The distance to the waypoint MoveToWaypoint found where the last step
-    // ended, and the coordinates it came from: the next step starts there
-    // unless something moved the unit or its waypoint in between. A copy of
-    // World::GetDistance's answer, used only for exactly the same inputs.
-    struct WaypointDistanceMemo
-    {
-        bool valid = false;
-        Fixed longitude, latitude, targetLongitude, targetLatitude;
-        Fixed distance;
-    };
-    Fixed DistanceToWaypoint(World *world);
-
-    WaypointDistanceMemo m_waypointDistance;
 };
 
 // The range of units that need no fuel: the largest Fixed value.

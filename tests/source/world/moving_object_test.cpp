@@ -550,6 +550,47 @@ TEST(MovingObject, TrailsSampleEveryTwentySecondsAndKeepTheNewestTen)
     EXPECT_EQ(ship.m_range, range);
 }
 
+TEST(MovingObject, ATrailGrownFromAGoneUnitsSamplesHoldsOnlyItsOwnPositions)
+{
+    WorldHarness h;
+    h.m_world->m_timeScaleFactor = 1;
+    h.AddTeam(0, 0);
+    {
+        // Two units leave their samples behind, one with none at all.
+        TestShip empty(0);
+        TestShip gone(0);
+        for (int i = 0; i < 7; ++i) {
+            gone.SetPosition(Fixed(50 + i), Fixed(-20));
+            gone.AddTrailSample();
+        }
+    }
+
+    TestShip ship(0);
+    for (int i = 0; i < 12; ++i) {
+        ship.SetPosition(Fixed(20 + i), Fixed(5));
+        ship.AddTrailSample();
+        const int kept = std::min(i + 1, 10);
+        ASSERT_EQ(ship.m_positionHistory.Size(), kept) << "sample " << i;
+        // Read from the far end first, then from the front: both ways
+        // through the links must agree.
+        for (int k = kept - 1; k >= 0; --k) {
+            EXPECT_EQ(*ship.m_positionHistory.GetData(k), Vector3<Fixed>(Fixed(20 + i - k), Fixed(5), Fixed(0)))
+                << "sample " << i << " place " << k;
+        }
+        for (int k = 0; k < kept; ++k) {
+            EXPECT_EQ(*ship.m_positionHistory.GetData(k), Vector3<Fixed>(Fixed(20 + i - k), Fixed(5), Fixed(0)))
+                << "sample " << i << " place " << k;
+        }
+    }
+
+    // A shorter limit trims the oldest samples away.
+    ship.m_maxHistorySize = 3;
+    ship.m_historyTimer = Fixed(2);
+    ship.MovingObject::Update();
+    ASSERT_EQ(ship.m_positionHistory.Size(), 3);
+    EXPECT_EQ(*ship.m_positionHistory.GetData(2), Vector3<Fixed>(Fixed(29), Fixed(5), Fixed(0)));
+}
+
 TEST(MovingObject, LogStateAddsTheMovementFields)
 {
     WorldHarness h;
