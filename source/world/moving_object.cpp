@@ -106,20 +106,18 @@ MovingObject::MovingObject()
 
 MovingObject::~MovingObject()
 {
-    // The whole chain joins the spares at once, cursor and all reset the
-    // way LList::Empty leaves them.
-    LList<Vector3<Fixed> *> &history = m_positionHistory;
+    // The whole chain joins the spares at once.
     SpareTrailNodes &spares = g_spareTrailNodes;
-    if (history.m_head && spares.count + history.m_count <= MAX_SPARE_TRAIL_NODES) {
-        history.m_tail->m_next = spares.first;
-        spares.first = history.m_head;
-        spares.count += history.m_count;
-        history.m_head = history.m_tail = history.m_cursor = nullptr;
-        history.m_cursorIndex = -1;
-        history.m_count = 0;
+    const int count = m_positionHistory.Size();
+    if (count > 0 && spares.count + count <= MAX_SPARE_TRAIL_NODES) {
+        TrailNode *last = nullptr;
+        TrailNode *first = m_positionHistory.TakeNodes(&last);
+        last->m_next = spares.first;
+        spares.first = first;
+        spares.count += count;
         return;
     }
-    history.EmptyAndDelete();
+    m_positionHistory.EmptyAndDelete();
 }
 
 void MovingObject::InitialiseTimers()
@@ -148,20 +146,7 @@ void MovingObject::AddTrailSample()
     spares.first = node->m_next;
     --spares.count;
     *node->m_data = sample;
-    // Linked as LList::PutDataAtStart links a new node.
-    LList<Vector3<Fixed> *> &history = m_positionHistory;
-    node->m_previous = nullptr;
-    node->m_next = history.m_head;
-    if (!history.m_head) {
-        history.m_head = history.m_tail = history.m_cursor = node;
-        history.m_cursorIndex = 0;
-        history.m_count = 1;
-        return;
-    }
-    history.m_head->m_previous = node;
-    history.m_head = node;
-    ++history.m_cursorIndex;
-    ++history.m_count;
+    m_positionHistory.PutNodeAtStart(node);
 }
 
 bool MovingObject::Update()

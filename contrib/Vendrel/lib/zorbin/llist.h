@@ -68,6 +68,36 @@ public:
         ++m_count;
     }
 
+    // Links a node that left another list (TakeNodes) at the start, as
+    // PutDataAtStart links a new one: recycling nodes saves their allocation.
+    void PutNodeAtStart(LListNode<T> *node)
+    {
+        node->m_previous = nullptr;
+        node->m_next = nullptr;
+        if (!m_head) {
+            StartWith(node);
+            return;
+        }
+        node->m_next = m_head;
+        m_head->m_previous = node;
+        m_head = node;
+        ++m_cursorIndex;
+        ++m_count;
+    }
+
+    // Hands every node over, first to last through m_next, and leaves the
+    // list empty as Empty does; the caller owns the nodes and their elements.
+    // Gives null for an empty list; last gets the last node.
+    LListNode<T> *TakeNodes(LListNode<T> **last)
+    {
+        LListNode<T> *first = m_head;
+        *last = m_tail;
+        m_head = m_tail = m_cursor = nullptr;
+        m_cursorIndex = -1;
+        m_count = 0;
+        return first;
+    }
+
     // Inserts so that the item ends up at index; an index outside
     // 0..Size() inserts nothing.
     void PutDataAtIndex(const T &item, int index)
