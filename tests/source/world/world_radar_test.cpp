@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,50 @@ TEST(WorldRadar, BeforeTheWarProjectilesAndSonarPingsKeepTheirFlags)
     EXPECT_EQ(calm.VisibleTo(calmShot), Flags({ 0, 0, 0, 1, 0 }));
     const RecordedSonarPing &calmPing = calm.h.m_map.m_sonarPings[0];
     EXPECT_EQ(std::vector<bool>(calmPing.visible, calmPing.visible + VIEWERS), Flags({ 1, 1, 1, 1, 1 }));
+}
+
+// Each pass reads the alliances, the hiding and the coverage afresh: a
+// submerged sub shows to an enemy radar only while that team is a friend or
+// the sub is surfaced, and to nobody without the radar.
+TEST(WorldRadar, HiddenUnitsFollowAlliancesAndCoverageFromPassToPass)
+{
+    RadarWorld r;
+    r.h.m_game->SetOptionValue("PermitDefection", 0);
+    r.SetMinute(6);
+    Sub *sub = static_cast<Sub *>(r.AddUnit(TypeSub, OWNER, SPOT_LON, SPOT_LAT, SUB_SUBMERGED));
+    WorldObject *ship = r.AddUnit(TypeBattleShip, OWNER, SPOT_LON, SPOT_LAT);
+    Team *enemy = r.world.GetTeam(RADAR_ENEMY);
+    const int ownersAlliance = r.world.GetTeam(OWNER)->m_allianceId;
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        std::vector<bool> subSeen;    // OWNER, SHARING_ALLY, RADAR_ENEMY, BLIND_ENEMY, BLIND_ALLY
+        std::vector<bool> shipSeen;
+    };
+    const Step steps[] = {
+        { "submerged", [] {}, Flags({ 1, 1, 0, 0, 0 }), Flags({ 1, 1, 1, 0, 0 }) },
+        { "the radar enemy joins the owner", [&] { enemy->m_allianceId = ownersAlliance; },
+          Flags({ 1, 1, 1, 0, 0 }), Flags({ 1, 1, 1, 0, 0 }) },
+        { "and leaves again", [&] { enemy->m_allianceId = r.world.FindFreeAllianceId(); },
+          Flags({ 1, 1, 0, 0, 0 }), Flags({ 1, 1, 1, 0, 0 }) },
+        { "surfaced", [&] { sub->m_isHidden = false; }, Flags({ 1, 1, 1, 0, 0 }), Flags({ 1, 1, 1, 0, 0 }) },
+        { "the enemy radar gone",
+          [&] { r.world.m_radarGrid.RemoveCoverage(Fixed(10), Fixed(0), Fixed(15.37), RADAR_ENEMY); },
+          Flags({ 1, 1, 0, 0, 0 }), Flags({ 1, 1, 0, 0, 0 }) },
+        { "submerged again", [&] { sub->m_isHidden = true; }, Flags({ 1, 1, 0, 0, 0 }), Flags({ 1, 1, 0, 0, 0 }) },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        r.world.UpdateRadar();
+        EXPECT_EQ(r.VisibleTo(sub), step.subSeen);
+        EXPECT_EQ(r.VisibleTo(ship), step.shipSeen);
+    }
+    // The enemy saw the sub while it was a friend and once surfaced.
+    EXPECT_TRUE(sub->m_seen[RADAR_ENEMY]);
+    EXPECT_FALSE(sub->m_seen[BLIND_ENEMY]);
 }
 
 TEST(WorldRadar, RadarVisibilityCountsOwnAndSharedCoverage)
