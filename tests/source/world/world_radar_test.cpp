@@ -278,6 +278,33 @@ TEST(WorldRadar, HiddenUnitsFollowAlliancesAndCoverageFromPassToPass)
     EXPECT_FALSE(sub->m_seen[BLIND_ENEMY]);
 }
 
+// The flags are kept by team id, not by place in the team list, and the
+// slots of teams not in the game keep whatever they held.
+TEST(WorldRadar, FlagsFollowTeamIdsWhateverTheListOrder)
+{
+    WorldHarness h(ShippedGameOptions(), TEST_ENGLISH_PHRASES);
+    World &world = *h.m_world;
+    const int listOrder[] = { 2, 3, 0 };
+    for (int id : listOrder) h.AddTeam(id, 10 + id);
+    world.m_radarGrid.AddCoverage(Fixed(0), Fixed(0), Fixed(10.37), 2);
+    world.m_theDate.ResetTime();
+    world.m_theDate.AdvanceTime(Fixed(6 * 60));
+    WorldObject *unit = RadarWorld::NewUnit(TypeBattleShip, 0, SPOT_LON, SPOT_LAT);
+    world.AddWorldObject(unit);
+    const bool before[WORLD_OBJECT_TEAM_SLOTS] = { false, true, false, true, false, true, false };
+    for (int t = 0; t < WORLD_OBJECT_TEAM_SLOTS; ++t) unit->m_visible[t] = before[t];
+
+    world.UpdateRadar();
+
+    // Team 0 owns it, team 2's radar covers it, team 3 sees nothing; slots
+    // 1, 4, 5 and 6 hold no team.
+    const bool expected[WORLD_OBJECT_TEAM_SLOTS] = { true, true, true, false, false, true, false };
+    for (int t = 0; t < WORLD_OBJECT_TEAM_SLOTS; ++t) {
+        EXPECT_EQ(unit->m_visible[t], expected[t]) << "slot " << t;
+        EXPECT_EQ(unit->m_seen[t], t == 2) << "slot " << t;
+    }
+}
+
 TEST(WorldRadar, RadarVisibilityCountsOwnAndSharedCoverage)
 {
     RadarWorld r;
