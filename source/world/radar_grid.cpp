@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Every step below is rounded to Fixed in the order written: the cells a
 // disc covers must come out the same on every peer.
 
@@ -112,13 +116,26 @@ static inline void LowerCounts(unsigned short *count, unsigned int *teams, int n
 }
 
 // The first of n counts that is 0; n when none is. A cell both discs share
-// is almost never 0 (only where a removal stopped there), so four counts are
-// looked at in one step.
+// is almost never 0 (only where a removal stopped there), so eight (or four)
+// counts are looked at in one step.
 static int FirstZeroCount(const unsigned short *count, int n)
 {
     const uint64_t ones = 0x0001000100010001ull;
     const uint64_t highs = 0x8000800080008000ull;
     int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto zeroAmongEight = [count, zero](int at) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(count + at));
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(eight, zero)) != 0;
+    };
+    for (; i + 8 <= n; i += 8) {
+        if (zeroAmongEight(i)) break;
+    }
+    // The last eight cover the fewer left after a clean walk; looking at
+    // some counts twice, no 0 among them ends the search.
+    if (i + 8 > n && i < n && n >= 8 && !zeroAmongEight(n - 8)) return n;
+#endif
     for (; i + 4 <= n; i += 4) {
         uint64_t four;
         std::memcpy(&four, count + i, sizeof four);
@@ -208,7 +225,7 @@ void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
 
 void RadarGrid::CountRun(const Run &run, int teamId, bool add)
 {
-    const int column = WrapColumn(static_cast<int>(run.column));
+    const int column = run.wrapped;
     if (add) StepUp(column, run.first, run.last, teamId);
     else StepDown(column, run.first, run.last, teamId);
 }
@@ -241,7 +258,8 @@ const RadarGrid::RunSet &RadarGrid::DiscRuns(int column, int row, Fixed radius, 
     set->runs.resize(shape.runs.size());
     Run *runs = set->runs.data();
     for (size_t i = 0; i < shape.runs.size(); ++i) {
-        runs[i] = { shape.runs[i].column + column, shape.runs[i].first, shape.runs[i].last };
+        const int64_t at = shape.runs[i].column + column;
+        runs[i] = { at, shape.runs[i].first, shape.runs[i].last, WrapColumn(static_cast<int>(at)) };
     }
     return *set;
 }
@@ -414,7 +432,8 @@ bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::
     const int nearestColumn = columnSpan.nearest;
 
     auto countRun = [&](int64_t c, int first, int last) {
-        runs.push_back({ c, static_cast<int>(firstRow) + first, static_cast<int>(firstRow) + last });
+        runs.push_back({ c, static_cast<int>(firstRow) + first, static_cast<int>(firstRow) + last,
+                         WrapColumn(static_cast<int>(c)) });
     };
     // The run of one column, trimmed from [first, last]; false when empty.
     auto trim = [&](const Fixed &columnDistanceSqd, int &first, int &last) {
@@ -518,12 +537,12 @@ void RadarGrid::MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColu
     // that a count of 0 (the removal stopped at 0) ends at 1. Every cell is
     // met once, so the order of the parts of a column does not matter.
     for (const Run &run : oldRuns) {
-        const size_t column = static_cast<size_t>(WrapColumn(static_cast<int>(run.column)));
+        const size_t column = static_cast<size_t>(run.wrapped);
         m_oldRunFirst[column] = run.first;
         m_oldRunLast[column] = run.last;
     }
     for (const Run &run : newRuns) {
-        const int column = WrapColumn(static_cast<int>(run.column));
+        const int column = run.wrapped;
         int &oldFirst = m_oldRunFirst[static_cast<size_t>(column)];
         if (oldFirst < 0) {
             StepUp(column, run.first, run.last, teamId);
@@ -542,7 +561,7 @@ void RadarGrid::MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColu
     }
     // Old columns the new disc does not reach.
     for (const Run &run : oldRuns) {
-        const size_t column = static_cast<size_t>(WrapColumn(static_cast<int>(run.column)));
+        const size_t column = static_cast<size_t>(run.wrapped);
         if (m_oldRunFirst[column] < 0) continue;
         CountRun(run, teamId, false);
         m_oldRunFirst[column] = -1;

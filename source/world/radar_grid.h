@@ -46,10 +46,14 @@ public:
     // to 31); 0 outside the grid.
     unsigned int GetCellTeamMask(int column, int row) const
     {
-        if (m_resolution <= 0 || m_numTeams <= 0) return 0;
-        if (column < 0 || column >= GetNumColumns() || row < 0 || row >= GetNumRows()) return 0;
-        return m_cellTeams[static_cast<size_t>(column) * static_cast<size_t>(GetNumRows()) +
-                           static_cast<size_t>(row)];
+        // One unsigned test per axis also refuses every cell of a grid with
+        // no cells; a grid with no teams holds only zero masks.
+        const unsigned int rows = static_cast<unsigned int>(GetNumRows());
+        if (static_cast<unsigned int>(column) >= static_cast<unsigned int>(GetNumColumns()) ||
+            static_cast<unsigned int>(row) >= rows) {
+            return 0;
+        }
+        return m_cellTeams[static_cast<size_t>(column) * rows + static_cast<size_t>(row)];
     }
 
     void AddCoverage(Fixed longitude, Fixed latitude, Fixed radius, int teamId);
@@ -98,12 +102,14 @@ public:
 
 private:
     // One column's covered rows of a disc, rows counted over the whole map;
-    // the column as the box walk met it, before wrapping.
+    // the column as the box walk met it, before wrapping, and wrapped onto
+    // the map (WrapColumn), kept with it as each move reads it thrice.
     struct Run
     {
         int64_t column;
         int first;
         int last;
+        int wrapped;
     };
     // The runs of one disc, by its centre's cell and its radius's exact bits:
     // all the runs depend on.

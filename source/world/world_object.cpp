@@ -113,6 +113,8 @@ WorldObject::WorldObject()
       m_nukeCountTimer(0.0),
       m_maxFighters(0),
       m_maxBombers(0),
+      m_foundState(nullptr),
+      m_foundStateNumber(-1),
       m_countedTeamId(-1),
       m_lastHitByTeamId(-1)
 {
@@ -265,8 +267,11 @@ const char *WorldObject::GetTypeName(int type)
 
 WorldObjectState *WorldObject::CurrentState() const
 {
+    if (m_foundStateNumber == m_currentState) return m_foundState;
     EngineAssert(m_states.ValidIndex(m_currentState));
-    return m_states.GetData(m_currentState);
+    m_foundState = m_states.GetData(m_currentState);
+    m_foundStateNumber = m_currentState;
+    return m_foundState;
 }
 
 Fixed WorldObject::GetRadarRange()

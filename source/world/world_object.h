@@ -239,6 +239,11 @@ public:
     char m_bitmapName[256];
     Fixed m_retargetTimer;
     Fixed m_previousRadarRange;    // the radius last entered into the radar grid
+    // CurrentState's last answer and the state number it was found for (-1
+    // none): states are only ever appended, so a number names the same state
+    // for the object's whole life, and every tick asks for the radar range.
+    mutable WorldObjectState *m_foundState;
+    mutable int m_foundStateNumber;
     RadarGrid::CellMemo m_radarCell;   // the radar grid cell it was last found in
 
     // The team whose live count World::AddWorldObject raised for this object,

@@ -5,6 +5,8 @@
 
 #include "world/world.h"
 
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
@@ -181,12 +183,70 @@ void World::UpdateRadar()
         viewers[at] = { node->m_data, id, IsTeamSlot(id) ? viewMasks[id] : 0u };
     }
 
+    // While every viewer is a team slot held by no other viewer, a set of
+    // per-slot flags is one word, byte t for slot t (copied bytewise, so
+    // any byte order works), and the steps below are taken for all viewers
+    // at once. Otherwise the viewers are walked one by one.
+    bool whole = allSlots;
+    unsigned char listedSlot[WORLD_OBJECT_TEAM_SLOTS] = {};
+    for (int v = 0; whole && v < numViewers; ++v) {
+        whole = listedSlot[viewers[v].id] == 0;
+        listedSlot[viewers[v].id] = 1;
+    }
+    static_assert(WORLD_OBJECT_TEAM_SLOTS <= 8, "the slots' flags fit one word");
+    auto slotWord = [](const unsigned char (&bytes)[8]) {
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    };
+    auto slotFlags = [](const bool *flags) {
+        uint64_t word = 0;
+        std::memcpy(&word, flags, WORLD_OBJECT_TEAM_SLOTS);
+        return word;
+    };
+    auto setSlotFlags = [](bool *flags, uint64_t word) { std::memcpy(flags, &word, WORLD_OBJECT_TEAM_SLOTS); };
+    // Byte t is 1 for slot t alone (0 outside the slots), and for every viewer.
+    uint64_t slotBit[WORLD_OBJECT_TEAM_SLOTS];
+    for (int t = 0; t < WORLD_OBJECT_TEAM_SLOTS; ++t) {
+        unsigned char bytes[8] = {};
+        bytes[t] = 1;
+        slotBit[t] = slotWord(bytes);
+    }
+    auto slotOf = [&slotBit](int teamId) { return IsTeamSlot(teamId) ? slotBit[teamId] : 0u; };
+    uint64_t viewerBits = 0;
+    for (int v = 0; whole && v < numViewers; ++v) viewerBits |= slotBit[viewers[v].id];
+    // Every byte of a viewer, for keeping the other slots' flags.
+    const uint64_t viewerBytes = viewerBits * 0xFFu;
+    // Which viewers see a cell, by the cell's team bits; filled as the
+    // patterns come up (few teams, so few patterns).
+    const bool patternTable = whole && m_radarGrid.GetNumTeams() <= WORLD_MAX_TEAMS;
+    uint64_t cellViewers[1u << WORLD_MAX_TEAMS];
+    bool cellViewersFound[1u << WORLD_MAX_TEAMS];
+    if (patternTable) std::memset(cellViewersFound, 0, sizeof cellViewersFound);
+    auto viewersSeeing = [&](unsigned int cellTeams) {
+        if (patternTable && cellViewersFound[cellTeams]) return cellViewers[cellTeams];
+        uint64_t sees = 0;
+        for (int v = 0; v < numViewers; ++v) {
+            if ((cellTeams & viewers[v].mask) != 0) sees |= slotBit[viewers[v].id];
+        }
+        if (patternTable) {
+            cellViewers[cellTeams] = sees;
+            cellViewersFound[cellTeams] = true;
+        }
+        return sees;
+    };
+
     for (int i = 0; i < m_gunfire.Size(); ++i) {
         if (!m_gunfire.ValidIndex(i)) continue;
         WorldObject *shot = m_gunfire.GetData(i);
         int column, row;
         m_radarGrid.GetIndices(shot->m_longitude, shot->m_latitude, shot->m_radarCell, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        if (whole) {
+            bool *visible = shot->m_visible.m_elements;
+            setSlotFlags(visible, (slotFlags(visible) & ~viewerBytes) | viewersSeeing(cellTeams));
+            continue;
+        }
         for (int v = 0; v < numViewers; ++v) {
             const bool seen = (cellTeams & viewers[v].mask) != 0;
             if (allSlots) shot->m_visible.m_elements[viewers[v].id] = seen;
@@ -225,6 +285,16 @@ void World::UpdateRadar()
         int column, row;
         m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
         const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+        if (whole) {
+            uint64_t seen = slotOf(object->m_teamId);
+            if (explosion) {
+                seen |= slotOf(explosion->m_targetTeamId);
+                if (explosion->m_initialIntensity > Fixed(30)) seen = viewerBits;
+            }
+            bool *visible = object->m_visible.m_elements;
+            setSlotFlags(visible, (slotFlags(visible) & ~viewerBytes) | ((seen | viewersSeeing(cellTeams)) & viewerBits));
+            continue;
+        }
         for (int v = 0; v < numViewers; ++v) {
             int viewer = viewers[v].id;
             bool seen = viewer == object->m_teamId;
@@ -271,16 +341,70 @@ void World::UpdateRadar()
         if (!worldEvent && IsTeamSlot(owner) && numViewers > 0) visible[owner] = true;
     };
 
+    if (!whole) {
+        for (int i = 0; i < m_objects.Size(); ++i) {
+            if (!m_objects.ValidIndex(i)) continue;
+            WorldObject *object = m_objects.GetData(i);
+            int column, row;
+            m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
+            const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
+            if (allSlots) {
+                sightObject(object, cellTeams, object->m_visible.m_elements, object->m_seen.m_elements);
+            } else {
+                sightObject(object, cellTeams, object->m_visible, object->m_seen);
+            }
+        }
+        return;
+    }
+
+    // Per owner slot, the viewers that see its hidden units: the owner
+    // itself and, unless defection is permitted, its friends (IsFriend
+    // compares the teams listed with both ids). Nothing the pass calls
+    // changes alliances. Owners outside the slots are nobody's friend, as no
+    // team holds their ids.
+    Team *teamOfSlot[WORLD_OBJECT_TEAM_SLOTS] = {};
+    for (int v = 0; v < numViewers; ++v) teamOfSlot[viewers[v].id] = viewers[v].team;
+    uint64_t seeHidden[WORLD_OBJECT_TEAM_SLOTS];
+    for (int owner = 0; owner < WORLD_OBJECT_TEAM_SLOTS; ++owner) {
+        const Team *ownerTeam = teamOfSlot[owner];
+        uint64_t bits = 0;
+        for (int v = 0; v < numViewers; ++v) {
+            const bool friendly = friendsSeeHiddenUnits && ownerTeam &&
+                                  ownerTeam->m_allianceId == viewers[v].team->m_allianceId;
+            if (friendly || viewers[v].id == owner) bits |= slotBit[viewers[v].id];
+        }
+        seeHidden[owner] = bits;
+    }
+
     for (int i = 0; i < m_objects.Size(); ++i) {
         if (!m_objects.ValidIndex(i)) continue;
         WorldObject *object = m_objects.GetData(i);
         int column, row;
         m_radarGrid.GetIndices(object->m_longitude, object->m_latitude, object->m_radarCell, column, row);
-        const unsigned int cellTeams = m_radarGrid.GetCellTeamMask(column, row);
-        if (allSlots) {
-            sightObject(object, cellTeams, object->m_visible.m_elements, object->m_seen.m_elements);
-        } else {
-            sightObject(object, cellTeams, object->m_visible, object->m_seen);
+        const int owner = object->m_teamId;
+        // World events are seen wherever they are.
+        const bool worldEvent = owner == WORLD_EVENT_TEAM_ID;
+        uint64_t sighted = worldEvent ? viewerBits : viewersSeeing(m_radarGrid.GetCellTeamMask(column, row));
+        // A submerged submarine stays off other teams' radar; asked only
+        // when some viewer would not see through it anyway.
+        const uint64_t seesHidden = IsTeamSlot(owner) ? seeHidden[owner] : 0u;
+        if ((sighted & ~seesHidden) != 0 && object->IsHiddenFrom()) sighted &= seesHidden;
+
+        bool *seen = object->m_seen.m_elements;
+        if ((sighted & ~slotFlags(seen)) != 0) {
+            // First sightings, reported in team-list order.
+            for (int v = 0; v < numViewers; ++v) {
+                const int viewer = viewers[v].id;
+                if ((sighted & slotBit[viewer]) == 0 || seen[viewer]) continue;
+                ReportFirstSighting(*this, object, viewers[v].team, alertLevel, app);
+                seen[viewer] = true;
+            }
         }
+        // Nothing the reports call reads the visible flags, so they are
+        // written once, with the owner's always set (a world event has none).
+        bool *visible = object->m_visible.m_elements;
+        uint64_t shown = (slotFlags(visible) & ~viewerBytes) | sighted;
+        if (!worldEvent && numViewers > 0) shown |= slotOf(owner);
+        setSlotFlags(visible, shown);
     }
 }

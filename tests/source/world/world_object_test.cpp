@@ -102,6 +102,37 @@ TEST(WorldObject, StateRangesShrinkWithTheWorldScaleButTimesDoNot)
     EXPECT_STREQ(state->GetStateName(), "state_test");
 }
 
+// The current state's figures follow every way the state changes: an order
+// (SetState), a direct write of the state number (the tutorial resets its
+// silo so), and a direct write of the state's own range (the tutorial's
+// radar), each after the state was already asked about.
+TEST(WorldObject, CurrentStateFiguresFollowEveryChange)
+{
+    WorldHarness h;
+    WorldObject object;
+    object.AddState("state_near", Fixed(0), Fixed(0), Fixed(10), Fixed(4), true, -1, 5);
+    object.AddState("state_far", Fixed(0), Fixed(0), Fixed(30), Fixed(8), false, -1, 5);
+    EXPECT_EQ(object.GetRadarRange(), Fixed(10));
+
+    object.SetState(1);
+    EXPECT_EQ(object.GetRadarRange(), Fixed(30));
+    EXPECT_EQ(object.GetActionRange(), Fixed(8));
+    EXPECT_FALSE(object.IsActionable());
+
+    object.m_currentState = 0;
+    EXPECT_EQ(object.GetRadarRange(), Fixed(10));
+    EXPECT_TRUE(object.IsActionable());
+
+    object.m_states.GetData(0)->m_radarRange = Fixed(180);
+    EXPECT_EQ(object.GetRadarRange(), Fixed(180));
+
+    // A state added later leaves the numbers of the earlier ones alone.
+    object.AddState("state_new", Fixed(0), Fixed(0), Fixed(50), Fixed(2), true, -1, 5);
+    EXPECT_EQ(object.GetRadarRange(), Fixed(180));
+    object.m_currentState = 2;
+    EXPECT_EQ(object.GetRadarRange(), Fixed(50));
+}
+
 TEST(WorldObject, UnlimitedActionRangeIsNeverScaled)
 {
     const int scales[] = { 50, 75, 100, 200 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,77 @@ TEST(WorldRadar, BeforeTheWarProjectilesAndSonarPingsKeepTheirFlags)
     EXPECT_EQ(calm.VisibleTo(calmShot), Flags({ 0, 0, 0, 1, 0 }));
     const RecordedSonarPing &calmPing = calm.h.m_map.m_sonarPings[0];
     EXPECT_EQ(std::vector<bool>(calmPing.visible, calmPing.visible + VIEWERS), Flags({ 1, 1, 1, 1, 1 }));
+}
+
+// Each pass reads the alliances, the hiding and the coverage afresh: a
+// submerged sub shows to an enemy radar only while that team is a friend or
+// the sub is surfaced, and to nobody without the radar.
+TEST(WorldRadar, HiddenUnitsFollowAlliancesAndCoverageFromPassToPass)
+{
+    RadarWorld r;
+    r.h.m_game->SetOptionValue("PermitDefection", 0);
+    r.SetMinute(6);
+    Sub *sub = static_cast<Sub *>(r.AddUnit(TypeSub, OWNER, SPOT_LON, SPOT_LAT, SUB_SUBMERGED));
+    WorldObject *ship = r.AddUnit(TypeBattleShip, OWNER, SPOT_LON, SPOT_LAT);
+    Team *enemy = r.world.GetTeam(RADAR_ENEMY);
+    const int ownersAlliance = r.world.GetTeam(OWNER)->m_allianceId;
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        std::vector<bool> subSeen;    // OWNER, SHARING_ALLY, RADAR_ENEMY, BLIND_ENEMY, BLIND_ALLY
+        std::vector<bool> shipSeen;
+    };
+    const Step steps[] = {
+        { "submerged", [] {}, Flags({ 1, 1, 0, 0, 0 }), Flags({ 1, 1, 1, 0, 0 }) },
+        { "the radar enemy joins the owner", [&] { enemy->m_allianceId = ownersAlliance; },
+          Flags({ 1, 1, 1, 0, 0 }), Flags({ 1, 1, 1, 0, 0 }) },
+        { "and leaves again", [&] { enemy->m_allianceId = r.world.FindFreeAllianceId(); },
+          Flags({ 1, 1, 0, 0, 0 }), Flags({ 1, 1, 1, 0, 0 }) },
+        { "surfaced", [&] { sub->m_isHidden = false; }, Flags({ 1, 1, 1, 0, 0 }), Flags({ 1, 1, 1, 0, 0 }) },
+        { "the enemy radar gone",
+          [&] { r.world.m_radarGrid.RemoveCoverage(Fixed(10), Fixed(0), Fixed(15.37), RADAR_ENEMY); },
+          Flags({ 1, 1, 0, 0, 0 }), Flags({ 1, 1, 0, 0, 0 }) },
+        { "submerged again", [&] { sub->m_isHidden = true; }, Flags({ 1, 1, 0, 0, 0 }), Flags({ 1, 1, 0, 0, 0 }) },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        r.world.UpdateRadar();
+        EXPECT_EQ(r.VisibleTo(sub), step.subSeen);
+        EXPECT_EQ(r.VisibleTo(ship), step.shipSeen);
+    }
+    // The enemy saw the sub while it was a friend and once surfaced.
+    EXPECT_TRUE(sub->m_seen[RADAR_ENEMY]);
+    EXPECT_FALSE(sub->m_seen[BLIND_ENEMY]);
+}
+
+// The flags are kept by team id, not by place in the team list, and the
+// slots of teams not in the game keep whatever they held.
+TEST(WorldRadar, FlagsFollowTeamIdsWhateverTheListOrder)
+{
+    WorldHarness h(ShippedGameOptions(), TEST_ENGLISH_PHRASES);
+    World &world = *h.m_world;
+    const int listOrder[] = { 2, 3, 0 };
+    for (int id : listOrder) h.AddTeam(id, 10 + id);
+    world.m_radarGrid.AddCoverage(Fixed(0), Fixed(0), Fixed(10.37), 2);
+    world.m_theDate.ResetTime();
+    world.m_theDate.AdvanceTime(Fixed(6 * 60));
+    WorldObject *unit = RadarWorld::NewUnit(TypeBattleShip, 0, SPOT_LON, SPOT_LAT);
+    world.AddWorldObject(unit);
+    const bool before[WORLD_OBJECT_TEAM_SLOTS] = { false, true, false, true, false, true, false };
+    for (int t = 0; t < WORLD_OBJECT_TEAM_SLOTS; ++t) unit->m_visible[t] = before[t];
+
+    world.UpdateRadar();
+
+    // Team 0 owns it, team 2's radar covers it, team 3 sees nothing; slots
+    // 1, 4, 5 and 6 hold no team.
+    const bool expected[WORLD_OBJECT_TEAM_SLOTS] = { true, true, true, false, false, true, false };
+    for (int t = 0; t < WORLD_OBJECT_TEAM_SLOTS; ++t) {
+        EXPECT_EQ(unit->m_visible[t], expected[t]) << "slot " << t;
+        EXPECT_EQ(unit->m_seen[t], t == 2) << "slot " << t;
+    }
 }
 
 TEST(WorldRadar, RadarVisibilityCountsOwnAndSharedCoverage)
