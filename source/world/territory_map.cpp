@@ -261,8 +261,9 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
     const unsigned columns = sea.m_width > 0 ? static_cast<unsigned>(sea.m_width) : 0u;
     const unsigned rows = sea.m_height > 0 ? static_cast<unsigned>(sea.m_height) : 0u;
     // The clearance of the sample's pixel (see m_seaClearance), 0 when the
-    // sample is no sea; without clearances, 1 for sea.
-    auto clearanceAt = [&](const Fixed &longitude, const Fixed &latitude) -> int {
+    // sample is no sea; without clearances, 1 for sea. Inline in both
+    // places: the loop below asks it for most samples of every route.
+    auto clearanceAt = [&](const Fixed &longitude, const Fixed &latitude) __attribute__((always_inline)) -> int {
         // A latitude beyond the north edge finds a row below the picture
         // all the same; one beyond the south edge by less than a row would
         // be truncated into row 0.
