@@ -615,7 +615,8 @@ int Fleet::FindRouteNode(World *world)
     }
 
     Fixed best;
-    const int chosen = world->ChooseRouteStart(m_longitude, m_latitude, m_targetNodeId, nullptr, best);
+    const int chosen =
+        world->ChooseRouteStart(m_longitude, m_latitude, m_targetNodeId, nullptr, best, &m_routeLandGuesses);
 
     m_routeMemoLongitude = m_longitude.Bits();
     m_routeMemoLatitude = m_latitude.Bits();

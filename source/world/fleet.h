@@ -14,6 +14,7 @@
 // previews (m_movementBlips, m_blipTimer) are the local map's only.
 
 #include <cstdint>
+#include <vector>
 
 #include "math/fixed.h"
 #include "zorbin/llist.h"
@@ -163,6 +164,12 @@ private:
     int m_routeMemoNodeCount = 0;
     int m_routeMemoTimeScale = 0;
     int m_routeMemoNode = -1;
+    // Where FindRouteNode last found each node's leg to meet land
+    // (World::ChooseRouteStart's landGuesses). A fleet asks from one spot
+    // after another along its way, and a leg it could not sail mostly still
+    // meets land about where it did; a wrong guess costs a little time and
+    // nothing else.
+    std::vector<int> m_routeLandGuesses;
 };
 
 #endif

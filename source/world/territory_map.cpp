@@ -241,9 +241,12 @@ bool TerritoryMap::IsSea(Fixed longitude, Fixed latitude) const
 }
 
 bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &stepLongitude,
-                              const Fixed &stepLatitude, int samples) const
+                              const Fixed &stepLatitude, int samples, int *landSample) const
 {
-    if (samples <= 0) return true;
+    if (samples <= 0) {
+        if (landSample) *landSample = -1;
+        return true;
+    }
     if (!m_sailable) return false;
     // The loop behind every sea route, and the one form of the sea test:
     // IsValidTerritory for team -1 (the east edge read at 179) with the
@@ -253,31 +256,54 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
     const Fixed height(sea.m_height);
     const bool measured = m_seaClearance.size() ==
                           static_cast<size_t>(sea.m_width) * static_cast<size_t>(sea.m_height);
-    // How far a sample's pixel may drift per step, in columns or rows.
-    const double columnsPerStep = std::fabs(stepLongitude.DoubleValue()) * sea.m_width / 360.0;
-    const double rowsPerStep = std::fabs(stepLatitude.DoubleValue()) * sea.m_height / 200.0;
-    const double pixelsPerStep = columnsPerStep > rowsPerStep ? columnsPerStep : rowsPerStep;
     // Off the picture is one unsigned comparison per axis: a negative index
     // wraps above any size, and a size below 1 admits no index at all.
     const unsigned columns = sea.m_width > 0 ? static_cast<unsigned>(sea.m_width) : 0u;
     const unsigned rows = sea.m_height > 0 ? static_cast<unsigned>(sea.m_height) : 0u;
-    for (int i = 0; i < samples; ++i) {
-        longitude = longitude + stepLongitude;
-        latitude = latitude + stepLatitude;
+    // The clearance of the sample's pixel (see m_seaClearance), 0 when the
+    // sample is no sea; without clearances, 1 for sea. Inline in both
+    // places: the loop below asks it for most samples of every route.
+    auto clearanceAt = [&](const Fixed &longitude, const Fixed &latitude) __attribute__((always_inline)) -> int {
         // A latitude beyond the north edge finds a row below the picture
         // all the same; one beyond the south edge by less than a row would
         // be truncated into row 0.
-        if (latitude < Fixed(-100)) return false;
+        if (latitude < Fixed(-100)) return 0;
         Fixed pixelLongitude = longitude;
         if (pixelLongitude < Fixed(-180)) pixelLongitude = Fixed(-180);
         else if (pixelLongitude >= Fixed(180)) pixelLongitude = Fixed(179);
         const int x = QuotientIntValue((pixelLongitude + Fixed(180)) * width, Fixed(360), 1.0 / 360.0);
         const int y = QuotientIntValue((latitude + Fixed(100)) * height, Fixed(200), 1.0 / 200.0);
-        if (static_cast<unsigned>(x) >= columns || static_cast<unsigned>(y) >= rows) return false;
-        if (!measured) {
-            if (!AllAbove(sea.m_lines[y][x], SET_ABOVE)) return false;
-            continue;
+        if (static_cast<unsigned>(x) >= columns || static_cast<unsigned>(y) >= rows) return 0;
+        if (!measured) return AllAbove(sea.m_lines[y][x], SET_ABOVE) ? 1 : 0;
+        return m_seaClearance[static_cast<size_t>(y) * sea.m_width + x];
+    };
+
+    // The answer is whether every sample is sea, whichever is read first:
+    // the sample named is read before the rest, and when it is no sea the
+    // others need no reading. Reaching it takes only the sums before it.
+    if (landSample && *landSample >= 0 && *landSample < samples) {
+        Fixed probeLongitude = longitude;
+        Fixed probeLatitude = latitude;
+        for (int i = 0; i <= *landSample; ++i) {
+            probeLongitude = probeLongitude + stepLongitude;
+            probeLatitude = probeLatitude + stepLatitude;
         }
+        if (clearanceAt(probeLongitude, probeLatitude) == 0) return false;
+    }
+
+    // How far a sample's pixel may drift per step, in columns or rows.
+    const double columnsPerStep = std::fabs(stepLongitude.DoubleValue()) * sea.m_width / 360.0;
+    const double rowsPerStep = std::fabs(stepLatitude.DoubleValue()) * sea.m_height / 200.0;
+    const double pixelsPerStep = columnsPerStep > rowsPerStep ? columnsPerStep : rowsPerStep;
+    for (int i = 0; i < samples; ++i) {
+        longitude = longitude + stepLongitude;
+        latitude = latitude + stepLatitude;
+        const int clearance = clearanceAt(longitude, latitude);
+        if (clearance == 0) {
+            if (landSample) *landSample = i;
+            return false;
+        }
+        if (!measured) continue;
 
         // A clearance of 0 is exactly the pixel that is no sea. The next
         // samples whose pixels cannot leave this one's open square are sea:
@@ -287,8 +313,6 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
         // for the rounding of the pixel's quotient, so a drift of the
         // clearance less two pixels (the rounded sums stray by far less than
         // a pixel more) ends at most the clearance less one pixel away.
-        const int clearance = m_seaClearance[static_cast<size_t>(y) * sea.m_width + x];
-        if (clearance == 0) return false;
         if (clearance <= 2) continue;
         const int remaining = samples - 1 - i;
         int skip = 0;
@@ -303,6 +327,7 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
             latitude = latitude + stepLatitude;
         }
     }
+    if (landSample) *landSample = -1;
     return true;
 }
 

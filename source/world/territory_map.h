@@ -82,9 +82,13 @@ public:
     bool IsSea(Fixed longitude, Fixed latitude) const;
     // IsSea at each of samples points, each the previous one (the first:
     // the start) plus the step, every sum rounded as Fixed; true when all
-    // are sea. The samples of a sea route.
+    // are sea. The samples of a sea route. With landSample, the sample of
+    // that index (from 0) is read first when there is one, as a guess at
+    // where the way meets land; on return it holds the index of a sample
+    // found no sea, or -1 when all were read as sea. A missing picture
+    // leaves it alone.
     bool IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &stepLongitude,
-                    const Fixed &stepLatitude, int samples) const;
+                    const Fixed &stepLatitude, int samples, int *landSample = nullptr) const;
 
     const Bitmap *GetTerritoryBitmap(int territoryId) const;
     const Bitmap *GetSailableBitmap() const { return m_sailable; }

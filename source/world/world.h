@@ -310,8 +310,13 @@ public:
     // leg to it is shorter (by the Fixed tolerance) than the best so far and
     // the leg is sailable. -1 when none; best gets the way's length
     // (MaxDistance() when none). legs as in GetRouteDistance, or null.
+    // landGuesses, when given without legs, holds by node index where the
+    // leg to that node last met land (TerritoryMap::IsSeaAlong's
+    // landSample): read first, it makes a refused leg cheap to refuse
+    // again. Only the cost depends on it, never the answer; it is kept up
+    // to date here.
     int ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int finalNode, RouteLegs *legs,
-                         Fixed &best) const;
+                         Fixed &best, std::vector<int> *landGuesses = nullptr) const;
 
     // Tools that no rule calls: a steered voyage (each point handed to
     // emitVertex when given), GetClosestNode by one linear pass, a greedy

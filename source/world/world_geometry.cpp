@@ -205,8 +205,9 @@ namespace {
 // World::IsSailable once the game is known to run: the sea picture and the
 // speed are all it still reads, so a caller testing many legs at once fetches
 // them once.
+// landSample as in TerritoryMap::IsSeaAlong.
 bool IsSailableOn(const TerritoryMap *map, bool fastest, const Fixed &fromLong, const Fixed &fromLat,
-                  const Fixed &toLong, const Fixed &toLat)
+                  const Fixed &toLong, const Fixed &toLat, int *landSample = nullptr)
 {
     Fixed destination = toLong;
     if (destination < Fixed(-180)) destination = Fixed(-180);
@@ -228,7 +229,7 @@ bool IsSailableOn(const TerritoryMap *map, bool fastest, const Fixed &fromLong, 
         stepX = stepX * Fixed(0.5);
         stepY = stepY * Fixed(0.5);
     }
-    return map && map->IsSeaAlong(fromLong, fromLat, stepX, stepY, samples);
+    return map && map->IsSeaAlong(fromLong, fromLat, stepX, stepY, samples, landSample);
 }
 
 }  // namespace
@@ -516,7 +517,7 @@ Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const
 }
 
 int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int finalNode, RouteLegs *legs,
-                            Fixed &best) const
+                            Fixed &best, std::vector<int> *landGuesses) const
 {
     best = MaxDistance();
     if (legs && (legs->FromLongitude().Bits() != fromLong.Bits() ||
@@ -533,12 +534,16 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
     const bool running = CurrentWinner() == -1 && m_timeScaleFactor != 0;
     const TerritoryMap *map = GetAppSeam().GetTerritoryMap();
     const bool fastest = m_timeScaleFactor == 20;
+    if (landGuesses && landGuesses->size() != static_cast<size_t>(count)) {
+        landGuesses->assign(static_cast<size_t>(count), -1);
+    }
     auto isSailable = [&](int index, const Node *node) {
         signed char &known = sailable[static_cast<size_t>(index)];
         if (known < 0) {
+            int *landGuess = landGuesses ? &(*landGuesses)[static_cast<size_t>(index)] : nullptr;
             known = (legs ? legs->Sailable(index, node)
                           : running && IsSailableOn(map, fastest, fromLong, fromLat, node->m_longitude,
-                                                    node->m_latitude)) ? 1 : 0;
+                                                    node->m_latitude, landGuess)) ? 1 : 0;
         }
         return known != 0;
     };

@@ -30,16 +30,20 @@ void ForEachObjectOfTypeBit(World &world, int bit, Visit &&visit)
     const char *const used = world.m_objects.shadow;
     WorldObject *const *const objects = world.m_objects.m_elements;
     // A type's own bit holds that type alone; the last holds every value
-    // outside the table.
+    // outside the table. Either is a range of unsigned values, first to
+    // first + span: a negative type reads as a value above the table.
+    // Asked for every object of the list, so one comparison for both.
     const bool mixed = bit == World::OBJECT_TYPE_BITS - 1;
+    const unsigned first = mixed ? static_cast<unsigned>(World::OBJECT_TYPE_BITS - 1) : static_cast<unsigned>(bit);
+    const unsigned span = mixed ? ~0u - first : 0u;
     for (int slot : slots) {
         // A slot freed behind the lists' back (and maybe reused by another
         // type) stays listed: its object, if any, is listed under its own
-        // type.
-        if (slot < 0 || slot >= size || !used[slot]) continue;
+        // type. A negative slot reads as one beyond the size.
+        if (static_cast<unsigned>(slot) >= static_cast<unsigned>(size) || !used[slot]) continue;
         WorldObject *object = objects[slot];
         if (!object) continue;
-        if (mixed ? World::ObjectTypeBitIndex(object->m_type) != bit : object->m_type != bit) continue;
+        if (static_cast<unsigned>(object->m_type) - first > span) continue;
         visit(slot, object);
     }
 }

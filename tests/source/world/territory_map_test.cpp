@@ -312,6 +312,17 @@ TEST(TerritoryMap, SeaRoutesOverOpenWaterAnswerAsSampleBySample)
         map.SetBitmaps(territories, sea, Filled(1, 1, BLACK));
 
         int seaRoutes = 0;
+        // The last sample that is no sea, -1 when none: a good guess that is
+        // not the one the walk from the start finds first.
+        auto landAt = [&map](Fixed x, Fixed y, const Fixed &stepX, const Fixed &stepY, int samples) {
+            int last = -1;
+            for (int i = 0; i < samples; ++i) {
+                x = x + stepX;
+                y = y + stepY;
+                if (!map.IsSea(x, y)) last = i;
+            }
+            return last;
+        };
         const double stepLengths[] = { 1.0, 0.5, 0.013, 3.7 };
         for (int route = 0; route < 6000; ++route) {
             const Fixed longitude(static_cast<double>(next() % 40000) / 100.0 - 200.0);
@@ -327,6 +338,32 @@ TEST(TerritoryMap, SeaRoutesOverOpenWaterAnswerAsSampleBySample)
                 << c.width << "x" << c.height << " route " << route << " from " << longitude << ", "
                 << latitude << " step " << stepLongitude << ", " << stepLatitude << " samples " << samples;
             if (expected && samples > 20) ++seaRoutes;
+
+            // A guess at where the way meets land, right or wrong, changes
+            // nothing but which sample is read first; the one reported is
+            // no sea.
+            const int guesses[] = { -1, static_cast<int>((route * 7919u) % 420u) - 10, landAt(longitude, latitude,
+                                                                                    stepLongitude, stepLatitude,
+                                                                                    samples) };
+            for (int guess : guesses) {
+                int landSample = guess;
+                ASSERT_EQ(map.IsSeaAlong(longitude, latitude, stepLongitude, stepLatitude, samples, &landSample),
+                          expected)
+                    << "route " << route << " guess " << guess;
+                if (expected) {
+                    EXPECT_EQ(landSample, -1) << "route " << route << " guess " << guess;
+                    continue;
+                }
+                ASSERT_GE(landSample, 0) << "route " << route << " guess " << guess;
+                ASSERT_LT(landSample, samples) << "route " << route << " guess " << guess;
+                Fixed x = longitude;
+                Fixed y = latitude;
+                for (int i = 0; i <= landSample; ++i) {
+                    x = x + stepLongitude;
+                    y = y + stepLatitude;
+                }
+                EXPECT_FALSE(map.IsSea(x, y)) << "route " << route << " guess " << guess;
+            }
         }
         // Long sea routes are where water is stepped over at all.
         EXPECT_GT(seaRoutes, 100) << c.width << "x" << c.height;

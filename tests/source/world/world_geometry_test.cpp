@@ -532,6 +532,16 @@ TEST_F(SeaRoutes, RouteStartIsWhatThePassInIdOrderKeeps)
         RouteLegs legs(&GetWorld(), from, from);
         EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, &legs, best), c.expected);
         EXPECT_EQ(best.Bits(), passBest.Bits());
+        // Guesses at where the legs meet land, wrong ones, none and those
+        // the call before left, change nothing.
+        for (std::vector<int> guesses : { std::vector<int>(), std::vector<int>(places.size(), 0),
+                                          std::vector<int>(places.size(), 3) }) {
+            for (int call = 0; call < 2; ++call) {
+                EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, nullptr, best, &guesses), c.expected);
+                EXPECT_EQ(best.Bits(), passBest.Bits());
+                EXPECT_EQ(guesses.size(), places.size());
+            }
+        }
     }
 }
 
