@@ -54,22 +54,10 @@ public:
         ++m_count;
     }
 
-    void PutDataAtStart(const T &item)
-    {
-        LListNode<T> *node = new LListNode<T>(item);
-        if (!m_head) {
-            StartWith(node);
-            return;
-        }
-        node->m_next = m_head;
-        m_head->m_previous = node;
-        m_head = node;
-        ++m_cursorIndex;  // the cursor keeps its node, which moved up one place
-        ++m_count;
-    }
+    void PutDataAtStart(const T &item) { PutNodeAtStart(new LListNode<T>(item)); }
 
-    // Links a node that left another list (TakeNodes) at the start, as
-    // PutDataAtStart links a new one: recycling nodes saves their allocation.
+    // Links a node at the start, whether new or one that left another list
+    // (TakeNodes): recycling nodes saves their allocation.
     void PutNodeAtStart(LListNode<T> *node)
     {
         node->m_previous = nullptr;
@@ -81,7 +69,7 @@ public:
         node->m_next = m_head;
         m_head->m_previous = node;
         m_head = node;
-        ++m_cursorIndex;
+        ++m_cursorIndex;  // the cursor keeps its node, which moved up one place
         ++m_count;
     }
 
