@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "misc/debug_utils.h"
@@ -134,11 +135,19 @@ int BattleShip::GetTarget(Fixed range)
     // Every object it may take, from the types it can attack (the others
     // fail the odds test, which nothing here changes), type by type.
     // World::GetAttackOdds asks the firing object itself when it exists.
+    // Itself, as nearly always: a battleship takes its odds from the table
+    // for its type, the same for every search.
     WorldObject *self = world->GetWorldObject(m_objectId);
-    unsigned typeSet = World::ObjectTypeBit(NumObjectTypes);
-    for (int type = 0; type < NumObjectTypes; ++type) {
-        int odds = self ? self->GetAttackOdds(type) : World::GetAttackOdds(TypeBattleShip, type);
-        if (odds > 0) typeSet |= World::ObjectTypeBit(type);
+    unsigned typeSet;
+    if (self == this) {
+        typeSet = AttackableTypeBits(m_type);
+    } else if (!self) {
+        typeSet = AttackableTypeBits(TypeBattleShip);
+    } else {
+        typeSet = World::ObjectTypeBit(NumObjectTypes);
+        for (int type = 0; type < NumObjectTypes; ++type) {
+            if (self->GetAttackOdds(type) > 0) typeSet |= World::ObjectTypeBit(type);
+        }
     }
     struct Candidate
     {
@@ -153,8 +162,9 @@ int BattleShip::GetTarget(Fixed range)
     // first was met, and the choice below only ever improves.
     Candidate candidates[World::OBJECT_TYPE_BITS];
     int numCandidates = 0;
-    // The search changes no team: IsFriend once per owner.
-    FriendMemo friends(world, m_teamId);
+    // The search changes no team: IsFriend once per owner. Gathered only
+    // once some object gets that far, which most searches never see.
+    std::optional<FriendMemo> friends;
     const ReachBox reach(m_longitude, m_latitude, rangeSqd);
     for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
         if (!(typeSet & (1u << bit))) continue;
@@ -173,7 +183,8 @@ int BattleShip::GetTarget(Fixed range)
             }
             if (!object->m_visible[m_teamId]) return;
             if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) return;
-            if (friends.IsFriend(object->m_teamId)) return;
+            if (!friends) friends.emplace(world, m_teamId);
+            if (friends->IsFriend(object->m_teamId)) return;
             // The type set answered the odds for every type of the table;
             // the last list mixes the types outside it, asked one by one.
             if (bit == World::OBJECT_TYPE_BITS - 1 &&

@@ -477,10 +477,7 @@ int MovingObject::GetTarget(Fixed range)
 
     // Only the types it can attack (the others fail the odds test), type
     // by type; what is taken is put back into slot order below.
-    unsigned typeSet = World::ObjectTypeBit(NumObjectTypes);
-    for (int type = 0; type < NumObjectTypes; ++type) {
-        if (World::GetAttackOdds(m_type, type) > 0) typeSet |= World::ObjectTypeBit(type);
-    }
+    const unsigned typeSet = AttackableTypeBits(m_type);
     std::vector<std::pair<int, int>> inActionRangeBySlot;
     std::vector<std::pair<int, int>> inReachBySlot;
     // The search changes no team: IsFriend once per owner.

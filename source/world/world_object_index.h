@@ -9,6 +9,7 @@
 // collects back into slot order.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -46,6 +47,26 @@ void ForEachObjectOfTypeBit(World &world, int bit, Visit &&visit)
         if (static_cast<unsigned>(object->m_type) - first > span) continue;
         visit(slot, object);
     }
+}
+
+// The type bits an attacker type may take by the odds table, the last bit
+// always set: the types outside the table share it and are asked one by one.
+// Built once: the table is the same on every peer and no option changes it.
+inline unsigned AttackableTypeBits(int attackerType)
+{
+    static const std::array<unsigned, NumObjectTypes> bitsByAttacker = [] {
+        std::array<unsigned, NumObjectTypes> table{};
+        for (int attacker = 0; attacker < NumObjectTypes; ++attacker) {
+            unsigned typeSet = World::ObjectTypeBit(NumObjectTypes);
+            for (int type = 0; type < NumObjectTypes; ++type) {
+                if (World::GetAttackOdds(attacker, type) > 0) typeSet |= World::ObjectTypeBit(type);
+            }
+            table[attacker] = typeSet;
+        }
+        return table;
+    }();
+    if (attackerType < 0 || attackerType >= NumObjectTypes) return World::ObjectTypeBit(NumObjectTypes);
+    return bitsByAttacker[attackerType];
 }
 
 // Calls visit(slot, object) for every object of the types that aim nukes or

@@ -166,3 +166,19 @@ TEST(WorldObjectIndex, PointsTheReachBoxPassesOverLieOutOfRangeEitherWayRound)
 }
 
 }  // namespace
+
+// The searches walk only the lists of these bits: a type the odds allow
+// but the bits leave out would never be found, and the mixed list must be
+// walked whatever the attacker, as its types are asked one by one.
+TEST(WorldObjectIndex, AttackableTypeBitsFollowTheOddsForEveryAttacker)
+{
+    const unsigned mixedBit = 1u << (World::OBJECT_TYPE_BITS - 1);
+    for (int attacker = -2; attacker <= NumObjectTypes + 1; ++attacker) {
+        const unsigned bits = AttackableTypeBits(attacker);
+        EXPECT_TRUE(bits & mixedBit) << "attacker " << attacker;
+        for (int type = 0; type < NumObjectTypes; ++type) {
+            EXPECT_EQ((bits & World::ObjectTypeBit(type)) != 0, World::GetAttackOdds(attacker, type) > 0)
+                << "attacker " << attacker << " type " << type;
+        }
+    }
+}
