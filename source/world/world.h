@@ -164,6 +164,9 @@ public:
     int AddWorldObject(WorldObject *object);
     int GenerateUniqueId();
     WorldObject *GetWorldObject(int id);
+    // The same look-up inlined, for the files that look fleet members up on
+    // every tick; defined in world_object_lookup.h.
+    inline WorldObject *FindWorldObject(int id);
     // The one test of whether an id names a city rather than an object.
     static bool IsCityId(int id);
     // Frees the object's slot (for reuse) and deletes the object.
