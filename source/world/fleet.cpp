@@ -22,6 +22,7 @@
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_object.h"
+#include "world/world_object_lookup.h"
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
 #include "world/world_access.h"
@@ -154,7 +155,7 @@ bool Fleet::IsValidFleetPosition(Fixed longitude, Fixed latitude)
 
 MovingObject *Fleet::GetMover(int index)
 {
-    return AsMover(TheWorld()->GetWorldObject(m_fleetMembers.GetData(index)));
+    return AsMover(TheWorld()->FindWorldObject(m_fleetMembers.GetData(index)));
 }
 
 bool Fleet::HasMemberOfType(int type)
@@ -162,7 +163,7 @@ bool Fleet::HasMemberOfType(int type)
     World *world = TheWorld();
     // Walked node by node: these run for every fleet every tick.
     for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
-        WorldObject *member = world->GetWorldObject(node->m_data);
+        WorldObject *member = world->FindWorldObject(node->m_data);
         if (member && member->m_type == type) return true;
     }
     return false;
@@ -172,7 +173,7 @@ bool Fleet::IsAllSubs()
 {
     World *world = TheWorld();
     for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
-        WorldObject *member = world->GetWorldObject(node->m_data);
+        WorldObject *member = world->FindWorldObject(node->m_data);
         if (member && member->m_type != TypeSub) return false;
     }
     return true;
@@ -202,7 +203,7 @@ void Fleet::FleetAction(int targetObjectId)
 {
     World *world = TheWorld();
     for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+        WorldObject *member = world->FindWorldObject(m_fleetMembers.GetData(i));
         if (member) member->FleetAction(targetObjectId);
     }
 }
@@ -212,7 +213,7 @@ bool Fleet::IsClearOfSeam()
     World *world = TheWorld();
     WorldObject *previous = nullptr;
     for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
-        WorldObject *member = world->GetWorldObject(node->m_data);
+        WorldObject *member = world->FindWorldObject(node->m_data);
         if (!member) continue;
         if (previous && previous->m_longitude != Fixed(0)) {
             bool westThenEast = previous->m_longitude < Fixed(-160) && member->m_longitude > Fixed(160);
@@ -229,7 +230,7 @@ void Fleet::SwitchCarrierToAntiSub()
     World *world = TheWorld();
     WorldObject *lastCarrier = nullptr;
     for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+        WorldObject *member = world->FindWorldObject(m_fleetMembers.GetData(i));
         if (!member || member->m_type != TypeCarrier) continue;
         if (member->m_currentState == CARRIER_STATE_ANTI_SUB) return;
         lastCarrier = member;
@@ -253,7 +254,7 @@ void Fleet::MoveFleet(Fixed &longitude, Fixed &latitude, bool cancelPursuit)
     // Submarines on the move stop launching.
     if (HasMemberOfType(TypeSub)) {
         for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-            WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+            WorldObject *member = world->FindWorldObject(m_fleetMembers.GetData(i));
             if (!member || member->m_type != TypeSub || member->m_currentState != SUB_STATE_NUKE) continue;
             member->ClearActionQueue();
             member->SetState(0);
@@ -398,7 +399,7 @@ void Fleet::UpdatePosition(bool clearOfSeam)
     Fixed sumLatitude(0);
     int count = 0;
     for (const LListNode<int> *node = m_fleetMembers.m_head; node; node = node->m_next) {
-        WorldObject *member = world->GetWorldObject(node->m_data);
+        WorldObject *member = world->FindWorldObject(node->m_data);
         if (!member) continue;
         Fixed before = sumLongitude;
         sumLongitude += member->m_longitude;
@@ -420,7 +421,7 @@ void Fleet::CheckRegroup(bool clearOfSeam)
     if (clearOfSeam || !WithinMapLongitudes(m_longitude) || m_fleetMembers.Size() == 0) return;
     World *world = TheWorld();
     for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+        WorldObject *member = world->FindWorldObject(m_fleetMembers.GetData(i));
         if (!member) continue;
         if (world->GetDistanceSqd(m_longitude, m_latitude, member->m_longitude, member->m_latitude) >
             Fixed(100)) {
@@ -471,7 +472,7 @@ bool Fleet::PursueFleet(Fleet *quarry)
     World *world = TheWorld();
     bool visible = false;
     for (int i = 0; i < quarry->m_fleetMembers.Size() && !visible; ++i) {
-        WorldObject *member = world->GetWorldObject(quarry->m_fleetMembers.GetData(i));
+        WorldObject *member = world->FindWorldObject(quarry->m_fleetMembers.GetData(i));
         visible = member && m_teamId >= 0 && m_teamId < WORLD_OBJECT_TEAM_SLOTS && member->m_visible[m_teamId];
     }
     if (!visible) return false;

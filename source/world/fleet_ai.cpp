@@ -16,6 +16,7 @@
 #include "world/team.h"
 #include "world/world.h"
 #include "world/world_object.h"
+#include "world/world_object_lookup.h"
 #include "world_seams/app_seam.h"
 
 namespace {
@@ -92,7 +93,7 @@ void Team::RunFleetAI()
             ++index;
             continue;
         }
-        WorldObject *object = world->GetWorldObject(event->m_objectId);
+        WorldObject *object = world->FindWorldObject(event->m_objectId);
         if (!object) {
             DeleteEvent(index);
             continue;
@@ -136,7 +137,7 @@ int Fleet::CountNukes()
     if (!world) return 0;
     int count = 0;
     for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+        WorldObject *member = world->FindWorldObject(m_fleetMembers.GetData(i));
         if (!member) continue;
         if (member->m_type == TypeCarrier) count += RemainingUses(member, CARRIER_STATE_BOMBERS);
         else if (member->m_type == TypeSub) count += RemainingUses(member, SUB_STATE_NUKES);
@@ -149,7 +150,7 @@ bool Fleet::IsEngaged()
     World *world = GetAppSeam().GetWorld();
     if (!world) return false;
     for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+        WorldObject *member = world->FindWorldObject(m_fleetMembers.GetData(i));
         if (member && (member->m_targetObjectId != -1 || member->m_isRetaliating)) return true;
     }
     return false;
@@ -196,7 +197,7 @@ void Fleet::RunAI()
 
     if (m_fleetMembers.Size() > 0) {
         for (int i = m_fleetMembers.Size() - 1; i >= 0; --i) {
-            if (!world->GetWorldObject(m_fleetMembers.GetData(i))) m_fleetMembers.RemoveData(i);
+            if (!world->FindWorldObject(m_fleetMembers.GetData(i))) m_fleetMembers.RemoveData(i);
         }
     }
 }
@@ -233,7 +234,7 @@ void Fleet::RunSubHuntAI()
 {
     World *world = GetAppSeam().GetWorld();
     if (!world) return;
-    WorldObject *sub = world->GetWorldObject(m_targetObjectId);
+    WorldObject *sub = world->FindWorldObject(m_targetObjectId);
     if (!sub) {
         m_aiState = CountNukes() > 0 ? 3 : 0;
         return;
@@ -261,7 +262,7 @@ void Fleet::RunSubHuntAI()
         return;
     }
     for (int i = 0; i < m_fleetMembers.Size(); ++i) {
-        WorldObject *member = world->GetWorldObject(m_fleetMembers.GetData(i));
+        WorldObject *member = world->FindWorldObject(m_fleetMembers.GetData(i));
         if (member && member->m_type == TypeCarrier) member->SetState(CARRIER_STATE_ANTI_SUB);
     }
 }
@@ -527,7 +528,7 @@ bool Fleet::IsInNukeRange()
     // that exists launches.
     int launcherId = -1;
     for (int i = 0; i < m_fleetMembers.Size() && launcherId == -1; ++i) {
-        if (world->GetWorldObject(m_fleetMembers.GetData(i))) launcherId = m_fleetMembers.GetData(i);
+        if (world->FindWorldObject(m_fleetMembers.GetData(i))) launcherId = m_fleetMembers.GetData(i);
     }
     if (launcherId == -1) return false;
 

@@ -171,13 +171,24 @@ bool MovingObject::Update()
     // indexed without their checks; any other id meets them.
     Fixed *lastSeenTimes = m_lastSeenTime.m_elements;
     bool *seen = m_seen.m_elements;
-    for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
-        int t = node->m_data->m_teamId;
-        bool slot = IsTeamSlot(t);
-        Fixed &lastSeen = slot ? lastSeenTimes[t] : m_lastSeenTime[t];
-        lastSeen = lastSeen - tick;
-        if (lastSeen < Fixed(0)) lastSeen = Fixed(0);
-        if (lastSeen <= Fixed(0)) (slot ? seen[t] : m_seen[t]) = false;
+    // Each team fades only its own slot, so the slots may go in slot order.
+    if (const unsigned teamSlots = world->m_objectStepTeamSlots) {
+        for (int t = 0; t < WORLD_OBJECT_TEAM_SLOTS; ++t) {
+            if (!((teamSlots >> t) & 1u)) continue;
+            Fixed &lastSeen = lastSeenTimes[t];
+            lastSeen = lastSeen - tick;
+            if (lastSeen < Fixed(0)) lastSeen = Fixed(0);
+            if (lastSeen <= Fixed(0)) seen[t] = false;
+        }
+    } else {
+        for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
+            int t = node->m_data->m_teamId;
+            bool slot = IsTeamSlot(t);
+            Fixed &lastSeen = slot ? lastSeenTimes[t] : m_lastSeenTime[t];
+            lastSeen = lastSeen - tick;
+            if (lastSeen < Fixed(0)) lastSeen = Fixed(0);
+            if (lastSeen <= Fixed(0)) (slot ? seen[t] : m_seen[t]) = false;
+        }
     }
 
     if (m_landingBaseId != -1) {

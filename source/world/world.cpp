@@ -14,6 +14,7 @@
 #include "world/team.h"
 #include "world/world_message.h"
 #include "world/world_object.h"
+#include "world/world_object_lookup.h"
 #include "world_seams/app_seam.h"
 
 World::World()
@@ -134,14 +135,7 @@ WorldObject *World::GetWorldObject(int id)
         return m_cities.GetData(index);
     }
 
-    int index = SlotIndexOfId(id);
-    if (index >= static_cast<int>(m_objectSlots.size())) return nullptr;
-    int slot = m_objectSlots[index];
-    if (slot < 0 || !m_objects.ValidIndex(slot)) return nullptr;
-    WorldObject *object = m_objects.GetData(slot);
-    // A slot freed behind the index's back may hold a newer object by now.
-    if (!object || object->m_objectId != id) return nullptr;
-    return object;
+    return FindWorldObject(id);
 }
 
 void World::RemoveWorldObject(int slot)

@@ -164,6 +164,9 @@ public:
     int AddWorldObject(WorldObject *object);
     int GenerateUniqueId();
     WorldObject *GetWorldObject(int id);
+    // The same look-up inlined, for the files that look fleet members up on
+    // every tick; defined in world_object_lookup.h.
+    inline WorldObject *FindWorldObject(int id);
     // The one test of whether an id names a city rather than an object.
     static bool IsCityId(int id);
     // Frees the object's slot (for reuse) and deletes the object.
@@ -472,6 +475,10 @@ public:
     // The world scale option as the tick found it: no option changes inside
     // the tick, and shells and aircraft ask for it on every step.
     Fixed m_tickUnitScale;
+    // One bit per team slot in m_teams while UpdateObjects runs: no object's
+    // step adds, drops or renumbers a team. 0 outside it, or when a team id is
+    // outside the slots or listed twice; the objects then walk m_teams.
+    unsigned m_objectStepTeamSlots = 0;
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
     FastDArray<WorldObject *> m_objects;

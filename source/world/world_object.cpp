@@ -403,21 +403,32 @@ bool WorldObject::Update()
     const Vector3<Fixed> velocity = m_vel;
     const Fixed ghostFadeTime = m_ghostFadeTime;
     const int currentState = m_currentState;
-    for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
-        int teamId = node->m_data->m_teamId;
-        if (teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS) {
-            if (!visible[teamId]) continue;
+    // Each team writes only its own slot, so the slots may go in slot order.
+    if (const unsigned teamSlots = world->m_objectStepTeamSlots) {
+        for (int teamId = 0; teamId < WORLD_OBJECT_TEAM_SLOTS; ++teamId) {
+            if (!((teamSlots >> teamId) & 1u) || !visible[teamId]) continue;
             lastKnownPositions[teamId] = position;
             lastKnownVelocities[teamId] = velocity;
             lastSeenTimes[teamId] = ghostFadeTime;
             lastSeenStates[teamId] = currentState;
-            continue;
         }
-        if (!m_visible[teamId]) continue;
-        m_lastKnownPosition[teamId] = Vector3<Fixed>(m_longitude, m_latitude, Fixed(0));
-        m_lastKnownVelocity[teamId] = m_vel;
-        m_lastSeenTime[teamId] = m_ghostFadeTime;
-        m_lastSeenState[teamId] = m_currentState;
+    } else {
+        for (LListNode<Team *> *node = world->m_teams.m_head; node; node = node->m_next) {
+            int teamId = node->m_data->m_teamId;
+            if (teamId >= 0 && teamId < WORLD_OBJECT_TEAM_SLOTS) {
+                if (!visible[teamId]) continue;
+                lastKnownPositions[teamId] = position;
+                lastKnownVelocities[teamId] = velocity;
+                lastSeenTimes[teamId] = ghostFadeTime;
+                lastSeenStates[teamId] = currentState;
+                continue;
+            }
+            if (!m_visible[teamId]) continue;
+            m_lastKnownPosition[teamId] = Vector3<Fixed>(m_longitude, m_latitude, Fixed(0));
+            m_lastKnownVelocity[teamId] = m_vel;
+            m_lastSeenTime[teamId] = m_ghostFadeTime;
+            m_lastSeenState[teamId] = m_currentState;
+        }
     }
 
     if (!IsMovingObject(m_type)) RecountIncomingNukes();

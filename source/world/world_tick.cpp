@@ -129,6 +129,16 @@ void World::UpdateObjects(bool tracking)
     // The bound is read again after every object: an object added in a later
     // slot runs in this same tick, one put into an earlier, reused slot waits
     // for the next. The walk is the same on every peer.
+    unsigned teamSlots = 0;
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        int teamId = node->m_data->m_teamId;
+        if (teamId < 0 || teamId >= WORLD_OBJECT_TEAM_SLOTS || (teamSlots >> teamId) & 1u) {
+            teamSlots = 0;
+            break;
+        }
+        teamSlots |= 1u << teamId;
+    }
+    m_objectStepTeamSlots = teamSlots;
     for (int slot = 0; slot < m_objects.Size(); ++slot) {
         if (!m_objects.ValidIndex(slot)) continue;
         WorldObject *object = m_objects.GetData(slot);
@@ -158,6 +168,7 @@ void World::UpdateObjects(bool tracking)
                                    object->m_teamId, object->m_radarCell);
         object->m_previousRadarRange = radius;
     }
+    m_objectStepTeamSlots = 0;
 }
 
 void World::UpdateFleets(bool tracking)

@@ -9,6 +9,7 @@
 #include "world/world_message.h"
 #include "world/world_object.h"
 #include "world_harness.h"
+#include "world_units.h"
 
 namespace {
 
@@ -349,4 +350,37 @@ TEST(WorldTick, StateLinesAreFormattedOnlyWhileTrackingSynchronisation)
         EXPECT_EQ(unit->m_updates, 2);
         g_preferences = nullptr;
     }
+}
+
+// The objects' step takes the teams as listed when the tick starts: a team
+// that joins between two ticks has its sightings kept and faded in the next
+// one, and a team that left has its old sighting left alone.
+TEST(WorldTick, SightingsFollowTheTeamsListedWhenTheTickStarts)
+{
+    WorldHarness h;
+    h.AddTeam(0, 1);
+    h.AddTeam(1, 2);
+    TestShip *ship = new TestShip(0);
+    ship->SetPosition(Fixed(30.5), Fixed(10.5));
+    h.m_world->AddWorldObject(ship);
+    h.m_world->Update();
+
+    h.m_world->RemoveTeam(1);
+    h.AddTeam(2, 3);
+    h.AddTeam(3, 4);
+    const Fixed before(5);
+    ship->m_visible[2] = true;
+    ship->m_visible[3] = false;
+    for (int t : { 1, 3 }) {
+        ship->m_lastSeenTime[t] = before;
+        ship->m_seen[t] = true;
+    }
+    h.m_world->Update();
+
+    EXPECT_EQ(ship->m_lastSeenTime[1], before);
+    EXPECT_LT(ship->m_lastSeenTime[3], before);
+    EXPECT_GT(ship->m_lastSeenTime[3], Fixed(0));
+    EXPECT_TRUE(ship->m_seen[3]);
+    EXPECT_EQ(ship->m_lastKnownPosition[2], Vector3<Fixed>(ship->m_longitude, ship->m_latitude, Fixed(0)));
+    EXPECT_EQ(ship->m_lastSeenTime[2], ship->m_ghostFadeTime);
 }
