@@ -113,18 +113,6 @@ int World::NextObjectId()
     return m_nextObjectId;
 }
 
-bool World::IsCityId(int id)
-{
-    return id >= WORLD_CITY_ID_BASE && id < WORLD_CITY_ID_END;
-}
-
-// Object ids leave out the city range; the index leaves it out too, so it
-// stays as long as the number of ids handed out.
-int World::SlotIndexOfId(int id)
-{
-    return id < WORLD_CITY_ID_BASE ? id : id - (WORLD_CITY_ID_END - WORLD_CITY_ID_BASE);
-}
-
 WorldObject *World::GetWorldObject(int id)
 {
     if (id < 0) return nullptr;

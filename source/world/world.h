@@ -168,7 +168,7 @@ public:
     // every tick; defined in world_object_lookup.h.
     inline WorldObject *FindWorldObject(int id);
     // The one test of whether an id names a city rather than an object.
-    static bool IsCityId(int id);
+    static bool IsCityId(int id) { return id >= WORLD_CITY_ID_BASE && id < WORLD_CITY_ID_END; }
     // Frees the object's slot (for reuse) and deletes the object.
     void RemoveWorldObject(int slot);
     // Every object in "id order" (see WorldObjectSlotWalk):
@@ -518,7 +518,12 @@ private:
     bool IsRadarCellVisible(int column, int row, int teamId);
 
     int NextObjectId();
-    static int SlotIndexOfId(int id);
+    // Object ids leave out the city range; the index leaves it out too, so it
+    // stays as long as the number of ids handed out.
+    static int SlotIndexOfId(int id)
+    {
+        return id < WORLD_CITY_ID_BASE ? id : id - (WORLD_CITY_ID_END - WORLD_CITY_ID_BASE);
+    }
 
     // Object id -> slot in m_objects (-1 once gone), so that a lookup costs
     // one read instead of a walk over every slot. Ids only grow and are never

@@ -4,16 +4,12 @@
 #include "world/world.h"
 #include "world/world_object.h"
 
-// Cities go through GetWorldObject; any other id through the slot index,
-// which leaves the city range out as SlotIndexOfId does.
+// Cities go through GetWorldObject; any other id through the slot index.
 inline WorldObject *World::FindWorldObject(int id)
 {
     if (id < 0) return nullptr;
-    int index = id;
-    if (id >= WORLD_CITY_ID_BASE) {
-        if (id < WORLD_CITY_ID_END) return GetWorldObject(id);
-        index = id - (WORLD_CITY_ID_END - WORLD_CITY_ID_BASE);
-    }
+    if (IsCityId(id)) return GetWorldObject(id);
+    const int index = SlotIndexOfId(id);
     if (index >= static_cast<int>(m_objectSlots.size())) return nullptr;
     int slot = m_objectSlots[index];
     if (slot < 0 || !m_objects.ValidIndex(slot)) return nullptr;
