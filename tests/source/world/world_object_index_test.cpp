@@ -11,12 +11,13 @@
 namespace {
 
 // One step on the world's objects: add one of a type, remove the n-th
-// added one the world's way, or free its slot behind the world's back (as
-// a test or a reset may).
+// added one the world's way, free its slot behind the world's back (as
+// a test or a reset may), or cut the array to a size behind its back
+// (dropping the objects past it), which leaves listed slots past the end.
 struct Step
 {
-    enum Kind { Add, Remove, FreeBehind } kind;
-    int value;   // the type to add, else the index of the added object
+    enum Kind { Add, Remove, FreeBehind, Shrink } kind;
+    int value;   // the type to add, the size to cut to, else the index of the added object
 };
 
 struct Case
@@ -79,6 +80,14 @@ TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
         { "a value outside the table",
           { { Step::Add, OUTSIDE }, { Step::Add, TypeSilo }, { Step::Add, -3 }, { Step::Remove, 0 },
             { Step::Add, TypeSilo } } },
+        { "array cut below listed slots",
+          { { Step::Add, TypeSilo }, { Step::Add, TypeNuke }, { Step::Add, TypeSilo }, { Step::Add, TypeSilo },
+            { Step::Add, OUTSIDE }, { Step::Shrink, 2 } } },
+        { "array cut below listed slots, then grown again by a new object",
+          { { Step::Add, TypeSilo }, { Step::Add, TypeNuke }, { Step::Add, TypeSilo }, { Step::Add, TypeSilo },
+            { Step::Shrink, 1 }, { Step::Add, TypeNuke } } },
+        { "array emptied behind the back",
+          { { Step::Add, TypeSub }, { Step::Add, TypeSub }, { Step::Shrink, 0 } } },
     };
 
     for (const Case &c : cases) {
@@ -91,6 +100,16 @@ TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
                 object->SetType(step.value);
                 world.AddWorldObject(object);
                 added.push_back(object);
+                continue;
+            }
+            if (step.kind == Step::Shrink) {
+                for (WorldObject *&object : added) {
+                    if (object && SlotOf(world, object) >= step.value) {
+                        delete object;
+                        object = nullptr;
+                    }
+                }
+                world.m_objects.SetSize(step.value);
                 continue;
             }
             WorldObject *object = added[step.value];
