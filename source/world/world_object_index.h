@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "world/world.h"
@@ -19,7 +20,8 @@
 
 // Calls visit(slot, object) for every object listed under the type bit
 // (World::ObjectTypeBitIndex), in slot order. For searches only: nothing may
-// be added or removed while it runs.
+// be added or removed while it runs. A visit that answers a bool ends the
+// walk when it answers true.
 template <class Visit>
 void ForEachObjectOfTypeBit(World &world, int bit, Visit &&visit)
 {
@@ -53,7 +55,11 @@ void ForEachObjectOfTypeBit(World &world, int bit, Visit &&visit)
         WorldObject *object = objects[slot];
         if (!object) continue;
         if (static_cast<unsigned>(object->m_type) - first > span) continue;
-        visit(slot, object);
+        if constexpr (std::is_same_v<decltype(visit(slot, object)), bool>) {
+            if (visit(slot, object)) return;
+        } else {
+            visit(slot, object);
+        }
     }
 }
 

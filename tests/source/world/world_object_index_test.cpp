@@ -130,6 +130,43 @@ TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
     }
 }
 
+// A visit that answers true ends the walk there; one that never does sees
+// the whole list, as a visit without an answer does.
+TEST(WorldObjectIndex, AVisitAnsweringTrueEndsTheWalk)
+{
+    WorldHarness h;
+    World &world = *h.m_world;
+    std::vector<int> ids;
+    for (int i = 0; i < 4; ++i) {
+        WorldObject *object = new WorldObject();
+        object->SetType(TypeSub);
+        ids.push_back(world.AddWorldObject(object));
+    }
+    // Freed behind the back: the walk passes over it without asking.
+    WorldObject *freed = new WorldObject();
+    freed->SetType(TypeSub);
+    world.AddWorldObject(freed);
+    const int freedSlot = SlotOf(world, freed);
+    world.m_objects.RemoveData(freedSlot);
+    delete freed;
+
+    const int bit = World::ObjectTypeBitIndex(TypeSub);
+    struct Case { int stopAt; std::vector<int> seen; };
+    const Case cases[] = {
+        { 0, { ids[0] } },
+        { 2, { ids[0], ids[1], ids[2] } },
+        { -1, { ids[0], ids[1], ids[2], ids[3] } },
+    };
+    for (const Case &c : cases) {
+        std::vector<int> seen;
+        ForEachObjectOfTypeBit(world, bit, [&](int, WorldObject *object) {
+            seen.push_back(object->m_objectId);
+            return object->m_objectId == (c.stopAt >= 0 ? ids[c.stopAt] : -1);
+        });
+        EXPECT_EQ(seen, c.seen) << "stop at " << c.stopAt;
+    }
+}
+
 // A point the box passes over must lie out of range whichever way round it
 // is measured: the searches drop it without asking the distance. The way
 // across the date line is the short one for the pairs near the seam, and
