@@ -159,7 +159,8 @@ int BattleShip::GetTarget(Fixed range)
     // Only the first candidate of each type list can count: a later one of
     // the same list has the first one's type (the last list mixes types that
     // are no ship or aircraft), so it never beats what was held when the
-    // first was met, and the choice below only ever improves.
+    // first was met, and the choice below only ever improves. So the walk
+    // of a list ends at its first candidate.
     Candidate candidates[World::OBJECT_TYPE_BITS];
     int numCandidates = 0;
     // The search changes no team: IsFriend once per owner. Gathered only
@@ -168,34 +169,32 @@ int BattleShip::GetTarget(Fixed range)
     const ReachBox reach(m_longitude, m_latitude, rangeSqd);
     for (int bit = 0; bit < World::OBJECT_TYPE_BITS; ++bit) {
         if (!(typeSet & (1u << bit))) continue;
-        bool listed = false;
         ForEachObjectOfTypeBit(*world, bit, [&](int slot, WorldObject *object) {
-            if (listed) return;
             // Out of range for certain: the range test below would refuse it.
             // Asked before the visibility, which lies apart from the object
             // and would be fetched for nearly every ship and aircraft; the
             // box first, which settles most of them.
-            if (reach.Beyond(object->m_longitude, object->m_latitude)) return;
-            if (object->m_teamId == WORLD_EVENT_TEAM_ID) return;
+            if (reach.Beyond(object->m_longitude, object->m_latitude)) return false;
+            if (object->m_teamId == WORLD_EVENT_TEAM_ID) return false;
             if (World::IsSurelyFartherSqd(m_longitude, m_latitude, object->m_longitude, object->m_latitude,
                                           rangeSqd)) {
-                return;
+                return false;
             }
-            if (!object->m_visible[m_teamId]) return;
-            if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) return;
+            if (!object->m_visible[m_teamId]) return false;
+            if (team && IsTeamSlot(object->m_teamId) && team->m_ceaseFire[object->m_teamId]) return false;
             if (!friends) friends.emplace(world, m_teamId);
-            if (friends->IsFriend(object->m_teamId)) return;
+            if (friends->IsFriend(object->m_teamId)) return false;
             // The type set answered the odds for every type of the table;
             // the last list mixes the types outside it, asked one by one.
             if (bit == World::OBJECT_TYPE_BITS - 1 &&
                 world->GetAttackOdds(TypeBattleShip, object->m_type, m_objectId) <= 0) {
-                return;
+                return false;
             }
             Fixed distanceSqd = world->GetDistanceSqd(m_longitude, m_latitude, object->m_longitude,
                                                       object->m_latitude);
-            if (!(rangeSqd > distanceSqd)) return;
+            if (!(rangeSqd > distanceSqd)) return false;
             candidates[numCandidates++] = Candidate{slot, object->m_objectId, object->m_type};
-            listed = true;
+            return true;
         });
     }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "world/world.h"
@@ -19,7 +20,8 @@
 
 // Calls visit(slot, object) for every object listed under the type bit
 // (World::ObjectTypeBitIndex), in slot order. For searches only: nothing may
-// be added or removed while it runs.
+// be added or removed while it runs. A visit that answers a bool ends the
+// walk when it answers true.
 template <class Visit>
 void ForEachObjectOfTypeBit(World &world, int bit, Visit &&visit)
 {
@@ -37,15 +39,27 @@ void ForEachObjectOfTypeBit(World &world, int bit, Visit &&visit)
     const bool mixed = bit == World::OBJECT_TYPE_BITS - 1;
     const unsigned first = mixed ? static_cast<unsigned>(World::OBJECT_TYPE_BITS - 1) : static_cast<unsigned>(bit);
     const unsigned span = mixed ? ~0u - first : 0u;
-    for (int slot : slots) {
+    // The list is sorted and holds each slot once (ListObjectSlot), so the
+    // slots within the array form one run: its ends, found once, spare the
+    // walk a bounds test per slot. Nearly always the whole list.
+    const int *begin = slots.data();
+    const int *end = begin + slots.size();
+    if (begin != end && *begin < 0) begin = std::lower_bound(begin, end, 0);
+    if (begin != end && end[-1] >= size) end = std::lower_bound(begin, end, size);
+    for (const int *at = begin; at != end; ++at) {
+        const int slot = *at;
         // A slot freed behind the lists' back (and maybe reused by another
         // type) stays listed: its object, if any, is listed under its own
-        // type. A negative slot reads as one beyond the size.
-        if (static_cast<unsigned>(slot) >= static_cast<unsigned>(size) || !used[slot]) continue;
+        // type.
+        if (!used[slot]) continue;
         WorldObject *object = objects[slot];
         if (!object) continue;
         if (static_cast<unsigned>(object->m_type) - first > span) continue;
-        visit(slot, object);
+        if constexpr (std::is_same_v<decltype(visit(slot, object)), bool>) {
+            if (visit(slot, object)) return;
+        } else {
+            visit(slot, object);
+        }
     }
 }
 

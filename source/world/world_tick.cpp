@@ -87,8 +87,10 @@ void World::ObjectOutOfFuel(int objectId)
 void World::ApplySharingOptions()
 {
     int radarSharing = CurrentOptionValue("RadarSharing");
-    for (int a = 0; a < m_teams.Size(); ++a) {
-        Team *team = m_teams.GetData(a);
+    // The teams walked by their nodes, in list order: an indexed walk inside
+    // another would start the inner one over from the head every time.
+    for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+        Team *team = node->m_data;
         switch (radarSharing) {
             case 0:
                 for (int t = 0; t < WORLD_MAX_TEAMS; ++t) team->m_sharingRadar[t] = false;
@@ -98,10 +100,14 @@ void World::ApplySharingOptions()
                 // With 2 the players set their own flags; only the computer
                 // teams follow their alliances.
                 if (radarSharing == 2 && team->m_type != TypeAI) break;
-                for (int b = 0; b < m_teams.Size(); ++b) {
-                    Team *other = m_teams.GetData(b);
-                    team->m_sharingRadar[other->m_teamId] =
-                        other != team && IsFriend(team->m_teamId, other->m_teamId);
+                {
+                    // Only flags are set here, no alliance changes: IsFriend
+                    // once per team pair from one walk over the teams.
+                    FriendMemo friends(this, team->m_teamId);
+                    for (LListNode<Team *> *at = m_teams.m_head; at; at = at->m_next) {
+                        Team *other = at->m_data;
+                        team->m_sharingRadar[other->m_teamId] = other != team && friends.IsFriend(other->m_teamId);
+                    }
                 }
                 break;
             case 3:
@@ -113,12 +119,13 @@ void World::ApplySharingOptions()
     }
 
     if (CurrentOptionValue("PermitDefection") == 0) {
-        for (int a = 0; a < m_teams.Size(); ++a) {
-            Team *team = m_teams.GetData(a);
-            for (int b = 0; b < m_teams.Size(); ++b) {
-                Team *other = m_teams.GetData(b);
-                team->m_ceaseFire[other->m_teamId] =
-                    other != team && IsFriend(team->m_teamId, other->m_teamId);
+        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next) {
+            Team *team = node->m_data;
+            // As above: the flags set here change no alliance.
+            FriendMemo friends(this, team->m_teamId);
+            for (LListNode<Team *> *at = m_teams.m_head; at; at = at->m_next) {
+                Team *other = at->m_data;
+                team->m_ceaseFire[other->m_teamId] = other != team && friends.IsFriend(other->m_teamId);
             }
         }
     }

@@ -11,12 +11,13 @@
 namespace {
 
 // One step on the world's objects: add one of a type, remove the n-th
-// added one the world's way, or free its slot behind the world's back (as
-// a test or a reset may).
+// added one the world's way, free its slot behind the world's back (as
+// a test or a reset may), or cut the array to a size behind its back
+// (dropping the objects past it), which leaves listed slots past the end.
 struct Step
 {
-    enum Kind { Add, Remove, FreeBehind } kind;
-    int value;   // the type to add, else the index of the added object
+    enum Kind { Add, Remove, FreeBehind, Shrink } kind;
+    int value;   // the type to add, the size to cut to, else the index of the added object
 };
 
 struct Case
@@ -79,6 +80,14 @@ TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
         { "a value outside the table",
           { { Step::Add, OUTSIDE }, { Step::Add, TypeSilo }, { Step::Add, -3 }, { Step::Remove, 0 },
             { Step::Add, TypeSilo } } },
+        { "array cut below listed slots",
+          { { Step::Add, TypeSilo }, { Step::Add, TypeNuke }, { Step::Add, TypeSilo }, { Step::Add, TypeSilo },
+            { Step::Add, OUTSIDE }, { Step::Shrink, 2 } } },
+        { "array cut below listed slots, then grown again by a new object",
+          { { Step::Add, TypeSilo }, { Step::Add, TypeNuke }, { Step::Add, TypeSilo }, { Step::Add, TypeSilo },
+            { Step::Shrink, 1 }, { Step::Add, TypeNuke } } },
+        { "array emptied behind the back",
+          { { Step::Add, TypeSub }, { Step::Add, TypeSub }, { Step::Shrink, 0 } } },
     };
 
     for (const Case &c : cases) {
@@ -91,6 +100,16 @@ TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
                 object->SetType(step.value);
                 world.AddWorldObject(object);
                 added.push_back(object);
+                continue;
+            }
+            if (step.kind == Step::Shrink) {
+                for (WorldObject *&object : added) {
+                    if (object && SlotOf(world, object) >= step.value) {
+                        delete object;
+                        object = nullptr;
+                    }
+                }
+                world.m_objects.SetSize(step.value);
                 continue;
             }
             WorldObject *object = added[step.value];
@@ -108,6 +127,43 @@ TEST(WorldObjectIndex, EachTypesListGivesTheWalksObjectsOfThatTypeInItsOrder)
             EXPECT_EQ(ListedUnder(world, bit), WalkedOfBit(world, bit)) << c.name << ", bit " << bit;
         }
         EXPECT_EQ(World::ObjectTypeBitIndex(OUTSIDE), World::ObjectTypeBitIndex(-3));
+    }
+}
+
+// A visit that answers true ends the walk there; one that never does sees
+// the whole list, as a visit without an answer does.
+TEST(WorldObjectIndex, AVisitAnsweringTrueEndsTheWalk)
+{
+    WorldHarness h;
+    World &world = *h.m_world;
+    std::vector<int> ids;
+    for (int i = 0; i < 4; ++i) {
+        WorldObject *object = new WorldObject();
+        object->SetType(TypeSub);
+        ids.push_back(world.AddWorldObject(object));
+    }
+    // Freed behind the back: the walk passes over it without asking.
+    WorldObject *freed = new WorldObject();
+    freed->SetType(TypeSub);
+    world.AddWorldObject(freed);
+    const int freedSlot = SlotOf(world, freed);
+    world.m_objects.RemoveData(freedSlot);
+    delete freed;
+
+    const int bit = World::ObjectTypeBitIndex(TypeSub);
+    struct Case { int stopAt; std::vector<int> seen; };
+    const Case cases[] = {
+        { 0, { ids[0] } },
+        { 2, { ids[0], ids[1], ids[2] } },
+        { -1, { ids[0], ids[1], ids[2], ids[3] } },
+    };
+    for (const Case &c : cases) {
+        std::vector<int> seen;
+        ForEachObjectOfTypeBit(world, bit, [&](int, WorldObject *object) {
+            seen.push_back(object->m_objectId);
+            return object->m_objectId == (c.stopAt >= 0 ? ids[c.stopAt] : -1);
+        });
+        EXPECT_EQ(seen, c.seen) << "stop at " << c.stopAt;
     }
 }
 

@@ -213,6 +213,34 @@ TEST(WorldTick, SharingAndDefectionOptionsOverrideThePlayers)
     }
 }
 
+TEST(WorldTick, SharingAndCeaseFireFollowAlliancesThatChangeBetweenTicks)
+{
+    // Each tick reads the alliances as they stand then: a pair that splits
+    // or joins between two ticks is treated accordingly on the next.
+    WorldHarness h;
+    h.m_game->SetOptionValue("RadarSharing", 1);
+    h.m_game->SetOptionValue("PermitDefection", 0);
+    Team *first = h.AddTeam(0, 1, TypeAI);
+    Team *second = h.AddTeam(1, 2, TypeAI);
+    Team *third = h.AddTeam(2, 3, TypeAI);
+    second->m_allianceId = first->m_allianceId;
+    ASSERT_NE(third->m_allianceId, first->m_allianceId);
+
+    h.m_world->Update();
+    EXPECT_TRUE(first->m_sharingRadar[1]);
+    EXPECT_TRUE(second->m_ceaseFire[0]);
+    EXPECT_FALSE(first->m_ceaseFire[2]);
+
+    // The second team leaves for the third's alliance.
+    second->m_allianceId = third->m_allianceId;
+    h.m_world->Update();
+    EXPECT_FALSE(first->m_sharingRadar[1]);
+    EXPECT_FALSE(second->m_ceaseFire[0]);
+    EXPECT_TRUE(second->m_sharingRadar[2]);
+    EXPECT_TRUE(third->m_ceaseFire[1]);
+    EXPECT_FALSE(first->m_ceaseFire[2]);
+}
+
 TEST(WorldTick, MapMessagesExpireAfterThirtyTicksOrWithTheirObject)
 {
     WorldHarness h;
