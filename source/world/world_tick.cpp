@@ -86,6 +86,30 @@ void World::ObjectOutOfFuel(int objectId)
 
 void World::ApplySharingOptions()
 {
+    // Each team's alliance as IsFriend finds it (that of the first team in
+    // the list with its id), read once: the flags set below change no team
+    // id or alliance. A list longer than the table asks IsFriend instead.
+    Team *listed[WORLD_MAX_TEAMS];
+    int alliance[WORLD_MAX_TEAMS];
+    const bool tabled = m_teams.Size() <= WORLD_MAX_TEAMS;
+    if (tabled) {
+        int n = 0;
+        for (LListNode<Team *> *node = m_teams.m_head; node; node = node->m_next, ++n) {
+            listed[n] = node->m_data;
+            alliance[n] = listed[n]->m_allianceId;
+            for (int k = 0; k < n; ++k) {
+                if (listed[k]->m_teamId == listed[n]->m_teamId) {
+                    alliance[n] = alliance[k];
+                    break;
+                }
+            }
+        }
+    }
+    auto friends = [&](int a, int b) {
+        if (tabled) return alliance[a] == alliance[b];
+        return IsFriend(m_teams.GetData(a)->m_teamId, m_teams.GetData(b)->m_teamId);
+    };
+
     int radarSharing = CurrentOptionValue("RadarSharing");
     for (int a = 0; a < m_teams.Size(); ++a) {
         Team *team = m_teams.GetData(a);
@@ -100,8 +124,7 @@ void World::ApplySharingOptions()
                 if (radarSharing == 2 && team->m_type != TypeAI) break;
                 for (int b = 0; b < m_teams.Size(); ++b) {
                     Team *other = m_teams.GetData(b);
-                    team->m_sharingRadar[other->m_teamId] =
-                        other != team && IsFriend(team->m_teamId, other->m_teamId);
+                    team->m_sharingRadar[other->m_teamId] = other != team && friends(a, b);
                 }
                 break;
             case 3:
@@ -117,8 +140,7 @@ void World::ApplySharingOptions()
             Team *team = m_teams.GetData(a);
             for (int b = 0; b < m_teams.Size(); ++b) {
                 Team *other = m_teams.GetData(b);
-                team->m_ceaseFire[other->m_teamId] =
-                    other != team && IsFriend(team->m_teamId, other->m_teamId);
+                team->m_ceaseFire[other->m_teamId] = other != team && friends(a, b);
             }
         }
     }
