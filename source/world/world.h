@@ -505,6 +505,12 @@ public:
     mutable int m_alertDays = 0;
     mutable uint64_t m_alertSecondsBits = 0;
     mutable int m_alertLevel = 0;
+    // Each team's people (Team::GetRemainingPopulation, by team id) while
+    // the computer players run at the tick's end: their orders change no
+    // city's people or owner. Summed on the first request of that loop.
+    bool m_aiPopulationsHeld = false;
+    bool m_aiPopulationsSummed = false;
+    int m_aiPopulations[WORLD_MAX_TEAMS];
     RadarGrid m_radarGrid;
     VotingSystem m_votingSystem;
     BoundedArray<int> m_alertLevelStartMinute;

@@ -363,10 +363,13 @@ void World::Update()
         UpdateMessages();
     }
     // The computer players, in team-list order.
+    m_aiPopulationsHeld = true;
+    m_aiPopulationsSummed = false;
     for (int i = 0; i < m_teams.Size(); ++i) {
         Team *team = m_teams.GetData(i);
         if (team->m_type == TypeAI) team->RunAI();
     }
+    m_aiPopulationsHeld = false;
     {
         ProfileSection section("WorldColour");
         FadeTeamColours();
