@@ -336,7 +336,9 @@ void World::Update()
     }
     {
         ProfileSection section("Cities");
-        for (int i = 0; i < m_cities.Size(); ++i) m_cities.GetData(i)->Update();
+        // Walked by its nodes: a city's update leaves the list alone, and
+        // the indexed walk paid a cursor step for each of the cities.
+        for (LListNode<City *> *node = m_cities.m_head; node; node = node->m_next) node->m_data->Update();
     }
     ReleaseRecountClock();
     {
