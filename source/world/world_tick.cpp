@@ -88,7 +88,9 @@ void World::ApplySharingOptions()
 {
     // Each team's alliance as IsFriend finds it (that of the first team in
     // the list with its id), read once: the flags set below change no team
-    // id or alliance. A list longer than the table asks IsFriend instead.
+    // id or alliance. The teams are taken from the same walk: the indexed
+    // reads of the pairs below stepped the list's cursor back and forth. A
+    // list longer than the table is read by index and asks IsFriend.
     Team *listed[WORLD_MAX_TEAMS];
     int alliance[WORLD_MAX_TEAMS];
     const bool tabled = m_teams.Size() <= WORLD_MAX_TEAMS;
@@ -105,14 +107,15 @@ void World::ApplySharingOptions()
             }
         }
     }
+    auto teamAt = [&](int i) { return tabled ? listed[i] : m_teams.GetData(i); };
     auto friends = [&](int a, int b) {
         if (tabled) return alliance[a] == alliance[b];
-        return IsFriend(m_teams.GetData(a)->m_teamId, m_teams.GetData(b)->m_teamId);
+        return IsFriend(teamAt(a)->m_teamId, teamAt(b)->m_teamId);
     };
 
     int radarSharing = CurrentOptionValue("RadarSharing");
     for (int a = 0; a < m_teams.Size(); ++a) {
-        Team *team = m_teams.GetData(a);
+        Team *team = teamAt(a);
         switch (radarSharing) {
             case 0:
                 for (int t = 0; t < WORLD_MAX_TEAMS; ++t) team->m_sharingRadar[t] = false;
@@ -123,7 +126,7 @@ void World::ApplySharingOptions()
                 // teams follow their alliances.
                 if (radarSharing == 2 && team->m_type != TypeAI) break;
                 for (int b = 0; b < m_teams.Size(); ++b) {
-                    Team *other = m_teams.GetData(b);
+                    Team *other = teamAt(b);
                     team->m_sharingRadar[other->m_teamId] = other != team && friends(a, b);
                 }
                 break;
@@ -137,9 +140,9 @@ void World::ApplySharingOptions()
 
     if (CurrentOptionValue("PermitDefection") == 0) {
         for (int a = 0; a < m_teams.Size(); ++a) {
-            Team *team = m_teams.GetData(a);
+            Team *team = teamAt(a);
             for (int b = 0; b < m_teams.Size(); ++b) {
-                Team *other = m_teams.GetData(b);
+                Team *other = teamAt(b);
                 team->m_ceaseFire[other->m_teamId] = other != team && friends(a, b);
             }
         }
