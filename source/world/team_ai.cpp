@@ -65,6 +65,28 @@ bool NearestOwnSqd(World *world, int teamId, Fixed longitude, Fixed latitude, in
     return true;
 }
 
+// Team::GetRemainingPopulation, answered from the world's sums while it
+// holds them (see World::m_aiPopulations): one walk over the cities serves
+// every computer player of the tick.
+int RemainingPopulation(World *world, Team *team)
+{
+    const int teamId = team->m_teamId;
+    if (!world->m_aiPopulationsHeld || teamId < 0 || teamId >= WORLD_MAX_TEAMS) {
+        return team->GetRemainingPopulation();
+    }
+    if (!world->m_aiPopulationsSummed) {
+        for (int i = 0; i < WORLD_MAX_TEAMS; ++i) world->m_aiPopulations[i] = 0;
+        for (LListNode<City *> *node = world->m_cities.m_head; node; node = node->m_next) {
+            const City *city = node->m_data;
+            if (city->m_teamId >= 0 && city->m_teamId < WORLD_MAX_TEAMS) {
+                world->m_aiPopulations[city->m_teamId] += city->m_population;
+            }
+        }
+        world->m_aiPopulationsSummed = true;
+    }
+    return world->m_aiPopulations[teamId];
+}
+
 }  // namespace
 
 void Team::SetAggression(int aggression)
@@ -100,14 +122,14 @@ void Team::RunAI()
         int perTerritory = CurrentOptionValue("PopulationPerTerritory");
         int full = perTerritory * TerritoriesPerTeam() * 1000000;
         int threshold = static_cast<int>(static_cast<float>(full) * 0.25f);
-        if (target->GetRemainingPopulation() < threshold) {
+        if (RemainingPopulation(world, target) < threshold) {
             int previous = m_targetTeam;
             m_targetTeam = -1;
             int best = 0;
             for (int i = 0; i < world->m_teams.Size(); ++i) {
                 Team *team = world->m_teams.GetData(i);
                 if (world->IsFriend(m_teamId, team->m_teamId)) continue;
-                int population = team->GetRemainingPopulation();
+                int population = RemainingPopulation(world, team);
                 if (population > best) {
                     best = population;
                     m_targetTeam = team->m_teamId;

@@ -137,6 +137,7 @@ void TerritoryMap::Free()
     delete m_coastlines;
     m_coastlines = nullptr;
     m_seaClearance.clear();
+    m_territoryBits.clear();
 }
 
 const char *TerritoryMap::TerritoryFileName(int territoryId)
@@ -181,6 +182,34 @@ void TerritoryMap::SetBitmaps(Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES]
     m_sailable = sailable;
     m_coastlines = coastlines;
     MeasureSeaClearance();
+    ClassifyTerritoryPixels();
+}
+
+void TerritoryMap::ClassifyTerritoryPixels()
+{
+    static_assert(2 + 2 * TERRITORY_MAP_NUM_TERRITORIES <= 16, "the bits of a pixel fill a uint16_t");
+    m_territoryBits.clear();
+    if (!m_sailable || m_sailable->m_width <= 0 || m_sailable->m_height <= 0) return;
+    const int width = m_sailable->m_width;
+    const int height = m_sailable->m_height;
+    for (int t = 0; t < TERRITORY_MAP_NUM_TERRITORIES; ++t) {
+        // A mask of another size finds its pixels at other places.
+        const Bitmap *mask = m_territories[t];
+        if (!mask || mask->m_width != width || mask->m_height != height) return;
+    }
+    m_territoryBits.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour &sea = m_sailable->m_lines[y][x];
+            unsigned bits = (AllAbove(sea, SEA_ABOVE) ? 1u : 0u) | (AllBelow(sea, LAND_SEA_BELOW) ? 2u : 0u);
+            for (int t = 0; t < TERRITORY_MAP_NUM_TERRITORIES; ++t) {
+                const Colour &mask = m_territories[t]->m_lines[y][x];
+                if (AllAbove(mask, SEA_ABOVE)) bits |= 1u << (2 + 2 * t);
+                if (AllAbove(mask, LAND_TERRITORY_ABOVE)) bits |= 1u << (3 + 2 * t);
+            }
+            m_territoryBits[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(bits);
+        }
+    }
 }
 
 void TerritoryMap::MeasureSeaClearance()
@@ -336,6 +365,25 @@ bool TerritoryMap::IsInTerritories(const LList<int> &territories, Fixed &longitu
 {
     if (!ClampToMap(longitude, latitude)) return false;
     const Fixed pixelLongitude = PixelLongitude(longitude);
+    if (!m_territoryBits.empty()) {
+        // Every picture has one size, so the point is the same pixel in all.
+        const int width = m_sailable->m_width;
+        const int height = m_sailable->m_height;
+        const int x = QuotientIntValue((pixelLongitude + Fixed(180)) * Fixed(width), Fixed(360), 1.0 / 360.0);
+        const int y = QuotientIntValue((latitude + Fixed(100)) * Fixed(height), Fixed(200), 1.0 / 200.0);
+        // Off the pictures every mask reads opaque black, which no test admits.
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
+        const unsigned bits = m_territoryBits[static_cast<size_t>(y) * width + x];
+        const int test = seaArea ? 0 : 1;
+        // Without the sea picture's part no territory matches.
+        if (!((bits >> test) & 1u)) return false;
+        for (const LListNode<int> *node = territories.m_head; node; node = node->m_next) {
+            const int territory = node->m_data;
+            if (territory < 0 || territory >= TERRITORY_MAP_NUM_TERRITORIES) continue;
+            if ((bits >> (2 + 2 * territory + test)) & 1u) return true;
+        }
+        return false;
+    }
     const Colour sea = MapPixel(m_sailable, pixelLongitude, latitude);
 
     for (int i = 0; i < territories.Size(); ++i) {

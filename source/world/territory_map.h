@@ -101,6 +101,8 @@ private:
     void Free();
     // Fills m_seaClearance from m_sailable.
     void MeasureSeaClearance();
+    // Fills m_territoryBits from the pictures.
+    void ClassifyTerritoryPixels();
 
     Bitmap *m_territories[TERRITORY_MAP_NUM_TERRITORIES];   // owned
     Bitmap *m_sailable;                                     // owned
@@ -110,6 +112,12 @@ private:
     // (whichever is more) is no sea or lies off the picture; at most 255.
     // A sea route's samples that cannot leave that square need no reading.
     std::vector<uint8_t> m_seaClearance;
+    // Per pixel of the sea picture, row by row, the tests of IsInTerritories:
+    // bit 0 the sea picture's test for a territory's sea, bit 1 its test for
+    // land, and for territory t bit 2 + 2t its mask's test for sea, bit 3 + 2t
+    // for land. Empty unless every mask has the sea picture's size. One read
+    // instead of one per picture, each in a different megabyte.
+    std::vector<uint16_t> m_territoryBits;
 };
 
 // The pixel of a map point: x = IntValue(((longitude + 180) * width) / 360),

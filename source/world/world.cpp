@@ -224,9 +224,20 @@ void World::GetTerritoryOwners(int owners[WORLD_NUM_TERRITORIES])
 
 int World::GetAlertLevel() const
 {
-    int days = m_theDate.GetDays();
-    int hours = m_theDate.GetHours();
-    int minutes = m_theDate.GetMinutes();
+    const uint64_t secondsBits = m_theDate.m_seconds.Bits();
+    if (m_alertHeld && m_alertDays == m_theDate.m_days && m_alertSecondsBits == secondsBits) return m_alertLevel;
+    m_alertLevel = AlertLevelAt(m_theDate);
+    m_alertDays = m_theDate.m_days;
+    m_alertSecondsBits = secondsBits;
+    m_alertHeld = true;
+    return m_alertLevel;
+}
+
+int World::AlertLevelAt(const Date &date)
+{
+    int days = date.GetDays();
+    int hours = date.GetHours();
+    int minutes = date.GetMinutes();
 
     if (days > 0 || hours > 0 || minutes > 29) return 1;
     if (minutes >= 13) return 4 - minutes / 10;

@@ -194,6 +194,9 @@ public:
     void GetTerritoryOwners(int owners[WORLD_NUM_TERRITORIES]);
 
     int GetAlertLevel() const;
+    // The level the clock shows at that date (5 at the start, 1 from the
+    // thirtieth minute on); GetAlertLevel keeps its last answer.
+    static int AlertLevelAt(const Date &date);
     Fixed GetTimeScaleFactor() const
     {
         // Every moving object asks on every step: inside the tick the held
@@ -496,6 +499,18 @@ public:
     LList<int> m_cityStartPopulations;
     int m_myTeamId;
     Date m_theDate;
+    // GetAlertLevel for the date it last read: the objects ask on nearly
+    // every step, and the answer depends on nothing but the date.
+    mutable bool m_alertHeld = false;
+    mutable int m_alertDays = 0;
+    mutable uint64_t m_alertSecondsBits = 0;
+    mutable int m_alertLevel = 0;
+    // Each team's people (Team::GetRemainingPopulation, by team id) while
+    // the computer players run at the tick's end: their orders change no
+    // city's people or owner. Summed on the first request of that loop.
+    bool m_aiPopulationsHeld = false;
+    bool m_aiPopulationsSummed = false;
+    int m_aiPopulations[WORLD_MAX_TEAMS];
     RadarGrid m_radarGrid;
     VotingSystem m_votingSystem;
     BoundedArray<int> m_alertLevelStartMinute;

@@ -195,8 +195,9 @@ int World::CreateExplosion(int teamId, Fixed longitude, Fixed latitude, Fixed in
     // One blast reports one direct hit at most: the first city in the list
     // that claims it.
     bool directHitAllowed = true;
-    for (int i = 0; i < m_cities.Size(); ++i) {
-        City *city = m_cities.GetData(i);
+    // Walked by its nodes, in list order: a strike changes no city list.
+    for (LListNode<City *> *node = m_cities.m_head; node; node = node->m_next) {
+        City *city = node->m_data;
         if (IsSurelyFartherSqd(longitude, latitude, city->m_longitude, city->m_latitude, reachSqd)) continue;
         Fixed distance = GetDistance(longitude, latitude, city->m_longitude, city->m_latitude);
         if (distance > radius) continue;

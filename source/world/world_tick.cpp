@@ -321,7 +321,9 @@ void World::Update()
     }
     {
         ProfileSection section("Cities");
-        for (int i = 0; i < m_cities.Size(); ++i) m_cities.GetData(i)->Update();
+        // Walked by its nodes: a city's update leaves the list alone, and
+        // the indexed walk paid a cursor step for each of the cities.
+        for (LListNode<City *> *node = m_cities.m_head; node; node = node->m_next) node->m_data->Update();
     }
     ReleaseRecountClock();
     {
@@ -348,10 +350,13 @@ void World::Update()
         UpdateMessages();
     }
     // The computer players, in team-list order.
+    m_aiPopulationsHeld = true;
+    m_aiPopulationsSummed = false;
     for (int i = 0; i < m_teams.Size(); ++i) {
         Team *team = m_teams.GetData(i);
         if (team->m_type == TypeAI) team->RunAI();
     }
+    m_aiPopulationsHeld = false;
     {
         ProfileSection section("WorldColour");
         FadeTeamColours();

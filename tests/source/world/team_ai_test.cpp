@@ -265,3 +265,33 @@ TEST(TeamAITest, TickRunsComputerTeamsOnly)
     EXPECT_EQ(w.team(2)->m_aiState, 1);
     EXPECT_GT(w.team(2)->m_aiActionTimer, Fixed(4));
 }
+
+// The tick sums the teams' people once for all computer players: the sums
+// must be those of this tick, not of an earlier one, when the people move
+// between ticks.
+TEST(TeamAITest, TargetFollowsThePeopleLeftFromTickToTick)
+{
+    StrikeWorld w;
+    Team *ai = w.team(2);
+    ClearBudget(ai);
+    const int full = w.h.m_game->GetOptionValue("PopulationPerTerritory") *
+                     w.h.m_game->GetOptionValue("TerritoriesPerTeam") * 1000000;
+    City *first = w.AddCity("First", full, 0, 10, 10);
+    City *second = w.AddCity("Second", full / 2, 1, 20, 10);
+    ai->m_targetTeam = 0;
+
+    struct Step { int first; int second; int target; };
+    const Step steps[] = {
+        { full, full / 2, 0 },   // enough left: the target is kept
+        { 0, full / 2, 1 },      // too few: the most populous enemy instead
+        { full, full / 2, 1 },   // the new target still has enough
+        { full, 0, 0 },
+        { full / 3, full / 2, 0 },
+    };
+    for (const Step &s : steps) {
+        first->m_population = s.first;
+        second->m_population = s.second;
+        w.Tick();
+        EXPECT_EQ(ai->m_targetTeam, s.target) << s.first << " and " << s.second;
+    }
+}

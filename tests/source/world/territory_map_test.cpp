@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "misc/user_paths.h"
 #include "resource/bitmap.h"
@@ -186,6 +187,61 @@ TEST(TerritoryMap, OverlappingMasksBelongToNobody)
         EXPECT_EQ(map.GetTerritoryAt(longitude, latitude), c.at) << c.longitude;
         EXPECT_EQ(map.GetFirstTerritoryAt(longitude, latitude), c.first) << c.longitude;
         EXPECT_EQ(map.IsCoastline(longitude, latitude), c.coast) << c.longitude;
+    }
+}
+
+TEST(TerritoryMap, EachTerritoryIsTestedWithItsOwnMask)
+{
+    // Eight columns of 45 degrees, two rows: the top row is sea, the bottom
+    // one land. Territory t covers column t, territories 1 and 4 both cover
+    // column 6, nothing covers column 7. The second map has one mask of
+    // another size over the same places, which reads each picture apart.
+    for (bool sameSizes : { true, false }) {
+        Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+        for (int t = 0; t < TERRITORY_MAP_NUM_TERRITORIES; ++t) {
+            const bool doubled = !sameSizes && t == TerritoryAfrica;
+            const int scale = doubled ? 2 : 1;
+            territories[t] = Filled(8 * scale, 2 * scale, BLACK);
+            for (int column : { t, t == 1 || t == 4 ? 6 : t }) {
+                for (int x = column * scale; x < (column + 1) * scale; ++x) {
+                    for (int y = 0; y < 2 * scale; ++y) territories[t]->PutPixel(x, y, WHITE);
+                }
+            }
+        }
+        Bitmap *sea = Filled(8, 2, BLACK);
+        for (int x = 0; x < 8; ++x) sea->PutPixel(x, 0, WHITE);
+        TerritoryMap map;
+        map.SetBitmaps(territories, sea, Filled(8, 2, BLACK));
+
+        const std::vector<std::vector<int>> owned = { { 0 }, { 1 }, { 2 }, { 3 }, { 4 }, { 5 },
+                                                      { 4, 1 }, { 7, -1 }, {} };
+        for (const std::vector<int> &ids : owned) {
+            LList<int> list;
+            for (int id : ids) list.PutDataAtEnd(id);
+            for (int column = 0; column < 8; ++column) {
+                bool covered = false;
+                // Ids beyond the territories (7, -1) name no mask.
+                for (int id : ids) {
+                    const bool mask = id >= 0 && id < TERRITORY_MAP_NUM_TERRITORIES;
+                    covered = covered || (mask && id == column) || (column == 6 && (id == 1 || id == 4));
+                }
+                const double longitude = -180.0 + 45.0 * column + 22.5;
+                struct Point { double latitude; bool seaArea; bool valid; };
+                const Point points[] = {
+                    { -50, true, covered }, { -50, false, false },
+                    { 50, false, covered }, { 50, true, false },
+                    { 100, true, false }, { 100, false, false },   // the row below the pictures
+                };
+                for (const Point &p : points) {
+                    Fixed lon(longitude);
+                    Fixed lat(p.latitude);
+                    EXPECT_EQ(map.IsInTerritories(list, lon, lat, p.seaArea), p.valid)
+                        << (sameSizes ? "one size" : "two sizes") << ", " << ids.size()
+                        << " ids from " << (ids.empty() ? -2 : ids[0]) << ", column " << column
+                        << ", latitude " << p.latitude << (p.seaArea ? " sea" : " land");
+                }
+            }
+        }
     }
 }
 

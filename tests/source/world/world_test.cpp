@@ -263,6 +263,7 @@ TEST(World, AlertLevelFollowsTheGameClock)
         { 0, 3600, 1 },             // an hour in: minutes start again at 0
         { 0, 3600 + 60, 1 },
         { 1, 0, 1 },
+        { 0, 0, 5 },                // the same second of an earlier day
     };
     for (const Case &c : cases) {
         world.m_theDate.m_days = c.days;
