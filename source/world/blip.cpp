@@ -93,7 +93,7 @@ bool Blip::Update()
     // One trail sample a frame, all kept.
     m_historyTimer -= Fixed::Hundredths(1);
     if (m_historyTimer <= Fixed(0)) {
-        m_positionHistory.PutDataAtStart(new Vector3<Fixed>(m_longitude, m_latitude, Fixed(0)));
+        m_positionHistory.PutNewest(m_longitude, m_latitude);
         m_historyTimer = Fixed::Hundredths(1);
     }
 

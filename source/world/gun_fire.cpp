@@ -86,10 +86,7 @@ bool GunFire::Update()
         AddTrailSample();
         m_historyTimer = Fixed::Hundredths(10);
     }
-    while (m_positionHistory.Size() > m_maxHistorySize) {
-        delete m_positionHistory.GetData(m_maxHistorySize);
-        m_positionHistory.RemoveData(m_maxHistorySize);
-    }
+    m_positionHistory.Trim(m_maxHistorySize);
 
     // No MovingObject or WorldObject update: a shell keeps no ghosts and
     // is never removed by the life rule.
@@ -221,19 +218,19 @@ void GunFire::Render()
 
     int samples = m_positionHistory.Size();
     for (int i = 1; i < samples; ++i) {
-        const Vector3<Fixed> *nearSample = m_positionHistory.GetData(i - 1);
-        const Vector3<Fixed> *farSample = m_positionHistory.GetData(i);
-        float nearX = nearSample->x.FloatValue();
-        float farX = NearSideLongitude(nearX, farSample->x.FloatValue());
+        const Vector3<Fixed> nearSample = m_positionHistory.Get(i - 1);
+        const Vector3<Fixed> farSample = m_positionHistory.Get(i);
+        float nearX = nearSample.x.FloatValue();
+        float farX = NearSideLongitude(nearX, farSample.x.FloatValue());
         colour.m_a = static_cast<unsigned char>(static_cast<int>(255 - i * 255.0f / 10));
-        draw.Line(nearX, nearSample->y.FloatValue(), farX, farSample->y.FloatValue(), colour, 0.2f);
+        draw.Line(nearX, nearSample.y.FloatValue(), farX, farSample.y.FloatValue(), colour, 0.2f);
     }
 
     if (samples > 0) {
-        const Vector3<Fixed> *newest = m_positionHistory.GetData(0);
-        float sampleX = newest->x.FloatValue();
+        const Vector3<Fixed> newest = m_positionHistory.Get(0);
+        float sampleX = newest.x.FloatValue();
         colour.m_a = 255;
-        draw.Line(sampleX, newest->y.FloatValue(), NearSideLongitude(sampleX, headX), headY, colour,
+        draw.Line(sampleX, newest.y.FloatValue(), NearSideLongitude(sampleX, headX), headY, colour,
                   0.2f);
     }
 

@@ -62,25 +62,6 @@ int LaunchStock(WorldObject *base, int state)
     return base->m_states.GetData(state)->m_numTimesPermitted;
 }
 
-// Trail samples, each still in its list node, left by units that are gone.
-// Shells come and go by the thousand with up to ten samples each; a trail
-// that grows takes one of these before it allocates a node and a sample.
-// Only the memory is reused: a sample is written in full before any trail
-// holds it. Linked through m_next; the holder is never destroyed, so no
-// unit that outlives it can hand a trail to a dead chain.
-using TrailNode = LListNode<Vector3<Fixed> *>;
-
-struct SpareTrailNodes
-{
-    TrailNode *first;
-    int count;
-};
-
-SpareTrailNodes g_spareTrailNodes = { nullptr, 0 };
-
-// Enough for every trail of a crowded game; past it samples are freed.
-const int MAX_SPARE_TRAIL_NODES = 4096;
-
 }  // namespace
 
 Fixed UnlimitedRange()
@@ -91,6 +72,7 @@ Fixed UnlimitedRange()
 MovingObject::MovingObject()
     : m_speed(0),
       m_turnRate(0),
+      m_positionHistory(&m_positionRing),
       m_historyTimer(0),
       m_maxHistorySize(10),
       m_movementType(MovementTypeNone),
@@ -106,18 +88,6 @@ MovingObject::MovingObject()
 
 MovingObject::~MovingObject()
 {
-    // The whole chain joins the spares at once.
-    SpareTrailNodes &spares = g_spareTrailNodes;
-    const int count = m_positionHistory.Size();
-    if (count > 0 && spares.count + count <= MAX_SPARE_TRAIL_NODES) {
-        TrailNode *last = nullptr;
-        TrailNode *first = m_positionHistory.TakeNodes(&last);
-        last->m_next = spares.first;
-        spares.first = first;
-        spares.count += count;
-        return;
-    }
-    m_positionHistory.EmptyAndDelete();
 }
 
 void MovingObject::InitialiseTimers()
@@ -132,21 +102,11 @@ void MovingObject::InitialiseTimers()
 
 void MovingObject::AddTrailSample()
 {
-    const Vector3<Fixed> sample(m_longitude, m_latitude, Fixed(0));
     if (m_maxHistorySize > 0 && m_positionHistory.Size() >= m_maxHistorySize) {
-        **m_positionHistory.MoveLastToStart() = sample;
+        m_positionHistory.PutNewestDroppingOldest(m_longitude, m_latitude);
         return;
     }
-    SpareTrailNodes &spares = g_spareTrailNodes;
-    TrailNode *node = spares.first;
-    if (!node) {
-        m_positionHistory.PutDataAtStart(new Vector3<Fixed>(sample));
-        return;
-    }
-    spares.first = node->m_next;
-    --spares.count;
-    *node->m_data = sample;
-    m_positionHistory.PutNodeAtStart(node);
+    m_positionHistory.PutNewest(m_longitude, m_latitude);
 }
 
 bool MovingObject::Update()
@@ -160,10 +120,7 @@ bool MovingObject::Update()
         AddTrailSample();
         m_historyTimer = Fixed(2);
     }
-    while (m_maxHistorySize >= 0 && m_positionHistory.Size() > m_maxHistorySize) {
-        delete m_positionHistory.GetData(m_maxHistorySize);
-        m_positionHistory.RemoveData(m_maxHistorySize);
-    }
+    if (m_maxHistorySize >= 0) m_positionHistory.Trim(m_maxHistorySize);
 
     // The sightings fade in one walk over the teams: nothing between here
     // and the end of the step reads or writes this object's sightings.

@@ -13,6 +13,7 @@
 
 #include "math/fixed.h"
 #include "math/vector3.h"
+#include "world/trail.h"
 #include "world/world_object.h"
 #include "zorbin/llist.h"
 
@@ -74,14 +75,13 @@ public:
     void Ping();
     void RenderHistory();
     // Puts the position at the front of the trail. A trail already holding
-    // m_maxHistorySize samples hands its oldest one over to the newest
-    // instead of freeing one and allocating another; the caller's trimming
-    // works as before.
+    // m_maxHistorySize samples drops its oldest one for it; the caller's
+    // trimming works as before.
     void AddTrailSample();
 
     Fixed m_speed;                 // degrees per second of game time
     Fixed m_turnRate;
-    LList<Vector3<Fixed> *> m_positionHistory;   // owned; newest first
+    Trail m_positionHistory;       // newest first
     Fixed m_historyTimer;
     int m_maxHistorySize;          // -1: never trimmed
     int m_movementType;            // MovementType
@@ -94,6 +94,9 @@ public:
     int m_landingBaseId;           // -1 none
     bool m_turning;                // a turn-about manoeuvre is under way
     Fixed m_turnProgress;          // radians turned in it so far
+    // The first samples of m_positionHistory. Last, so that they do not
+    // push apart the fields the tick reads.
+    TrailRing m_positionRing;
 };
 
 // The range of units that need no fuel: the largest Fixed value.

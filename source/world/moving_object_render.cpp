@@ -133,9 +133,9 @@ void MovingObject::RenderHistory()
     Predict(world, m_longitude, m_latitude, m_vel, previousX, previousY);
     DrawSeam &draw = GetDrawSeam();
     for (int i = 0; i < length; ++i) {
-        const Vector3<Fixed> *sample = m_positionHistory.GetData(i);
-        float sampleX = sample->x.FloatValue();
-        float sampleY = sample->y.FloatValue();
+        const Vector3<Fixed> sample = m_positionHistory.Get(i);
+        float sampleX = sample.x.FloatValue();
+        float sampleY = sample.y.FloatValue();
         // A segment across the date line is drawn on the near side of it,
         // not across the whole map.
         float x = sampleX;

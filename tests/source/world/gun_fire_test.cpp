@@ -273,10 +273,10 @@ TEST(GunFire, TheTrailKeepsTheTenNewestSamplesNewestFirst)
         const int kept = step < 10 ? step : 10;
         ASSERT_EQ(shell.m_positionHistory.Size(), kept) << "step " << step;
         for (int i = 0; i < kept; ++i) {
-            const Vector3<Fixed> *sample = shell.m_positionHistory.GetData(i);
+            const Vector3<Fixed> sample = shell.m_positionHistory.Get(i);
             const std::pair<double, double> &expected = positions[positions.size() - 1 - i];
-            EXPECT_EQ(sample->x.DoubleValue(), expected.first) << "step " << step << ", sample " << i;
-            EXPECT_EQ(sample->y.DoubleValue(), expected.second) << "step " << step << ", sample " << i;
+            EXPECT_EQ(sample.x.DoubleValue(), expected.first) << "step " << step << ", sample " << i;
+            EXPECT_EQ(sample.y.DoubleValue(), expected.second) << "step " << step << ", sample " << i;
         }
     }
     EXPECT_NE(positions.front(), positions.back());
@@ -289,8 +289,8 @@ TEST(GunFire, TheTrailIsDrawnOnTheNearSideOfTheDateLine)
     shell.SetTeamId(FIRER_TEAM);
     shell.SetPosition(Fixed(-179), Fixed(10));
     shell.m_vel = Vector3<Fixed>(Fixed(1), Fixed(0), Fixed(0));
-    shell.m_positionHistory.PutDataAtStart(new Vector3<Fixed>(Fixed(178), Fixed(10), Fixed(0)));
-    shell.m_positionHistory.PutDataAtStart(new Vector3<Fixed>(Fixed(-179.5), Fixed(10), Fixed(0)));
+    shell.m_positionHistory.PutNewest(Fixed(178), Fixed(10));
+    shell.m_positionHistory.PutNewest(Fixed(-179.5), Fixed(10));
 
     shell.Render();
 

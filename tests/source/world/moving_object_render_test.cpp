@@ -32,8 +32,7 @@ public:
 void GiveTrail(MovingObject &unit, const std::vector<std::pair<double, double>> &newestFirst)
 {
     for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
-        unit.m_positionHistory.PutDataAtStart(
-            new Vector3<Fixed>(Fixed(it->first), Fixed(it->second), Fixed(0)));
+        unit.m_positionHistory.PutNewest(Fixed(it->first), Fixed(it->second));
     }
 }
 

@@ -531,9 +531,9 @@ TEST(MovingObject, TrailsSampleEveryTwentySecondsAndKeepTheNewestTen)
     ship.SetPosition(Fixed(31.5), Fixed(11.5));
     for (int tick = 0; tick < 200; ++tick) ship.MovingObject::Update();
     ASSERT_EQ(ship.m_positionHistory.Size(), 10);
-    EXPECT_EQ(*ship.m_positionHistory.GetData(0), Vector3<Fixed>(Fixed(31.5), Fixed(11.5), Fixed(0)));
+    EXPECT_EQ(ship.m_positionHistory.Get(0), Vector3<Fixed>(Fixed(31.5), Fixed(11.5), Fixed(0)));
     for (int i = 1; i < 10; ++i) {
-        EXPECT_EQ(*ship.m_positionHistory.GetData(i), Vector3<Fixed>(Fixed(30.5), Fixed(10.5), Fixed(0))) << i;
+        EXPECT_EQ(ship.m_positionHistory.Get(i), Vector3<Fixed>(Fixed(30.5), Fixed(10.5), Fixed(0))) << i;
     }
     ship.SetPosition(Fixed(30.5), Fixed(10.5));
     // The ghost ran out long ago.
@@ -572,13 +572,13 @@ TEST(MovingObject, ATrailGrownFromAGoneUnitsSamplesHoldsOnlyItsOwnPositions)
         const int kept = std::min(i + 1, 10);
         ASSERT_EQ(ship.m_positionHistory.Size(), kept) << "sample " << i;
         // Read from the far end first, then from the front: both ways
-        // through the links must agree.
+        // through the ring must agree.
         for (int k = kept - 1; k >= 0; --k) {
-            EXPECT_EQ(*ship.m_positionHistory.GetData(k), Vector3<Fixed>(Fixed(20 + i - k), Fixed(5), Fixed(0)))
+            EXPECT_EQ(ship.m_positionHistory.Get(k), Vector3<Fixed>(Fixed(20 + i - k), Fixed(5), Fixed(0)))
                 << "sample " << i << " place " << k;
         }
         for (int k = 0; k < kept; ++k) {
-            EXPECT_EQ(*ship.m_positionHistory.GetData(k), Vector3<Fixed>(Fixed(20 + i - k), Fixed(5), Fixed(0)))
+            EXPECT_EQ(ship.m_positionHistory.Get(k), Vector3<Fixed>(Fixed(20 + i - k), Fixed(5), Fixed(0)))
                 << "sample " << i << " place " << k;
         }
     }
@@ -588,7 +588,7 @@ TEST(MovingObject, ATrailGrownFromAGoneUnitsSamplesHoldsOnlyItsOwnPositions)
     ship.m_historyTimer = Fixed(2);
     ship.MovingObject::Update();
     ASSERT_EQ(ship.m_positionHistory.Size(), 3);
-    EXPECT_EQ(*ship.m_positionHistory.GetData(2), Vector3<Fixed>(Fixed(29), Fixed(5), Fixed(0)));
+    EXPECT_EQ(ship.m_positionHistory.Get(2), Vector3<Fixed>(Fixed(29), Fixed(5), Fixed(0)));
 }
 
 TEST(MovingObject, LogStateAddsTheMovementFields)
