@@ -101,18 +101,25 @@ bool GunFire::Advance(World *world, Fixed tick)
     const Fixed fromLatitude = m_latitude;
     const Fixed fromTargetLongitude = m_targetLongitude;
     const Fixed fromTargetLatitude = m_targetLatitude;
-    Fixed newLongitude, newLatitude, distance;
-    CalculateHomingPosition(world, tick, newLongitude, newLatitude, distance);
+    Fixed newLongitude, newLatitude, distanceSqd;
+    CalculateHomingPosition(world, tick, newLongitude, newLatitude, distanceSqd);
 
     // The position reached on the previous tick may lie beyond the date
     // line: wrap it and steer again from there.
     if (m_longitude <= Fixed(-180) || m_longitude >= Fixed(180)) {
         CrossSeam();
-        CalculateHomingPosition(world, tick, newLongitude, newLatitude, distance);
+        CalculateHomingPosition(world, tick, newLongitude, newLatitude, distanceSqd);
     }
 
-    if (distance < Fixed::Hundredths(50) &&
-        world->GetDistance(fromLongitude, fromLatitude, fromTargetLongitude, fromTargetLatitude) >= distance) {
+    // A shell surely beyond the bound cannot land: its distance is not taken.
+    const Fixed landWithin = Fixed::Hundredths(50);
+    bool landed = false;
+    if (!IsRootSurelyAbove(distanceSqd, landWithin.DoubleValue())) {
+        const Fixed distance = Fixed::Sqrt(distanceSqd);
+        landed = distance < landWithin && world->GetDistance(fromLongitude, fromLatitude, fromTargetLongitude,
+                                                             fromTargetLatitude) >= distance;
+    }
+    if (landed) {
         ClearWaypoint();
         m_vel = Vector3<Fixed>(Fixed(0), Fixed(0), Fixed(0));
         return true;
@@ -127,7 +134,7 @@ bool GunFire::Advance(World *world, Fixed tick)
 }
 
 void GunFire::CalculateHomingPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
-                                      Fixed &newDistance)
+                                      Fixed &newDistanceSqd)
 {
     // What UnitScale would fetch: the world is there.
     Fixed scale = world->GetUnitScaleFactor();
@@ -149,24 +156,12 @@ void GunFire::CalculateHomingPosition(World *world, Fixed tick, Fixed &newLongit
     if (m_speed < slowest) m_speed = slowest;
 
     Fixed share = (m_turnRate * tick) / Fixed(10);
-    Fixed keep = Fixed(1) - share;
-    m_vel.x = keep * m_vel.x + share * direction.x;
-    m_vel.y = keep * m_vel.y + share * direction.y;
-    m_vel.z = keep * m_vel.z + share * direction.z;
-    Fixed velocitySquared = m_vel.MagSquared();
-    if (velocitySquared > Fixed(0)) {
-        Fixed velocityLength = Fixed::Sqrt(velocitySquared);
-        m_vel.x = m_vel.x / velocityLength;
-        m_vel.y = m_vel.y / velocityLength;
-        m_vel.z = m_vel.z / velocityLength;
-    } else {
-        m_vel = Vector3<Fixed>(Fixed(0), Fixed(0), Fixed(1));
-    }
+    TurnHeading(m_vel, direction, share);
     m_vel = m_vel * m_speed;
 
     newLongitude = m_longitude + m_vel.x * tick;
     newLatitude = m_latitude + m_vel.y * tick;
-    newDistance = world->GetDistance(newLongitude, newLatitude, m_targetLongitude, m_targetLatitude);
+    newDistanceSqd = world->GetDistanceSqd(newLongitude, newLatitude, m_targetLongitude, m_targetLatitude);
 }
 
 void GunFire::Impact()

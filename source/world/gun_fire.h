@@ -27,8 +27,9 @@ public:
 
     // One homing step; world and tick are Update's, for this tick.
     bool Advance(World *world, Fixed tick);
+    // Gives the new position and its squared distance to the waypoint.
     void CalculateHomingPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
-                                 Fixed &newDistance);
+                                 Fixed &newDistanceSqd);
 
     int m_originId;        // the unit that fired, -1 none
     Fixed m_attackOdds;    // percent chance to hit, fixed when fired

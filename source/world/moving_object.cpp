@@ -188,10 +188,12 @@ bool MovingObject::MoveToWaypoint()
     World *world = TheWorld();
     Fixed tick = TickLength(world);
 
-    // Fuel is spent by the velocity, waypoint or not.
+    // Fuel is spent by the velocity, waypoint or not. A unit without a
+    // limit keeps its range bit for bit, so its step is not measured.
     Fixed stepX = m_vel.x * tick;
     Fixed stepY = m_vel.y * tick;
-    m_range = m_range - Fixed::Sqrt(stepX * stepX + stepY * stepY);
+    Fixed stepSqd = stepX * stepX + stepY * stepY;
+    if (!IsStepLostInRange(m_range, stepSqd)) m_range = m_range - Fixed::Sqrt(stepSqd);
 
     if (m_targetLongitude == Fixed(0) || m_targetLatitude == Fixed(0)) return true;
 
@@ -201,22 +203,32 @@ bool MovingObject::MoveToWaypoint()
     const Fixed fromLatitude = m_latitude;
     const Fixed fromTargetLongitude = m_targetLongitude;
     const Fixed fromTargetLatitude = m_targetLatitude;
-    Fixed newLongitude, newLatitude, distance;
-    CalculateNewPosition(world, tick, newLongitude, newLatitude, distance);
+    Fixed newLongitude, newLatitude, distanceSqd;
+    CalculateNewPosition(world, tick, newLongitude, newLatitude, distanceSqd);
 
     if (newLongitude <= Fixed(-180) || newLongitude >= Fixed(180)) {
         m_longitude = newLongitude;
         CrossSeam();
         newLongitude = m_longitude;
-        distance = world->GetDistance(newLongitude, newLatitude, m_targetLongitude, m_targetLatitude);
+        distanceSqd = world->GetDistanceSqd(newLongitude, newLatitude, m_targetLongitude, m_targetLatitude);
     }
 
-    bool arrived = distance < (m_speed * tick) * Fixed::Hundredths(50);
-    Fixed closeBy = m_movementType == MovementTypeSea ? Fixed(1) : Fixed(3);
-    if (!arrived && (m_movementType == MovementTypeSea || m_movementType == MovementTypeAir) &&
-        distance < closeBy) {
-        arrived = distance > world->GetDistance(fromLongitude, fromLatitude, fromTargetLongitude,
-                                                fromTargetLatitude);
+    // Both arrival tests ask whether the distance lies below a bound: a
+    // unit surely beyond the larger one passes neither, and the distance
+    // itself is only taken for a unit that may pass one.
+    const Fixed arriveWithin = (m_speed * tick) * Fixed::Hundredths(50);
+    const bool closeByTest = m_movementType == MovementTypeSea || m_movementType == MovementTypeAir;
+    const Fixed closeBy = m_movementType == MovementTypeSea ? Fixed(1) : Fixed(3);
+    const double widest = closeByTest ? std::max(arriveWithin.DoubleValue(), closeBy.DoubleValue())
+                                      : arriveWithin.DoubleValue();
+    bool arrived = false;
+    if (!IsRootSurelyAbove(distanceSqd, widest)) {
+        const Fixed distance = Fixed::Sqrt(distanceSqd);
+        arrived = distance < arriveWithin;
+        if (!arrived && closeByTest && distance < closeBy) {
+            arrived = distance > world->GetDistance(fromLongitude, fromLatitude, fromTargetLongitude,
+                                                    fromTargetLatitude);
+        }
     }
     if (arrived) {
         m_targetLongitude = Fixed(0);
@@ -237,8 +249,18 @@ bool MovingObject::MoveToWaypoint()
     return false;
 }
 
+void MovingObject::TurnHeadingInSpace(Vector3<Fixed> &heading, const Vector3<Fixed> &direction,
+                                      const Fixed &share)
+{
+    const Fixed keep = Fixed(1) - share;
+    heading.x = keep * heading.x + share * direction.x;
+    heading.y = keep * heading.y + share * direction.y;
+    heading.z = keep * heading.z + share * direction.z;
+    NormaliseByDivision(heading);
+}
+
 void MovingObject::CalculateNewPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
-                                        Fixed &newDistance)
+                                        Fixed &newDistanceSqd)
 {
     // Aim at the waypoint on this unit's side of the date line.
     if (m_longitude > Fixed(-180) && m_longitude < Fixed(0) && m_targetLongitude > Fixed(180)) {
@@ -255,11 +277,7 @@ void MovingObject::CalculateNewPosition(World *world, Fixed tick, Fixed &newLong
     // The heading turns towards the wanted direction by a share that does
     // not depend on the speed.
     Fixed share = (m_turnRate * tick) / Fixed(10);
-    Fixed keep = Fixed(1) - share;
-    m_vel.x = keep * m_vel.x + share * direction.x;
-    m_vel.y = keep * m_vel.y + share * direction.y;
-    m_vel.z = keep * m_vel.z + share * direction.z;
-    NormaliseByDivision(m_vel);
+    TurnHeading(m_vel, direction, share);
 
     // A waypoint almost straight behind: blending would never turn the
     // unit round, so it swings about (counter-clockwise) instead.
@@ -279,7 +297,7 @@ void MovingObject::CalculateNewPosition(World *world, Fixed tick, Fixed &newLong
     m_vel = m_vel * m_speed;
     newLongitude = m_longitude + m_vel.x * tick;
     newLatitude = m_latitude + m_vel.y * tick;
-    newDistance = world->GetDistance(newLongitude, newLatitude, m_targetLongitude, m_targetLatitude);
+    newDistanceSqd = world->GetDistanceSqd(newLongitude, newLatitude, m_targetLongitude, m_targetLatitude);
 }
 
 void MovingObject::CrossSeam()

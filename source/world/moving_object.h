@@ -61,8 +61,21 @@ public:
     // unit has arrived or has no waypoint.
     bool MoveToWaypoint();
     // One step of steering; world and tick are the caller's, for this tick.
+    // Gives the new position and its squared distance to the waypoint.
     void CalculateNewPosition(World *world, Fixed tick, Fixed &newLongitude, Fixed &newLatitude,
-                              Fixed &newDistance);
+                              Fixed &newDistanceSqd);
+    // Blends a heading with a unit direction, share of the direction to
+    // 1 - share of the heading, and divides it by its length; a heading too
+    // short to have a direction becomes the unit z vector.
+    static void TurnHeading(Vector3<Fixed> &heading, const Vector3<Fixed> &direction, const Fixed &share);
+    // The same with all three components, for headings off the map's plane.
+    static void TurnHeadingInSpace(Vector3<Fixed> &heading, const Vector3<Fixed> &direction, const Fixed &share);
+    // Whether Fixed::Sqrt(squared) surely comes out above bound by more
+    // than the comparisons' tolerance. False decides nothing.
+    static bool IsRootSurelyAbove(const Fixed &squared, double bound);
+    // Whether taking Fixed::Sqrt(stepSqd) off range surely leaves its bits
+    // as they are. False decides nothing.
+    static bool IsStepLostInRange(const Fixed &range, const Fixed &stepSqd);
     // Wraps the position across the date line and re-aims the waypoint.
     void CrossSeam();
     // The unit's own nearest air base or carrier with room for it; -1 for
@@ -101,5 +114,48 @@ public:
 
 // The range of units that need no fuel: the largest Fixed value.
 Fixed UnlimitedRange();
+
+// Every moving unit's step runs these.
+inline void MovingObject::TurnHeading(Vector3<Fixed> &heading, const Vector3<Fixed> &direction,
+                                      const Fixed &share)
+{
+    const Fixed keep = Fixed(1) - share;
+    // A heading flat on the map (height exactly +0) turning towards a
+    // direction as flat by a finite share stays flat: both height products
+    // are zeros, at most one of them -0 (keep and share are never both
+    // negative), so their sum is +0; its square adds +0 to the length and
+    // +0 over the length is +0. So the flat terms alone give the same bits.
+    if (heading.z.Bits() == 0 && direction.z.Bits() == 0 && share.IsFinite()) {
+        heading.x = keep * heading.x + share * direction.x;
+        heading.y = keep * heading.y + share * direction.y;
+        const Fixed squared = heading.x * heading.x + heading.y * heading.y;
+        if (squared > Fixed(0)) {
+            const Fixed length = Fixed::Sqrt(squared);
+            heading.x = heading.x / length;
+            heading.y = heading.y / length;
+        } else {
+            heading = Vector3<Fixed>(Fixed(0), Fixed(0), Fixed(1));
+        }
+        return;
+    }
+    TurnHeadingInSpace(heading, direction, share);
+}
+
+// That root falls short of the true one by far less than a part in a
+// thousand, so a bound grown by a hundredth and a thousandth of a degree
+// covers it. NaN answers false.
+inline bool MovingObject::IsRootSurelyAbove(const Fixed &squared, double bound)
+{
+    const double clear = bound * 1.01 + 1e-3;
+    return bound >= 0.0 && squared.DoubleValue() > clear * clear;
+}
+
+// Only a range far beyond any map distance (the unlimited one) with a step
+// so short that it lies below half the range's last place. NaN answers
+// false.
+inline bool MovingObject::IsStepLostInRange(const Fixed &range, const Fixed &stepSqd)
+{
+    return range.DoubleValue() >= 0x1p1000 && stepSqd.DoubleValue() < 1e12;
+}
 
 #endif

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -691,5 +692,128 @@ TEST(MovingObject, TheSonarIsHeardByItsSideByRadarAndOnceTheGameIsOver)
         std::vector<std::pair<int, std::string>> expected;
         if (c.heard) expected.push_back({ id, "SonarPing" });
         EXPECT_EQ(h.m_sound.m_objectEvents, expected) << c.what;
+    }
+}
+
+namespace {
+
+// The heading blend written out with all three components, every step a
+// Fixed operation in the order the steering has always used.
+Vector3<Fixed> BlendAllThree(Vector3<Fixed> heading, const Vector3<Fixed> &direction, const Fixed &share)
+{
+    Fixed keep = Fixed(1) - share;
+    heading.x = keep * heading.x + share * direction.x;
+    heading.y = keep * heading.y + share * direction.y;
+    heading.z = keep * heading.z + share * direction.z;
+    Fixed squared = heading.MagSquared();
+    if (squared > Fixed(0)) {
+        Fixed length = Fixed::Sqrt(squared);
+        heading.x = heading.x / length;
+        heading.y = heading.y / length;
+        heading.z = heading.z / length;
+    } else {
+        heading = Vector3<Fixed>(Fixed(0), Fixed(0), Fixed(1));
+    }
+    return heading;
+}
+
+}  // namespace
+
+TEST(MovingObject, TurnHeadingGivesTheBitsOfTheFullBlend)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char *what;
+        double heading[3];
+        double direction[3];
+        double share;
+    };
+    const Case cases[] = {
+        { "flat, turning a little", { 0.6, 0.8, 0 }, { 0.8, -0.6, 0 }, 0.001 },
+        { "flat, at speed", { 1.7, -0.3, 0 }, { -0.2, 0.97, 0 }, 0.08 },
+        { "flat, no turn at all", { 0.6, 0.8, 0 }, { 1, 0, 0 }, 0 },
+        { "flat, blended to nothing", { 0.5, 0, 0 }, { -1, 0, 0 }, 1.0 / 3 },
+        { "flat, at rest", { 0, 0, 0 }, { 0, 1, 0 }, 0.001 },
+        { "flat, share past one", { 0.6, 0.8, 0 }, { 0, 1, 0 }, 2.5 },
+        { "height below zero", { 0.6, 0.8, -0.0 }, { 0, 1, 0 }, 0.001 },
+        { "direction below zero", { 0.6, 0.8, 0 }, { 0, 1, -0.0 }, 0.001 },
+        { "share of -0", { 0.6, 0.8, 0 }, { 0, 1, 0 }, -0.0 },
+        { "negative share", { 0.6, 0.8, 0 }, { 0, 1, 0 }, -0.25 },
+        { "share not a number", { 0.6, 0.8, 0 }, { 0, 1, 0 }, nan },
+        { "infinite share", { 0.6, 0.8, 0 }, { 0, 1, 0 }, inf },
+        { "infinite share against the heading", { -0.6, -0.8, 0 }, { 0.8, 0.6, 0 }, inf },
+        { "infinite negative share", { 0.6, 0.8, 0 }, { -0.8, -0.6, 0 }, -inf },
+        { "heading not a number", { nan, 0.8, 0 }, { 0, 1, 0 }, 0.001 },
+        { "aiming straight up", { 0.6, 0.8, 0 }, { 0, 0, 1 }, 0.001 },
+        { "tilted heading", { 0.6, 0.7, 0.1 }, { 0, 1, 0 }, 0.001 },
+    };
+    for (const Case &c : cases) {
+        const Vector3<Fixed> heading(Fixed(c.heading[0]), Fixed(c.heading[1]), Fixed(c.heading[2]));
+        const Vector3<Fixed> direction(Fixed(c.direction[0]), Fixed(c.direction[1]), Fixed(c.direction[2]));
+        const Fixed share(c.share);
+        const Vector3<Fixed> expected = BlendAllThree(heading, direction, share);
+        Vector3<Fixed> turned = heading;
+        MovingObject::TurnHeading(turned, direction, share);
+        EXPECT_EQ(turned.x.Bits(), expected.x.Bits()) << c.what;
+        EXPECT_EQ(turned.y.Bits(), expected.y.Bits()) << c.what;
+        EXPECT_EQ(turned.z.Bits(), expected.z.Bits()) << c.what;
+    }
+}
+
+TEST(MovingObject, TheRootIsSurelyAboveTheBoundOnlyWhenTheArrivalTestsWouldSaySo)
+{
+    // Bounds the arrival tests use: half a step at several speeds, the
+    // close-by distances of ships and aircraft, a shell's half degree.
+    // The root's shortfall depends on where the value lies between powers
+    // of two, so the bounds spread over a few.
+    const double bounds[] = { 0, 1e-9, 0.004, 0.05, 0.0731, 0.5, 0.77, 1, 1.3, 3, 250, 417 };
+    for (double bound : bounds) {
+        const Fixed fixedBound(bound);
+        bool anySkipped = false;
+        // Squared distances from just inside the bound to a few percent
+        // past it, finely enough to meet the root's largest shortfall.
+        for (int i = 0; i <= 20000; ++i) {
+            const double root = bound * (1 - 1e-4 + 1.5e-6 * i) + 1e-7 * i;
+            const Fixed squared(root * root);
+            if (!MovingObject::IsRootSurelyAbove(squared, bound)) continue;
+            anySkipped = true;
+            const Fixed distance = Fixed::Sqrt(squared);
+            ASSERT_FALSE(distance < fixedBound) << "bound " << bound << " root " << root;
+            ASSERT_FALSE(distance <= fixedBound) << "bound " << bound << " root " << root;
+        }
+        EXPECT_TRUE(anySkipped) << "bound " << bound << ": far units must skip the root";
+        EXPECT_FALSE(MovingObject::IsRootSurelyAbove(Fixed(std::numeric_limits<double>::quiet_NaN()), bound));
+    }
+    EXPECT_FALSE(MovingObject::IsRootSurelyAbove(Fixed(100), std::numeric_limits<double>::quiet_NaN()));
+}
+
+TEST(MovingObject, AStepIsLostOnlyInARangeItCannotChange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char *what;
+        Fixed range;
+        double stepSqd;
+        bool lost;
+    };
+    const Case cases[] = {
+        { "unlimited, at rest", UnlimitedRange(), 0, true },
+        { "unlimited, a step", UnlimitedRange(), 0.0001, true },
+        { "unlimited, a long step", UnlimitedRange(), 9e11, true },
+        { "unlimited, a step too long to vouch for", UnlimitedRange(), 1e13, false },
+        { "unlimited, a step not a number", UnlimitedRange(), nan, false },
+        { "an aircraft's fuel", Fixed(140), 0.0001, false },
+        { "huge but within reach of a step", Fixed(1e15), 0.0001, false },
+        { "fuel not a number", Fixed(nan), 0.0001, false },
+    };
+    for (const Case &c : cases) {
+        const Fixed stepSqd(c.stepSqd);
+        EXPECT_EQ(MovingObject::IsStepLostInRange(c.range, stepSqd), c.lost) << c.what;
+        if (c.lost) {
+            EXPECT_EQ((c.range - Fixed::Sqrt(stepSqd)).Bits(), c.range.Bits()) << c.what;
+        }
     }
 }
