@@ -300,6 +300,38 @@ TEST(RadarGrid, RememberedDiscsServeOnlyTheirOwnCellAndRadius)
     }
 }
 
+TEST(RadarGrid, DiscsSweepingEveryRowWithManyRadiiKeepEveryCountExact)
+{
+    // Wide discs of many radii climb the map one row at a time and come
+    // back down, so the grid works out far more row shapes than it keeps:
+    // remembered shapes are forgotten and worked out again between moves,
+    // the old and the new disc of one move may take the same place, and the
+    // way back meets again the rows and radii of the way up.
+    std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+    const double radii[] = { 20.37, 21.61, 22.13, 23.87, 24.37, 25.61, 26.13, 27.87, 28.37, 29.61 };
+    std::vector<Disc> live;
+    for (size_t i = 0; i < sizeof radii / sizeof radii[0]; ++i) {
+        live.push_back({ -170.3 + 37.1 * static_cast<double>(i), -99.5, radii[i], static_cast<int>(i % TEAMS) });
+        Add(*grid, live.back());
+    }
+    for (int step = 1; step < 400; ++step) {
+        for (Disc &d : live) {
+            Disc to = d;
+            to.latitude += step < 200 ? 1.0 : -1.0;
+            to.longitude += step % 3 == 0 ? 1.0 : 0.0;
+            if (to.longitude > 180.0) to.longitude -= 360.0;
+            grid->UpdateCoverage(Fixed(d.longitude), Fixed(d.latitude), Fixed(d.radius), Fixed(to.longitude),
+                                 Fixed(to.latitude), Fixed(to.radius), d.teamId);
+            d = to;
+        }
+        if (step % 40 == 0 || step == 399) {
+            ASSERT_EQ(Snapshot(*grid), RecountFromScratch(*grid, live)) << "step " << step;
+        }
+    }
+    for (const Disc &d : live) Remove(*grid, d);
+    EXPECT_TRUE(AllZero(Snapshot(*grid)));
+}
+
 TEST(RadarGrid, DiscsAtTheEdgesCoverTheRightCellsAndLeaveNoTrace)
 {
     struct Case
