@@ -54,8 +54,8 @@ void RadarGrid::Initialise(int resolution, int numTeams)
     m_columnSpans.clear();
     m_columnSpans.resize(SPAN_CACHE_SIZE);
     m_spareRuns = RunSet();
-    m_shapeCache.clear();
-    m_shapeCache.resize(SHAPE_CACHE_SIZE);
+    m_shapeCache.assign(SHAPE_CACHE_SIZE, ShapeEntry());
+    m_shapeRuns.clear();
     m_columnShifts.clear();
     m_oldRunLast.assign(static_cast<size_t>(columns), -1);
     FindEdges(columns, &RadarGrid::ColumnOf, *this, m_columnEdges);
@@ -220,12 +220,15 @@ void RadarGrid::ModifyCoverage(Fixed longitude, Fixed latitude, Fixed radius, in
     if (!IsGridTeam(teamId)) return;
     int column, row;
     GetIndices(longitude, latitude, column, row);
-    for (const Run &run : DiscRuns(column, row, radius, nullptr).runs) CountRun(run, teamId, add);
+    TrimShapes();
+    const DiscView disc = FindDisc(column, row, radius, nullptr);
+    const Run *runs = RunsOf(disc);
+    for (uint32_t i = 0; i < disc.count; ++i) CountRun(runs[i], disc.shift, teamId, add);
 }
 
-void RadarGrid::CountRun(const Run &run, int teamId, bool add)
+void RadarGrid::CountRun(const Run &run, int shift, int teamId, bool add)
 {
-    const int column = run.wrapped;
+    const int column = WrapColumn(static_cast<int>(static_cast<int64_t>(run.column) + shift));
     if (add) StepUp(column, run.first, run.last, teamId);
     else StepDown(column, run.first, run.last, teamId);
 }
@@ -249,32 +252,42 @@ const RadarGrid::RunSet &RadarGrid::DiscRuns(int column, int row, Fixed radius, 
     set->column = column;
     set->row = row;
     set->radiusBits = radiusBits;
-    if (!ColumnsShiftAlike(radius)) {
-        set->once = CollectRuns(column, row, radius, set->runs);
-        return *set;
-    }
-    const RunSet &shape = RowShape(row, radius);
-    set->once = shape.once;
-    set->runs.resize(shape.runs.size());
-    Run *runs = set->runs.data();
-    for (size_t i = 0; i < shape.runs.size(); ++i) {
-        const int64_t at = shape.runs[i].column + column;
-        runs[i] = { at, shape.runs[i].first, shape.runs[i].last, WrapColumn(static_cast<int>(at)) };
-    }
+    set->runs.clear();
+    set->once = CollectRuns(column, row, radius, set->runs);
     return *set;
 }
 
-const RadarGrid::RunSet &RadarGrid::RowShape(int row, const Fixed &radius)
+RadarGrid::DiscView RadarGrid::FindDisc(int column, int row, Fixed radius, const RunSet *keep)
+{
+    if (ColumnsShiftAlike(radius)) {
+        DiscView shape = RowShape(row, radius);
+        shape.shift = column;
+        return shape;
+    }
+    const RunSet &set = DiscRuns(column, row, radius, keep);
+    return { &set, 0, static_cast<uint32_t>(set.runs.size()), 0, set.once };
+}
+
+RadarGrid::DiscView RadarGrid::RowShape(int row, const Fixed &radius)
 {
     const uint64_t radiusBits = radius.Bits();
-    RunSet &shape = m_shapeCache[RunCacheSlot(0, row, radiusBits) % SHAPE_CACHE_SIZE];
-    if (shape.filled && shape.row == row && shape.radiusBits == radiusBits) return shape;
-    shape.filled = true;
-    shape.column = 0;
-    shape.row = row;
-    shape.radiusBits = radiusBits;
-    shape.once = CollectRuns(0, row, radius, shape.runs);
-    return shape;
+    ShapeEntry &shape = m_shapeCache[RunCacheSlot(0, row, radiusBits) % SHAPE_CACHE_SIZE];
+    if (!shape.filled || shape.row != row || shape.radiusBits != radiusBits) {
+        shape.filled = true;
+        shape.row = row;
+        shape.radiusBits = radiusBits;
+        shape.first = static_cast<uint32_t>(m_shapeRuns.size());
+        shape.once = CollectRuns(0, row, radius, m_shapeRuns);
+        shape.count = static_cast<uint32_t>(m_shapeRuns.size() - shape.first);
+    }
+    return { nullptr, shape.first, shape.count, 0, shape.once };
+}
+
+void RadarGrid::TrimShapes()
+{
+    if (m_shapeRuns.size() < MAX_SHAPE_RUNS) return;
+    m_shapeCache.assign(SHAPE_CACHE_SIZE, ShapeEntry());
+    m_shapeRuns.clear();
 }
 
 bool RadarGrid::ColumnsShiftAlike(const Fixed &radius)
@@ -387,7 +400,6 @@ void RadarGrid::MeasureColumns(AxisSpan &span, const Fixed &centreLongitude, con
 
 bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::vector<Run> &runs)
 {
-    runs.clear();
     // An endless radius would walk an endless box.
     if (!radius.IsFinite()) return true;
 
@@ -432,8 +444,7 @@ bool RadarGrid::CollectRuns(int centreColumn, int centreRow, Fixed radius, std::
     const int nearestColumn = columnSpan.nearest;
 
     auto countRun = [&](int64_t c, int first, int last) {
-        runs.push_back({ c, static_cast<int>(firstRow) + first, static_cast<int>(firstRow) + last,
-                         WrapColumn(static_cast<int>(c)) });
+        runs.push_back({ static_cast<int>(c), static_cast<int>(firstRow) + first, static_cast<int>(firstRow) + last });
     };
     // The run of one column, trimmed from [first, last]; false when empty.
     auto trim = [&](const Fixed &columnDistanceSqd, int &first, int &last) {
@@ -522,13 +533,14 @@ void RadarGrid::MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColu
     const bool sameRadius = oldRadius == newRadius;
     if (sameRadius && oldColumn == newColumn && oldRow == newRow) return;
 
-    const RunSet &oldSet = DiscRuns(oldColumn, oldRow, oldRadius, nullptr);
-    const RunSet &newSet = DiscRuns(newColumn, newRow, newRadius, &oldSet);
-    const std::vector<Run> &oldRuns = oldSet.runs;
-    const std::vector<Run> &newRuns = newSet.runs;
-    if (!oldSet.once || !newSet.once) {
-        for (const Run &run : oldRuns) CountRun(run, teamId, false);
-        for (const Run &run : newRuns) CountRun(run, teamId, true);
+    TrimShapes();
+    const DiscView oldDisc = FindDisc(oldColumn, oldRow, oldRadius, nullptr);
+    const DiscView newDisc = FindDisc(newColumn, newRow, newRadius, oldDisc.set);
+    const Run *oldRuns = RunsOf(oldDisc);
+    const Run *newRuns = RunsOf(newDisc);
+    if (!oldDisc.once || !newDisc.once) {
+        for (uint32_t i = 0; i < oldDisc.count; ++i) CountRun(oldRuns[i], oldDisc.shift, teamId, false);
+        for (uint32_t i = 0; i < newDisc.count; ++i) CountRun(newRuns[i], newDisc.shift, teamId, true);
         return;
     }
 
@@ -536,13 +548,17 @@ void RadarGrid::MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColu
     // only one of them steps once; a cell of both keeps its count, except
     // that a count of 0 (the removal stopped at 0) ends at 1. Every cell is
     // met once, so the order of the parts of a column does not matter.
-    for (const Run &run : oldRuns) {
-        const size_t column = static_cast<size_t>(run.wrapped);
-        m_oldRunFirst[column] = run.first;
-        m_oldRunLast[column] = run.last;
+    auto wrapped = [this](const Run &run, int shift) {
+        return WrapColumn(static_cast<int>(static_cast<int64_t>(run.column) + shift));
+    };
+    for (uint32_t i = 0; i < oldDisc.count; ++i) {
+        const size_t column = static_cast<size_t>(wrapped(oldRuns[i], oldDisc.shift));
+        m_oldRunFirst[column] = oldRuns[i].first;
+        m_oldRunLast[column] = oldRuns[i].last;
     }
-    for (const Run &run : newRuns) {
-        const int column = run.wrapped;
+    for (uint32_t i = 0; i < newDisc.count; ++i) {
+        const Run &run = newRuns[i];
+        const int column = wrapped(run, newDisc.shift);
         int &oldFirst = m_oldRunFirst[static_cast<size_t>(column)];
         if (oldFirst < 0) {
             StepUp(column, run.first, run.last, teamId);
@@ -560,10 +576,10 @@ void RadarGrid::MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColu
         oldFirst = -1;
     }
     // Old columns the new disc does not reach.
-    for (const Run &run : oldRuns) {
-        const size_t column = static_cast<size_t>(run.wrapped);
+    for (uint32_t i = 0; i < oldDisc.count; ++i) {
+        const size_t column = static_cast<size_t>(wrapped(oldRuns[i], oldDisc.shift));
         if (m_oldRunFirst[column] < 0) continue;
-        CountRun(run, teamId, false);
+        CountRun(oldRuns[i], oldDisc.shift, teamId, false);
         m_oldRunFirst[column] = -1;
     }
 }
@@ -680,7 +696,7 @@ void RadarGrid::FillMemo(Fixed longitude, Fixed latitude, CellMemo &memo) const
     memo.latitudeBits = latitude.Bits();
 }
 
-int RadarGrid::WrapColumn(int column) const
+int RadarGrid::WrapOutside(int column) const
 {
     int columns = GetNumColumns();
     if (column < 0) column += columns;

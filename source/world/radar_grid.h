@@ -93,7 +93,12 @@ public:
     void UpdateCoverage(Fixed oldLongitude, Fixed oldLatitude, Fixed oldRadius,
                         Fixed newLongitude, Fixed newLatitude, Fixed newRadius, int teamId,
                         CellMemo &memo);
-    int WrapColumn(int column) const;
+    int WrapColumn(int column) const
+    {
+        // Most columns a disc reaches lie on the map already.
+        if (static_cast<unsigned int>(column) < static_cast<unsigned int>(GetNumColumns())) return column;
+        return WrapOutside(column);
+    }
     void GetCellCentre(int column, int row, Fixed &longitude, Fixed &latitude) const;
     // The two halves of GetCellCentre; columns and rows past the edges are
     // measured where they lie.
@@ -101,15 +106,14 @@ public:
     Fixed CellCentreLatitude(int row) const;
 
 private:
-    // One column's covered rows of a disc, rows counted over the whole map;
-    // the column as the box walk met it, before wrapping, and wrapped onto
-    // the map (WrapColumn), kept with it as each move reads it thrice.
+    // One column's covered rows of a disc, rows counted over the whole map
+    // and the column as the box walk met it, before wrapping (WrapColumn
+    // puts it on the map).
     struct Run
     {
-        int64_t column;
+        int column;
         int first;
         int last;
-        int wrapped;
     };
     // The runs of one disc, by its centre's cell and its radius's exact bits:
     // all the runs depend on.
@@ -121,6 +125,31 @@ private:
         uint64_t radiusBits = 0;
         bool once = true;
         std::vector<Run> runs;
+    };
+    // RowShape's entry for one row and radius: its runs are count runs of
+    // m_shapeRuns from first.
+    struct ShapeEntry
+    {
+        uint64_t radiusBits = 0;
+        int row = 0;
+        bool filled = false;
+        bool once = true;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    // The runs of one disc as a move reads them: count runs from first in
+    // the set's runs (or m_shapeRuns when set is null), each one's column
+    // moved east by shift. Held by value, so that a later look-up that takes
+    // the place of its entry leaves it intact; the runs' memory is found
+    // only once both discs of a move are known (RunsOf), as a look-up may
+    // grow m_shapeRuns.
+    struct DiscView
+    {
+        const RunSet *set;
+        uint32_t first;
+        uint32_t count;
+        int shift;
+        bool once;
     };
     // One axis of a disc's box, by its centre's row (column) and its
     // radius's exact bits, all it depends on: the box's first and last row
@@ -153,22 +182,36 @@ private:
     bool ColumnsShiftAlike(const Fixed &radius);
     // The runs of the disc centred in column 0 of the row, for a radius
     // whose columns shift alike.
-    const RunSet &RowShape(int row, const Fixed &radius);
-    // The runs of the disc's cells in the order ModifyCoverage steps them.
-    // False when the box is wider than the map, so that a wrapped column may
-    // come up twice.
+    DiscView RowShape(int row, const Fixed &radius);
+    // The runs of the disc's cells in the order ModifyCoverage steps them,
+    // added after those runs already holds. False when the box is wider
+    // than the map, so that a wrapped column may come up twice.
     bool CollectRuns(int centreColumn, int centreRow, Fixed radius, std::vector<Run> &runs);
     // CollectRuns remembered: a moving unit's old disc is the new disc of its
     // last move, and ships sailing together share their cells. Never the
     // entry keep, which the caller still reads.
     const RunSet &DiscRuns(int column, int row, Fixed radius, const RunSet *keep);
+    // A disc's runs: the row's shape moved along when the radius's columns
+    // shift alike, else DiscRuns (never keep).
+    DiscView FindDisc(int column, int row, Fixed radius, const RunSet *keep);
+    const Run *RunsOf(const DiscView &disc) const
+    {
+        return (disc.set ? disc.set->runs.data() : m_shapeRuns.data()) + disc.first;
+    }
+    // Forgets every shape once their runs have piled up (the places of
+    // shapes overwritten are never reused); called before the look-ups of a
+    // step, never between them.
+    void TrimShapes();
     static unsigned int RunCacheSlot(int column, int row, uint64_t radiusBits);
-    void CountRun(const Run &run, int teamId, bool add);
+    // One run of a disc moved east by shift, stepped.
+    void CountRun(const Run &run, int shift, int teamId, bool add);
     // UpdateCoverage once both cells are known.
     void MoveDisc(int oldColumn, int oldRow, Fixed oldRadius, int newColumn, int newRow, Fixed newRadius,
                   int teamId);
 
     bool IsGridTeam(int teamId) const;
+    // WrapColumn for a column off the map.
+    int WrapOutside(int column) const;
     // GetIndices for a memo that does not hold the point; a point still in
     // the memo's cell or in a neighbour is placed by the edge tables.
     void FillMemo(Fixed longitude, Fixed latitude, CellMemo &memo) const;
@@ -252,10 +295,13 @@ private:
     std::vector<RunSet> m_runCache;
     RunSet m_spareRuns;
     // RowShape's entries, one place per row and radius (RunCacheSlot of
-    // column 0), and ColumnsShiftAlike's answers; a radius past the last
-    // place is taken as not alike.
+    // column 0), and the runs of them all one after another: a move reads a
+    // small entry and one stretch of runs, nothing copied. ColumnsShiftAlike's
+    // answers follow; a radius past the last place is taken as not alike.
     static constexpr unsigned int SHAPE_CACHE_SIZE = 2048;
-    std::vector<RunSet> m_shapeCache;
+    static constexpr size_t MAX_SHAPE_RUNS = 1u << 16;
+    std::vector<ShapeEntry> m_shapeCache;
+    std::vector<Run> m_shapeRuns;
     struct ColumnShift
     {
         uint64_t radiusBits;

@@ -201,10 +201,29 @@ void World::UpdateRadar()
     };
     auto slotFlags = [](const bool *flags) {
         uint64_t word = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Seven bytes as two overlapping words joined in a register: copied
+        // through memory, the narrow stores would stall the wide load.
+        static_assert(WORLD_OBJECT_TEAM_SLOTS == 7, "two words of four cover the slots");
+        uint32_t low, high;
+        std::memcpy(&low, flags, sizeof low);
+        std::memcpy(&high, flags + 3, sizeof high);
+        word = low | static_cast<uint64_t>(high) << 24;
+#else
         std::memcpy(&word, flags, WORLD_OBJECT_TEAM_SLOTS);
+#endif
         return word;
     };
-    auto setSlotFlags = [](bool *flags, uint64_t word) { std::memcpy(flags, &word, WORLD_OBJECT_TEAM_SLOTS); };
+    auto setSlotFlags = [](bool *flags, uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        const uint32_t low = static_cast<uint32_t>(word);
+        const uint32_t high = static_cast<uint32_t>(word >> 24);
+        std::memcpy(flags, &low, sizeof low);
+        std::memcpy(flags + 3, &high, sizeof high);
+#else
+        std::memcpy(flags, &word, WORLD_OBJECT_TEAM_SLOTS);
+#endif
+    };
     // Byte t is 1 for slot t alone (0 outside the slots), and for every viewer.
     uint64_t slotBit[WORLD_OBJECT_TEAM_SLOTS];
     for (int t = 0; t < WORLD_OBJECT_TEAM_SLOTS; ++t) {

@@ -300,6 +300,38 @@ TEST(RadarGrid, RememberedDiscsServeOnlyTheirOwnCellAndRadius)
     }
 }
 
+TEST(RadarGrid, DiscsSweepingEveryRowWithManyRadiiKeepEveryCountExact)
+{
+    // Wide discs of many radii climb the map one row at a time and come
+    // back down, so the grid works out far more row shapes than it keeps:
+    // remembered shapes are forgotten and worked out again between moves,
+    // the old and the new disc of one move may take the same place, and the
+    // way back meets again the rows and radii of the way up.
+    std::unique_ptr<RadarGrid> grid(NewWorldGrid());
+    const double radii[] = { 20.37, 21.61, 22.13, 23.87, 24.37, 25.61, 26.13, 27.87, 28.37, 29.61 };
+    std::vector<Disc> live;
+    for (size_t i = 0; i < sizeof radii / sizeof radii[0]; ++i) {
+        live.push_back({ -170.3 + 37.1 * static_cast<double>(i), -99.5, radii[i], static_cast<int>(i % TEAMS) });
+        Add(*grid, live.back());
+    }
+    for (int step = 1; step < 400; ++step) {
+        for (Disc &d : live) {
+            Disc to = d;
+            to.latitude += step < 200 ? 1.0 : -1.0;
+            to.longitude += step % 3 == 0 ? 1.0 : 0.0;
+            if (to.longitude > 180.0) to.longitude -= 360.0;
+            grid->UpdateCoverage(Fixed(d.longitude), Fixed(d.latitude), Fixed(d.radius), Fixed(to.longitude),
+                                 Fixed(to.latitude), Fixed(to.radius), d.teamId);
+            d = to;
+        }
+        if (step % 40 == 0 || step == 399) {
+            ASSERT_EQ(Snapshot(*grid), RecountFromScratch(*grid, live)) << "step " << step;
+        }
+    }
+    for (const Disc &d : live) Remove(*grid, d);
+    EXPECT_TRUE(AllZero(Snapshot(*grid)));
+}
+
 TEST(RadarGrid, DiscsAtTheEdgesCoverTheRightCellsAndLeaveNoTrace)
 {
     struct Case
@@ -500,45 +532,50 @@ TEST(RadarGrid, TeamMasksFollowTheCountsThroughMovesRemovalsAndLimits)
 {
     // The mask is kept beside the counts, not read from them: every way a
     // count reaches or leaves 0 (a move that keeps a shared cell at 0 lifts
-    // it to 1, a removal stops at 0, a count at the limit stays) must show.
-    std::mt19937 random(4471);
-    std::uniform_real_distribution<double> longitude(-200.0, 200.0);
-    std::uniform_real_distribution<double> latitude(-105.0, 105.0);
-    std::uniform_real_distribution<double> nudge(-3.0, 3.0);
-    std::uniform_real_distribution<double> radius(0.0, 25.0);
-    RadarGrid grid;
-    grid.Initialise(1, TEAMS);
-    std::vector<Disc> live;
-    for (int i = 0; i < 30; ++i) {
-        live.push_back({ longitude(random), latitude(random), radius(random), static_cast<int>(random() % TEAMS) });
-        Add(grid, live.back());
-    }
-    const Disc full = { 20.5, 10.5, 0.3, 2 };
-    for (int k = 0; k < RadarGrid::MAX_COVERAGE + 1; ++k) Add(grid, full);
-    ASSERT_EQ(Masks(grid), MasksFromCounts(grid)) << "after adding";
+    // it to 1, a removal stops at 0, a count at the limit stays) must show,
+    // on grids whose masks fit a byte (the last team in its top bit) and on
+    // grids of more teams than that.
+    for (const int teams : { TEAMS, 8, 9, 32 }) {
+        SCOPED_TRACE(teams);
+        std::mt19937 random(4471);
+        std::uniform_real_distribution<double> longitude(-200.0, 200.0);
+        std::uniform_real_distribution<double> latitude(-105.0, 105.0);
+        std::uniform_real_distribution<double> nudge(-3.0, 3.0);
+        std::uniform_real_distribution<double> radius(0.0, 25.0);
+        RadarGrid grid;
+        grid.Initialise(1, teams);
+        std::vector<Disc> live;
+        for (int i = 0; i < 30; ++i) {
+            live.push_back({ longitude(random), latitude(random), radius(random), static_cast<int>(random() % teams) });
+            Add(grid, live.back());
+        }
+        const Disc full = { 20.5, 10.5, 0.3, teams - 1 };
+        for (int k = 0; k < RadarGrid::MAX_COVERAGE + 1; ++k) Add(grid, full);
+        ASSERT_EQ(Masks(grid), MasksFromCounts(grid)) << "after adding";
 
-    RadarGrid::CellMemo memo;
-    for (int step = 0; step < 200; ++step) {
-        Disc &d = live[static_cast<size_t>(random() % live.size())];
-        Disc to = d;
-        to.longitude += nudge(random);
-        to.latitude += nudge(random);
-        if (step % 4 == 0) to.radius = radius(random);
-        // Every fifth move starts from a place the disc never was, so some
-        // shared cells stand at 0 before the move.
-        const Disc from = step % 5 == 0 ? Disc{ d.longitude + 0.9, d.latitude, d.radius, d.teamId } : d;
-        grid.UpdateCoverage(Fixed(from.longitude), Fixed(from.latitude), Fixed(from.radius), Fixed(to.longitude),
-                            Fixed(to.latitude), Fixed(to.radius), d.teamId, memo);
-        d = to;
-    }
-    ASSERT_EQ(Masks(grid), MasksFromCounts(grid)) << "after moving";
+        RadarGrid::CellMemo memo;
+        for (int step = 0; step < 200; ++step) {
+            Disc &d = live[static_cast<size_t>(random() % live.size())];
+            Disc to = d;
+            to.longitude += nudge(random);
+            to.latitude += nudge(random);
+            if (step % 4 == 0) to.radius = radius(random);
+            // Every fifth move starts from a place the disc never was, so some
+            // shared cells stand at 0 before the move.
+            const Disc from = step % 5 == 0 ? Disc{ d.longitude + 0.9, d.latitude, d.radius, d.teamId } : d;
+            grid.UpdateCoverage(Fixed(from.longitude), Fixed(from.latitude), Fixed(from.radius), Fixed(to.longitude),
+                                Fixed(to.latitude), Fixed(to.radius), d.teamId, memo);
+            d = to;
+        }
+        ASSERT_EQ(Masks(grid), MasksFromCounts(grid)) << "after moving";
 
-    for (int k = 0; k < RadarGrid::MAX_COVERAGE + 1; ++k) Remove(grid, full);
-    for (const Disc &d : live) {
-        Remove(grid, d);
-        Remove(grid, d);
+        for (int k = 0; k < RadarGrid::MAX_COVERAGE + 1; ++k) Remove(grid, full);
+        for (const Disc &d : live) {
+            Remove(grid, d);
+            Remove(grid, d);
+        }
+        EXPECT_EQ(Masks(grid), MasksFromCounts(grid)) << "after removing";
     }
-    EXPECT_EQ(Masks(grid), MasksFromCounts(grid)) << "after removing";
 }
 
 TEST(RadarGrid, RememberedCellsAnswerOnlyForTheSamePointAndResolution)
