@@ -16,6 +16,7 @@
 #include "zorbin/fast_darray.h"
 #include "zorbin/llist.h"
 #include "world/date.h"
+#include "world/node_index.h"
 #include "world/radar_grid.h"
 #include "world/voting_system.h"
 #include "world/whiteboard.h"
@@ -117,8 +118,9 @@ public:
 
     const Fixed &FromLongitude() const { return m_fromLong; }
     const Fixed &FromLatitude() const { return m_fromLat; }
-    Fixed Distance(int nodeIndex, const Node *node);
-    bool Sailable(int nodeIndex, const Node *node);
+    // To node nodeIndex, which lies at (longitude, latitude).
+    Fixed Distance(int nodeIndex, const Fixed &longitude, const Fixed &latitude);
+    bool Sailable(int nodeIndex, const Fixed &longitude, const Fixed &latitude);
 
 private:
     const World *m_world;
@@ -482,7 +484,8 @@ public:
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
     FastDArray<WorldObject *> m_objects;
-    LList<Node *> m_nodes;                     // index = node id
+    LList<Node *> m_nodes;                     // index = node id; unchanged once LoadNodes filled it
+    NodeIndex m_nodeIndex;                     // the nodes LoadNodes made; empty for nodes put in by hand
     FastDArray<GunFire *> m_gunfire;           // shells and depth charges in flight
     FastDArray<WorldObject *> m_explosions;
     LList<WorldMessage *> m_messages;          // oldest first
