@@ -638,7 +638,8 @@ int Fleet::FindRouteNode(World *world)
 
     Fixed best;
     const int chosen =
-        world->ChooseRouteStart(m_longitude, m_latitude, m_targetNodeId, nullptr, best, &m_routeLandGuesses);
+        world->ChooseRouteStart(m_longitude, m_latitude, m_targetNodeId, nullptr, best, &m_routeLandGuesses,
+                                m_routeMemoTargetNode == m_targetNodeId ? m_routeMemoNode : -1);
 
     m_routeMemoLongitude = m_longitude.Bits();
     m_routeMemoLatitude = m_latitude.Bits();

@@ -319,9 +319,11 @@ public:
     // leg to that node last met land (TerritoryMap::IsSeaAlong's
     // landSample): read first, it makes a refused leg cheap to refuse
     // again. Only the cost depends on it, never the answer; it is kept up
-    // to date here.
+    // to date here. likely, when not -1, is a node thought likely to be the
+    // answer (the one of an earlier call from nearby); it too changes only
+    // the cost.
     int ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int finalNode, RouteLegs *legs,
-                         Fixed &best, std::vector<int> *landGuesses = nullptr) const;
+                         Fixed &best, std::vector<int> *landGuesses = nullptr, int likely = -1) const;
 
     // Tools that no rule calls: a steered voyage (each point handed to
     // emitVertex when given), GetClosestNode by one linear pass, a greedy

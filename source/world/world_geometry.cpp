@@ -561,7 +561,7 @@ Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const
 }
 
 int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int finalNode, RouteLegs *legs,
-                            Fixed &best, std::vector<int> *landGuesses) const
+                            Fixed &best, std::vector<int> *landGuesses, int likely) const
 {
     best = MaxDistance();
     if (legs && (legs->FromLongitude().Bits() != fromLong.Bits() ||
@@ -645,11 +645,13 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
         static thread_local std::vector<uint64_t> order;
         options.clear();
         bool plain = true;
+        size_t likelyOption = SIZE_MAX;
         for (int i = 0; i < count; ++i) {
             if (routed && !routed[i]) continue;
             const Fixed total = ways[i] + legLength(i);
             const double value = total.DoubleValue();
             if (!(value < 1e6) || (total.Bits() >> 63) != 0) plain = false;
+            if (i == likely) likelyOption = options.size();
             options.push_back({ total.Bits(), i });
         }
 
@@ -670,12 +672,22 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
             const uint64_t placeMask = (uint64_t(1) << placeBits) - 1;
             order.clear();
             for (size_t k = 0; k < options.size(); ++k) order.push_back((options[k].key & ~placeMask) | k);
+            // When the likely option is sailable, only the options before it
+            // can be taken before it, and it is taken when none of them is:
+            // only those need an order.
+            auto tried = order.end();
+            const Option *shortest = nullptr;
+            if (likelyOption != SIZE_MAX && isSailable(options[likelyOption].index)) {
+                const uint64_t likelyWord = (options[likelyOption].key & ~placeMask) | likelyOption;
+                tried = std::partition(order.begin(), order.end(),
+                                       [likelyWord](uint64_t word) { return word < likelyWord; });
+                shortest = &options[likelyOption];
+            }
             // Most calls try dozens of options before one is sailable, and a
             // plain sort of words costs less than a heap handing them out.
-            std::sort(order.begin(), order.end());
-            const Option *shortest = nullptr;
-            for (uint64_t word : order) {
-                const Option &option = options[static_cast<size_t>(word & placeMask)];
+            std::sort(order.begin(), tried);
+            for (auto word = order.begin(); word != tried; ++word) {
+                const Option &option = options[static_cast<size_t>(*word & placeMask)];
                 if (isSailable(option.index)) {
                     shortest = &option;
                     break;

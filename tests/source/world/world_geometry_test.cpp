@@ -533,12 +533,14 @@ TEST_F(SeaRoutes, RouteStartIsWhatThePassInIdOrderKeeps)
         EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, &legs, best), c.expected);
         EXPECT_EQ(best.Bits(), passBest.Bits());
         // Guesses at where the legs meet land, wrong ones, none and those
-        // the call before left, change nothing.
+        // the call before left, change nothing; nor does the node named as
+        // likely, whichever it is.
         for (std::vector<int> guesses : { std::vector<int>(), std::vector<int>(places.size(), 0),
                                           std::vector<int>(places.size(), 3) }) {
-            for (int call = 0; call < 2; ++call) {
-                EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, nullptr, best, &guesses), c.expected);
-                EXPECT_EQ(best.Bits(), passBest.Bits());
+            for (int likely = -1; likely <= static_cast<int>(places.size()); ++likely) {
+                EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, nullptr, best, &guesses, likely),
+                          c.expected) << "likely " << likely;
+                EXPECT_EQ(best.Bits(), passBest.Bits()) << "likely " << likely;
                 EXPECT_EQ(guesses.size(), places.size());
             }
         }
@@ -592,6 +594,12 @@ TEST_F(SeaRoutes, RouteChoiceOnLoadedNodesIsThePassOverTheNodes)
                 EXPECT_EQ(GetWorld().ChooseRouteStart(fromLong, fromLat, target, nullptr, best, &guesses),
                           passChosen);
                 EXPECT_EQ(best.Bits(), passBest.Bits());
+                // A node named as likely, right or wrong, changes nothing.
+                for (int likely = 0; likely < count; ++likely) {
+                    EXPECT_EQ(GetWorld().ChooseRouteStart(fromLong, fromLat, target, nullptr, best, &guesses,
+                                                          likely), passChosen) << "likely " << likely;
+                    EXPECT_EQ(best.Bits(), passBest.Bits()) << "likely " << likely;
+                }
                 RouteLegs legs(&GetWorld(), fromLong, fromLat);
                 EXPECT_EQ(GetWorld().ChooseRouteStart(fromLong, fromLat, target, &legs, best), passChosen);
                 EXPECT_EQ(best.Bits(), passBest.Bits());
