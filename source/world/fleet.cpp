@@ -74,6 +74,26 @@ bool ShorterAcrossSeam(World *world, const Fixed &fromLong, const Fixed &fromLat
            world->GetSeamDistanceSqd(fromLong, fromLat, toLong, toLat);
 }
 
+// The place of node id; false when there is no such node. Taken from the
+// node index when it holds the world's nodes: the node list is reached only
+// by walking it, entry by cold entry.
+bool NodePlace(const World *world, int id, Fixed &longitude, Fixed &latitude)
+{
+    const int count = world->m_nodes.Size();
+    if (id < 0 || id >= count) return false;
+    if (world->m_nodeIndex.Covers(count)) {
+        const NodeIndex::Place &place = world->m_nodeIndex.Places()[id];
+        longitude = place.longitude;
+        latitude = place.latitude;
+        return true;
+    }
+    const Node *node = world->m_nodes.GetData(id);
+    if (!node) return false;
+    longitude = node->m_longitude;
+    latitude = node->m_latitude;
+    return true;
+}
+
 MovingObject *AsMover(WorldObject *object)
 {
     if (!object || !WorldObject::IsMovingObject(object->m_type)) return nullptr;
@@ -593,10 +613,11 @@ void Fleet::CheckRoute()
 
     if (m_targetNodeId != -1 &&
         !world->IsSailable(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude)) {
-        const int chosenIndex = FindRouteNode(world);
-        Node *chosen = chosenIndex != -1 ? world->m_nodes.GetData(chosenIndex) : nullptr;
-        if (chosen && chosen->m_longitude != Fixed(0) && chosen->m_latitude != Fixed(0)) {
-            SetFormationWaypoints(chosen->m_longitude, chosen->m_latitude, false);
+        Fixed chosenLongitude;
+        Fixed chosenLatitude;
+        if (NodePlace(world, FindRouteNode(world), chosenLongitude, chosenLatitude) &&
+            chosenLongitude != Fixed(0) && chosenLatitude != Fixed(0)) {
+            SetFormationWaypoints(chosenLongitude, chosenLatitude, false);
         }
         return;
     }
@@ -617,7 +638,8 @@ int Fleet::FindRouteNode(World *world)
 
     Fixed best;
     const int chosen =
-        world->ChooseRouteStart(m_longitude, m_latitude, m_targetNodeId, nullptr, best, &m_routeLandGuesses);
+        world->ChooseRouteStart(m_longitude, m_latitude, m_targetNodeId, nullptr, best, &m_routeLandGuesses,
+                                m_routeMemoTargetNode == m_targetNodeId ? m_routeMemoNode : -1);
 
     m_routeMemoLongitude = m_longitude.Bits();
     m_routeMemoLatitude = m_latitude.Bits();

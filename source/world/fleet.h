@@ -157,7 +157,8 @@ private:
     // to a world without any, their routes and the sea never change, so the
     // same position, target node, node count and time scale (-1 once the
     // game is won) give the same answer; a fleet held up at one spot asks
-    // again and again. Target node -1: none kept.
+    // again and again. Target node -1: none kept. For the same target node
+    // from elsewhere, the answer kept is named to the search as likely.
     uint64_t m_routeMemoLongitude = 0;
     uint64_t m_routeMemoLatitude = 0;
     int m_routeMemoTargetNode = -1;

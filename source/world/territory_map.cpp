@@ -289,35 +289,87 @@ bool TerritoryMap::IsSeaAlong(Fixed longitude, Fixed latitude, const Fixed &step
     // wraps above any size, and a size below 1 admits no index at all.
     const unsigned columns = sea.m_width > 0 ? static_cast<unsigned>(sea.m_width) : 0u;
     const unsigned rows = sea.m_height > 0 ? static_cast<unsigned>(sea.m_height) : 0u;
-    // The clearance of the sample's pixel (see m_seaClearance), 0 when the
-    // sample is no sea; without clearances, 1 for sea. Inline in both
-    // places: the loop below asks it for most samples of every route.
-    auto clearanceAt = [&](const Fixed &longitude, const Fixed &latitude) __attribute__((always_inline)) -> int {
+    // Where a point's pixel lies as the sea test finds it: band 0 beyond
+    // the south edge (x and y 0), 2 clamped to the west edge, 3 to the east
+    // one, 1 neither. Within a band, x never falls as the longitude grows,
+    // nor y as the latitude grows (every step is monotonic), and each band
+    // is decided by thresholds on one coordinate.
+    struct PixelPlace
+    {
+        int band;
+        int x;
+        int y;
+    };
+    auto locate = [&](const Fixed &longitude, const Fixed &latitude) __attribute__((always_inline)) -> PixelPlace {
         // A latitude beyond the north edge finds a row below the picture
         // all the same; one beyond the south edge by less than a row would
         // be truncated into row 0.
-        if (latitude < Fixed(-100)) return 0;
+        if (latitude < Fixed(-100)) return { 0, 0, 0 };
         Fixed pixelLongitude = longitude;
-        if (pixelLongitude < Fixed(-180)) pixelLongitude = Fixed(-180);
-        else if (pixelLongitude >= Fixed(180)) pixelLongitude = Fixed(179);
-        const int x = QuotientIntValue((pixelLongitude + Fixed(180)) * width, Fixed(360), 1.0 / 360.0);
-        const int y = QuotientIntValue((latitude + Fixed(100)) * height, Fixed(200), 1.0 / 200.0);
+        int band = 1;
+        if (pixelLongitude < Fixed(-180)) {
+            pixelLongitude = Fixed(-180);
+            band = 2;
+        } else if (pixelLongitude >= Fixed(180)) {
+            pixelLongitude = Fixed(179);
+            band = 3;
+        }
+        return { band, QuotientIntValue((pixelLongitude + Fixed(180)) * width, Fixed(360), 1.0 / 360.0),
+                 QuotientIntValue((latitude + Fixed(100)) * height, Fixed(200), 1.0 / 200.0) };
+    };
+    // The clearance of a pixel (see m_seaClearance), 0 when it is no sea;
+    // without clearances, 1 for sea. Inline in every place: the loop below
+    // asks it for most samples of every route.
+    auto clearanceOf = [&](const PixelPlace &place) __attribute__((always_inline)) -> int {
+        if (place.band == 0) return 0;
+        const int x = place.x;
+        const int y = place.y;
         if (static_cast<unsigned>(x) >= columns || static_cast<unsigned>(y) >= rows) return 0;
         if (!measured) return AllAbove(sea.m_lines[y][x], SET_ABOVE) ? 1 : 0;
         return m_seaClearance[static_cast<size_t>(y) * sea.m_width + x];
+    };
+    auto clearanceAt = [&](const Fixed &longitude, const Fixed &latitude) __attribute__((always_inline)) -> int {
+        return clearanceOf(locate(longitude, latitude));
     };
 
     // The answer is whether every sample is sea, whichever is read first:
     // the sample named is read before the rest, and when it is no sea the
     // others need no reading. Reaching it takes only the sums before it.
     if (landSample && *landSample >= 0 && *landSample < samples) {
-        Fixed probeLongitude = longitude;
-        Fixed probeLatitude = latitude;
-        for (int i = 0; i <= *landSample; ++i) {
-            probeLongitude = probeLongitude + stepLongitude;
-            probeLatitude = probeLatitude + stepLatitude;
+        const int steps = *landSample + 1;
+        bool read = false;
+        // Far along, the sums are a long chain. Each rounded sum strays from
+        // the unrounded one by less than 2^-47 of its size, so the sample
+        // lies within steps + 2 such strays of start + steps x step; reach
+        // allows 128 times that. When both corners of that box find the same
+        // pixel, so does the sample (see locate), and its pixel is read
+        // without the chain.
+        if (steps >= 16) {
+            const double n = steps;
+            const double size = std::fabs(longitude.DoubleValue()) + std::fabs(latitude.DoubleValue()) +
+                                n * (std::fabs(stepLongitude.DoubleValue()) + std::fabs(stepLatitude.DoubleValue())) +
+                                1.0;
+            const double reach = (n + 2.0) * size * 0x1p-40;
+            if (reach < 1e-3) {
+                const double nearLongitude = longitude.DoubleValue() + n * stepLongitude.DoubleValue();
+                const double nearLatitude = latitude.DoubleValue() + n * stepLatitude.DoubleValue();
+                const PixelPlace low = locate(Fixed(nearLongitude - reach), Fixed(nearLatitude - reach));
+                const PixelPlace high = locate(Fixed(nearLongitude + reach), Fixed(nearLatitude + reach));
+                if (low.band == high.band && low.x == high.x && low.y == high.y) {
+                    if (clearanceOf(low) == 0) return false;
+                    read = true;
+                }
+            }
         }
-        if (clearanceAt(probeLongitude, probeLatitude) == 0) return false;
+        if (!read) {
+            Fixed probeLongitude = longitude;
+            Fixed probeLatitude = latitude;
+            for (int i = 0; i < steps; ++i) {
+                probeLongitude = probeLongitude + stepLongitude;
+                probeLatitude = probeLatitude + stepLatitude;
+            }
+            if (clearanceAt(probeLongitude, probeLatitude) == 0) return false;
+        }
     }
 
     // How far a sample's pixel may drift per step, in columns or rows.

@@ -16,6 +16,7 @@
 #include "zorbin/fast_darray.h"
 #include "zorbin/llist.h"
 #include "world/date.h"
+#include "world/node_index.h"
 #include "world/radar_grid.h"
 #include "world/voting_system.h"
 #include "world/whiteboard.h"
@@ -117,8 +118,9 @@ public:
 
     const Fixed &FromLongitude() const { return m_fromLong; }
     const Fixed &FromLatitude() const { return m_fromLat; }
-    Fixed Distance(int nodeIndex, const Node *node);
-    bool Sailable(int nodeIndex, const Node *node);
+    // To node nodeIndex, which lies at (longitude, latitude).
+    Fixed Distance(int nodeIndex, const Fixed &longitude, const Fixed &latitude);
+    bool Sailable(int nodeIndex, const Fixed &longitude, const Fixed &latitude);
 
 private:
     const World *m_world;
@@ -320,9 +322,11 @@ public:
     // leg to that node last met land (TerritoryMap::IsSeaAlong's
     // landSample): read first, it makes a refused leg cheap to refuse
     // again. Only the cost depends on it, never the answer; it is kept up
-    // to date here.
+    // to date here. likely, when not -1, is a node thought likely to be the
+    // answer (the one of an earlier call from nearby); it too changes only
+    // the cost.
     int ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int finalNode, RouteLegs *legs,
-                         Fixed &best, std::vector<int> *landGuesses = nullptr) const;
+                         Fixed &best, std::vector<int> *landGuesses = nullptr, int likely = -1) const;
 
     // Tools that no rule calls: a steered voyage (each point handed to
     // emitVertex when given), GetClosestNode by one linear pass, a greedy
@@ -485,7 +489,8 @@ public:
     int m_nextObjectId;
     LList<City *> m_cities;                    // not owned: the earth data owns them
     FastDArray<WorldObject *> m_objects;
-    LList<Node *> m_nodes;                     // index = node id
+    LList<Node *> m_nodes;                     // index = node id; unchanged once LoadNodes filled it
+    NodeIndex m_nodeIndex;                     // the nodes LoadNodes made; empty for nodes put in by hand
     FastDArray<GunFire *> m_gunfire;           // shells and depth charges in flight
     FastDArray<WorldObject *> m_explosions;
     LList<WorldMessage *> m_messages;          // oldest first

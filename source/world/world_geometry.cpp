@@ -351,6 +351,7 @@ bool World::LoadNodes(const Bitmap &travelNodes, const Bitmap &aiMarkers)
     for (int n = 0; n < count; ++n) {
         if (nodes[n]->m_routes.Size() != count) FatalError("Node route size mismatch");
     }
+    m_nodeIndex.Build(m_nodes);
 
     // Marker scan: red marks attack targets, green placement spots.
     const Fixed width(aiMarkers.m_width);
@@ -370,6 +371,53 @@ bool World::LoadNodes(const Bitmap &travelNodes, const Bitmap &aiMarkers)
     return true;
 }
 
+void NodeIndex::Build(const LList<Node *> &nodes)
+{
+    Clear();
+    const int count = nodes.Size();
+    std::vector<Place> places;
+    std::vector<Fixed> ways(static_cast<size_t>(count) * static_cast<size_t>(count));
+    places.reserve(static_cast<size_t>(count));
+    int start = 0;
+    for (const LListNode<Node *> *entry = nodes.m_head; entry; entry = entry->m_next, ++start) {
+        const Node *node = entry->m_data;
+        places.push_back({ node->m_longitude, node->m_latitude });
+        for (int target = 0; target < count; ++target) {
+            const Route *route = node->GetRoute(target);
+            if (!route) return;
+            ways[static_cast<size_t>(target) * static_cast<size_t>(count) + static_cast<size_t>(start)] =
+                route->totalDistance;
+        }
+    }
+    m_count = count;
+    m_places.swap(places);
+    m_ways.swap(ways);
+}
+
+void NodeIndex::Clear()
+{
+    m_count = 0;
+    m_places.clear();
+    m_ways.clear();
+}
+
+namespace {
+
+// The nodes' places by id: the index's when it holds the nodes, otherwise
+// copied into scratch.
+const NodeIndex::Place *NodePlaces(const NodeIndex &index, const LList<Node *> &nodes,
+                                   std::vector<NodeIndex::Place> &scratch)
+{
+    if (index.Covers(nodes.Size())) return index.Places();
+    scratch.clear();
+    for (const LListNode<Node *> *entry = nodes.m_head; entry; entry = entry->m_next) {
+        scratch.push_back({ entry->m_data->m_longitude, entry->m_data->m_latitude });
+    }
+    return scratch.data();
+}
+
+}  // namespace
+
 int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
 {
     ProfileSection profile("GetClosestNode");
@@ -378,6 +426,9 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
     // IsSailable's own first test was passed above; nothing here changes it.
     const TerritoryMap *map = GetAppSeam().GetTerritoryMap();
     const bool fastest = m_timeScaleFactor == 20;
+    const int count = m_nodes.Size();
+    static thread_local std::vector<NodeIndex::Place> placeScratch;
+    const NodeIndex::Place *places = NodePlaces(m_nodeIndex, m_nodes, placeScratch);
 
     // Usually the nearest node is sailable: it is found first, passing over
     // every node surely farther than the nearest one so far, which cannot
@@ -385,24 +436,21 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
     // pattern is larger too). Ties go to the lower id, as below.
     {
         int nearest = -1;
-        const Node *nearestNode = nullptr;
         Fixed nearestDistance;
-        int i = 0;
-        for (const LListNode<Node *> *entry = m_nodes.m_head; entry; entry = entry->m_next, ++i) {
-            const Node *node = entry->m_data;
-            if (nearestNode && IsSurelyFartherSqd(node->m_longitude, node->m_latitude, longitude, latitude,
-                                                  nearestDistance)) {
+        for (int i = 0; i < count; ++i) {
+            const NodeIndex::Place &place = places[i];
+            if (nearest != -1 && IsSurelyFartherSqd(place.longitude, place.latitude, longitude, latitude,
+                                                    nearestDistance)) {
                 continue;
             }
-            const Fixed distance = GetDistanceSqd(node->m_longitude, node->m_latitude, longitude, latitude);
-            if (!nearestNode || distance.Bits() < nearestDistance.Bits()) {
+            const Fixed distance = GetDistanceSqd(place.longitude, place.latitude, longitude, latitude);
+            if (nearest == -1 || distance.Bits() < nearestDistance.Bits()) {
                 nearest = i;
-                nearestNode = node;
                 nearestDistance = distance;
             }
         }
-        if (!nearestNode) return -1;
-        if (IsSailableOn(map, fastest, nearestNode->m_longitude, nearestNode->m_latitude, longitude, latitude)) {
+        if (nearest == -1) return -1;
+        if (IsSailableOn(map, fastest, places[nearest].longitude, places[nearest].latitude, longitude, latitude)) {
             return nearest;
         }
     }
@@ -411,15 +459,12 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
     {
         uint64_t distanceBits;
         int index;
-        const Node *node;
     };
-    std::vector<Candidate> candidates;
-    candidates.reserve(static_cast<size_t>(m_nodes.Size()));
-    int i = 0;
-    for (const LListNode<Node *> *entry = m_nodes.m_head; entry; entry = entry->m_next, ++i) {
-        const Node *node = entry->m_data;
-        const Fixed distance = GetDistanceSqd(node->m_longitude, node->m_latitude, longitude, latitude);
-        candidates.push_back({ distance.Bits(), i, node });
+    static thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    for (int i = 0; i < count; ++i) {
+        const Fixed distance = GetDistanceSqd(places[i].longitude, places[i].latitude, longitude, latitude);
+        candidates.push_back({ distance.Bits(), i });
     }
     // Every peer must try the nodes in the same order: by exact value, then
     // by node id. Squared distances are not negative, and for those the bit
@@ -431,23 +476,21 @@ int World::GetClosestNode(const Fixed &longitude, const Fixed &latitude) const
         if (a.distanceBits != b.distanceBits) return a.distanceBits < b.distanceBits;
         return a.index < b.index;
     };
-    const size_t count = candidates.size();
     const size_t picksBeforeSort = 4;
     // The nearest was tried above.
-    for (size_t tried = 0; tried < count; ++tried) {
+    for (size_t tried = 0; tried < candidates.size(); ++tried) {
         if (tried < picksBeforeSort) {
             size_t least = tried;
-            for (size_t k = tried + 1; k < count; ++k) {
+            for (size_t k = tried + 1; k < candidates.size(); ++k) {
                 if (before(candidates[k], candidates[least])) least = k;
             }
             std::swap(candidates[tried], candidates[least]);
         } else if (tried == picksBeforeSort) {
             std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(tried), candidates.end(), before);
         }
-        const Candidate &candidate = candidates[tried];
-        if (tried > 0 && IsSailableOn(map, fastest, candidate.node->m_longitude, candidate.node->m_latitude, longitude,
-                         latitude)) {
-            return candidate.index;
+        const NodeIndex::Place &place = places[candidates[tried].index];
+        if (tried > 0 && IsSailableOn(map, fastest, place.longitude, place.latitude, longitude, latitude)) {
+            return candidates[tried].index;
         }
     }
     return -1;
@@ -460,28 +503,28 @@ RouteLegs::RouteLegs(const World *world, const Fixed &fromLong, const Fixed &fro
 {
 }
 
-Fixed RouteLegs::Distance(int nodeIndex, const Node *node)
+Fixed RouteLegs::Distance(int nodeIndex, const Fixed &longitude, const Fixed &latitude)
 {
-    if (nodeIndex < 0) return m_world->GetDistance(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude);
+    if (nodeIndex < 0) return m_world->GetDistance(m_fromLong, m_fromLat, longitude, latitude);
     const size_t at = static_cast<size_t>(nodeIndex);
     if (at >= m_haveDistance.size()) {
         m_haveDistance.resize(at + 1, false);
         m_distances.resize(at + 1);
     }
     if (!m_haveDistance[at]) {
-        m_distances[at] = m_world->GetDistance(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude);
+        m_distances[at] = m_world->GetDistance(m_fromLong, m_fromLat, longitude, latitude);
         m_haveDistance[at] = true;
     }
     return m_distances[at];
 }
 
-bool RouteLegs::Sailable(int nodeIndex, const Node *node)
+bool RouteLegs::Sailable(int nodeIndex, const Fixed &longitude, const Fixed &latitude)
 {
-    if (nodeIndex < 0) return m_world->IsSailable(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude);
+    if (nodeIndex < 0) return m_world->IsSailable(m_fromLong, m_fromLat, longitude, latitude);
     const size_t at = static_cast<size_t>(nodeIndex);
     if (at >= m_sailable.size()) m_sailable.resize(at + 1, -1);
     if (m_sailable[at] < 0) {
-        m_sailable[at] = m_world->IsSailable(m_fromLong, m_fromLat, node->m_longitude, node->m_latitude) ? 1 : 0;
+        m_sailable[at] = m_world->IsSailable(m_fromLong, m_fromLat, longitude, latitude) ? 1 : 0;
     }
     return m_sailable[at] != 0;
 }
@@ -508,8 +551,9 @@ Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const
 
     const int finalNode = GetClosestNode(toLong, toLat);
     if (finalNode == -1) return MaxDistance();
-    const Node *last = m_nodes.GetData(finalNode);
-    const Fixed lastLeg = GetDistance(last->m_longitude, last->m_latitude, toLong, toLat);
+    static thread_local std::vector<NodeIndex::Place> placeScratch;
+    const NodeIndex::Place &last = NodePlaces(m_nodeIndex, m_nodes, placeScratch)[finalNode];
+    const Fixed lastLeg = GetDistance(last.longitude, last.latitude, toLong, toLat);
 
     Fixed best;
     ChooseRouteStart(fromLong, fromLat, finalNode, legs, best);
@@ -517,19 +561,49 @@ Fixed World::GetRouteDistance(const Fixed &fromLong, const Fixed &fromLat, const
 }
 
 int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int finalNode, RouteLegs *legs,
-                            Fixed &best, std::vector<int> *landGuesses) const
+                            Fixed &best, std::vector<int> *landGuesses, int likely) const
 {
     best = MaxDistance();
     if (legs && (legs->FromLongitude().Bits() != fromLong.Bits() ||
                  legs->FromLatitude().Bits() != fromLat.Bits())) {
         legs = nullptr;
     }
-    auto legLength = [&](int index, const Node *node) {
-        return legs ? legs->Distance(index, node)
-                    : GetDistance(fromLong, fromLat, node->m_longitude, node->m_latitude);
-    };
     const int count = m_nodes.Size();
-    std::vector<signed char> sailable(static_cast<size_t>(count), -1);
+
+    // Kept between calls so that a call allocates nothing once they have
+    // grown; each call fills what it reads before reading it.
+    static thread_local std::vector<NodeIndex::Place> placeScratch;
+    static thread_local std::vector<Fixed> wayScratch;
+    static thread_local std::vector<unsigned char> routedScratch;
+    static thread_local std::vector<signed char> sailable;
+
+    // Each node's place and its route's length to finalNode, by node id; a
+    // node without such a route has routed 0 (null routed: none lacks one).
+    const NodeIndex::Place *places = NodePlaces(m_nodeIndex, m_nodes, placeScratch);
+    const Fixed *ways = nullptr;
+    const unsigned char *routed = nullptr;
+    if (m_nodeIndex.Covers(count) && finalNode >= 0 && finalNode < count) {
+        ways = m_nodeIndex.WaysTo(finalNode);
+    } else {
+        wayScratch.assign(static_cast<size_t>(count), Fixed(0));
+        routedScratch.assign(static_cast<size_t>(count), 0);
+        int i = 0;
+        for (const LListNode<Node *> *entry = m_nodes.m_head; entry; entry = entry->m_next, ++i) {
+            const Route *route = entry->m_data->GetRoute(finalNode);
+            if (!route) continue;
+            wayScratch[static_cast<size_t>(i)] = route->totalDistance;
+            routedScratch[static_cast<size_t>(i)] = 1;
+        }
+        ways = wayScratch.data();
+        routed = routedScratch.data();
+    }
+
+    auto legLength = [&](int index) {
+        const NodeIndex::Place &place = places[index];
+        return legs ? legs->Distance(index, place.longitude, place.latitude)
+                    : GetDistance(fromLong, fromLat, place.longitude, place.latitude);
+    };
+    sailable.assign(static_cast<size_t>(count), -1);
     // IsSailable's parts asked once for all legs: nothing here changes them.
     const bool running = CurrentWinner() == -1 && m_timeScaleFactor != 0;
     const TerritoryMap *map = GetAppSeam().GetTerritoryMap();
@@ -537,13 +611,14 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
     if (landGuesses && landGuesses->size() != static_cast<size_t>(count)) {
         landGuesses->assign(static_cast<size_t>(count), -1);
     }
-    auto isSailable = [&](int index, const Node *node) {
+    auto isSailable = [&](int index) {
         signed char &known = sailable[static_cast<size_t>(index)];
         if (known < 0) {
+            const NodeIndex::Place &place = places[index];
             int *landGuess = landGuesses ? &(*landGuesses)[static_cast<size_t>(index)] : nullptr;
-            known = (legs ? legs->Sailable(index, node)
-                          : running && IsSailableOn(map, fastest, fromLong, fromLat, node->m_longitude,
-                                                    node->m_latitude, landGuess)) ? 1 : 0;
+            known = (legs ? legs->Sailable(index, place.longitude, place.latitude)
+                          : running && IsSailableOn(map, fastest, fromLong, fromLat, place.longitude,
+                                                    place.latitude, landGuess)) ? 1 : 0;
         }
         return known != 0;
     };
@@ -564,21 +639,20 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
         struct Option
         {
             uint64_t key;
-            const Node *node;
             int index;
         };
-        std::vector<Option> options;
-        options.reserve(static_cast<size_t>(count));
+        static thread_local std::vector<Option> options;
+        static thread_local std::vector<uint64_t> order;
+        options.clear();
         bool plain = true;
-        int i = 0;
-        for (const LListNode<Node *> *entry = m_nodes.m_head; entry; entry = entry->m_next, ++i) {
-            const Node *node = entry->m_data;
-            const Route *route = node->GetRoute(finalNode);
-            if (!route) continue;
-            const Fixed total = route->totalDistance + legLength(i, node);
+        size_t likelyOption = SIZE_MAX;
+        for (int i = 0; i < count; ++i) {
+            if (routed && !routed[i]) continue;
+            const Fixed total = ways[i] + legLength(i);
             const double value = total.DoubleValue();
             if (!(value < 1e6) || (total.Bits() >> 63) != 0) plain = false;
-            options.push_back({ total.Bits(), node, i });
+            if (i == likely) likelyOption = options.size();
+            options.push_back({ total.Bits(), i });
         }
 
         // The options are tried in ascending order of one word each: the
@@ -596,16 +670,25 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
 
         if (plain) {
             const uint64_t placeMask = (uint64_t(1) << placeBits) - 1;
-            std::vector<uint64_t> order;
-            order.reserve(options.size());
+            order.clear();
             for (size_t k = 0; k < options.size(); ++k) order.push_back((options[k].key & ~placeMask) | k);
+            // When the likely option is sailable, only the options before it
+            // can be taken before it, and it is taken when none of them is:
+            // only those need an order.
+            auto tried = order.end();
+            const Option *shortest = nullptr;
+            if (likelyOption != SIZE_MAX && isSailable(options[likelyOption].index)) {
+                const uint64_t likelyWord = (options[likelyOption].key & ~placeMask) | likelyOption;
+                tried = std::partition(order.begin(), order.end(),
+                                       [likelyWord](uint64_t word) { return word < likelyWord; });
+                shortest = &options[likelyOption];
+            }
             // Most calls try dozens of options before one is sailable, and a
             // plain sort of words costs less than a heap handing them out.
-            std::sort(order.begin(), order.end());
-            const Option *shortest = nullptr;
-            for (uint64_t word : order) {
-                const Option &option = options[static_cast<size_t>(word & placeMask)];
-                if (isSailable(option.index, option.node)) {
+            std::sort(order.begin(), tried);
+            for (auto word = order.begin(); word != tried; ++word) {
+                const Option &option = options[static_cast<size_t>(*word & placeMask)];
+                if (isSailable(option.index)) {
                     shortest = &option;
                     break;
                 }
@@ -632,15 +715,12 @@ int World::ChooseRouteStart(const Fixed &fromLong, const Fixed &fromLat, int fin
     // The route alone must already beat the best before a square root and a
     // sailability test are paid for.
     int chosen = -1;
-    int i = 0;
-    for (const LListNode<Node *> *entry = m_nodes.m_head; entry; entry = entry->m_next, ++i) {
-        const Node *node = entry->m_data;
-        const Route *route = node->GetRoute(finalNode);
-        if (!route) continue;
-        Fixed length = route->totalDistance;
+    for (int i = 0; i < count; ++i) {
+        if (routed && !routed[i]) continue;
+        Fixed length = ways[i];
         if (!(length < best)) continue;
-        length = length + legLength(i, node);
-        if (length < best && isSailable(i, node)) {
+        length = length + legLength(i);
+        if (length < best && isSailable(i)) {
             best = length;
             chosen = i;
         }

@@ -426,6 +426,85 @@ TEST(TerritoryMap, SeaRoutesOverOpenWaterAnswerAsSampleBySample)
     }
 }
 
+// A guess far along a route is read without summing up to it when its
+// pixel is plain; the rounded sums drift from the unrounded line, so a far
+// sample that falls a hair either side of a pixel's edge must be read where
+// the sums put it. Routes along the picture's axes whose steps are a pixel
+// wide give or take next to nothing put sample after sample on an edge, and
+// a wall of land begins at one of them.
+TEST(TerritoryMap, FarGuessesOnPixelEdgesAnswerAsSampleBySample)
+{
+    Bitmap *sea = Filled(720, 400, WHITE);
+    for (int y = 0; y < 400; ++y) sea->PutPixel(500, y, BLACK);    // longitude 70
+    for (int x = 0; x < 720; ++x) sea->PutPixel(x, 300, BLACK);    // latitude 50
+    Bitmap *territories[TERRITORY_MAP_NUM_TERRITORIES];
+    for (int i = 0; i < TERRITORY_MAP_NUM_TERRITORIES; ++i) territories[i] = Filled(1, 1, BLACK);
+    TerritoryMap map;
+    map.SetBitmaps(territories, sea, Filled(1, 1, BLACK));
+
+    struct Case { double longitude, latitude, stepLongitude, stepLatitude; };
+    const Case cases[] = {
+        { -170, 10, 0.5, 0 },          // every sum a whole pixel from the start
+        { -170.25, 10, 0.5, 0 },
+        { 0, -90, 0, 0.5 },
+        { 20, -80.5, 0, 0.5 },
+        { 170, 10, -0.5, 0 },
+        { 10, 80, 0, -0.5 },
+        { 0, 0.25, 0.5, 0.5 },
+        { 0.1, 10, 0.3, 0 },
+        { -179.9, 10, 0.3, 0 },
+        { 0.1, 10, 0.7, 0 },
+        { 10, -89.9, 0, 0.3 },
+        { 10, 89.9, 0, -0.3 },
+    };
+    const double nudges[] = { 0, 1e-15, -1e-15, 3e-15, -3e-15, 1e-14, -1e-14, 3e-14, -3e-14, 1e-13, -1e-13,
+                              1e-12, -1e-12, 1e-11, -1e-11 };
+    int landFound = 0;
+    for (const Case &c : cases) {
+        for (double nudge : nudges) {
+            const Fixed longitude(c.longitude);
+            const Fixed latitude(c.latitude);
+            const Fixed stepLongitude(c.stepLongitude == 0 ? 0.0 : c.stepLongitude + nudge);
+            const Fixed stepLatitude(c.stepLatitude == 0 ? 0.0 : c.stepLatitude + nudge);
+            const int samples = 700;
+            const bool expected =
+                SeaAlongSampleBySample(map, longitude, latitude, stepLongitude, stepLatitude, samples);
+            for (int guess = 0; guess < samples; guess += 1 + guess / 50) {
+                Fixed x = longitude;
+                Fixed y = latitude;
+                for (int i = 0; i <= guess; ++i) {
+                    x = x + stepLongitude;
+                    y = y + stepLatitude;
+                }
+                const bool guessIsSea = map.IsSea(x, y);
+                if (!guessIsSea) ++landFound;
+                int landSample = guess;
+                ASSERT_EQ(map.IsSeaAlong(longitude, latitude, stepLongitude, stepLatitude, samples, &landSample),
+                          expected)
+                    << c.longitude << "," << c.latitude << " nudge " << nudge << " guess " << guess;
+                if (expected) continue;
+                // Land at the guess is where the answer comes from; any
+                // sample reported is no sea where the sums put it.
+                if (!guessIsSea) {
+                    EXPECT_EQ(landSample, guess)
+                        << c.longitude << "," << c.latitude << " nudge " << nudge << " guess " << guess;
+                }
+                ASSERT_GE(landSample, 0);
+                Fixed landX = longitude;
+                Fixed landY = latitude;
+                for (int i = 0; i <= landSample; ++i) {
+                    landX = landX + stepLongitude;
+                    landY = landY + stepLatitude;
+                }
+                EXPECT_FALSE(map.IsSea(landX, landY))
+                    << c.longitude << "," << c.latitude << " nudge " << nudge << " guess " << guess;
+            }
+        }
+    }
+    // The walls must be met, at guesses far enough along to be read at once.
+    EXPECT_GT(landFound, 50);
+}
+
 class TerritoryMapFiles : public ::testing::Test
 {
 protected:

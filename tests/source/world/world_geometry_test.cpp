@@ -533,16 +533,97 @@ TEST_F(SeaRoutes, RouteStartIsWhatThePassInIdOrderKeeps)
         EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, &legs, best), c.expected);
         EXPECT_EQ(best.Bits(), passBest.Bits());
         // Guesses at where the legs meet land, wrong ones, none and those
-        // the call before left, change nothing.
+        // the call before left, change nothing; nor does the node named as
+        // likely, whichever it is.
         for (std::vector<int> guesses : { std::vector<int>(), std::vector<int>(places.size(), 0),
                                           std::vector<int>(places.size(), 3) }) {
-            for (int call = 0; call < 2; ++call) {
-                EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, nullptr, best, &guesses), c.expected);
-                EXPECT_EQ(best.Bits(), passBest.Bits());
+            for (int likely = -1; likely <= static_cast<int>(places.size()); ++likely) {
+                EXPECT_EQ(GetWorld().ChooseRouteStart(from, from, target, nullptr, best, &guesses, likely),
+                          c.expected) << "likely " << likely;
+                EXPECT_EQ(best.Bits(), passBest.Bits()) << "likely " << likely;
                 EXPECT_EQ(guesses.size(), places.size());
             }
         }
     }
+}
+
+// Loaded nodes are read through a flat copy of their places and route
+// lengths. Whatever the start and the target node, the choice must be what
+// the pass over the nodes themselves keeps, and a route length must end at
+// the destination's own node.
+TEST_F(SeaRoutes, RouteChoiceOnLoadedNodesIsThePassOverTheNodes)
+{
+    // Two continents that block many straight lines, and nodes around them
+    // in no particular order, so that a node's id, place and routes are all
+    // told apart.
+    SeaPicture sea;
+    sea.Land(-120, -60, -50, 60).Land(-20, 40, -80, 30);
+    UseSea(sea);
+    const int places[][2] = { { 14, 17 }, { 5, 3 }, { 27, 15 }, { 21, 16 }, { 12, 4 },
+                              { 27, 2 },  { 3, 14 }, { 17, 9 },  { 33, 8 },  { 8, 18 } };
+    NodePicture nodes;
+    for (const auto &place : places) nodes.Node9(place[0], place[1]);
+    LoadNodes(nodes);
+    const int count = GetWorld().m_nodes.Size();
+    ASSERT_EQ(count, 10);
+
+    int chosenSomewhere = 0;
+    for (int longitude = -170; longitude < 180; longitude += 25) {
+        for (int latitude = -80; latitude <= 80; latitude += 20) {
+            const Fixed fromLong(longitude), fromLat(latitude);
+            std::vector<int> guesses;
+            for (int target = 0; target < count; ++target) {
+                SCOPED_TRACE(testing::Message() << longitude << "," << latitude << " to " << target);
+                Fixed passBest = World::MaxDistance();
+                int passChosen = -1;
+                for (int i = 0; i < count; ++i) {
+                    const Node *node = NodeAt(i);
+                    const Route *route = node->GetRoute(target);
+                    ASSERT_NE(route, nullptr);
+                    const Fixed total = route->totalDistance + GetWorld().GetDistance(
+                                            fromLong, fromLat, node->m_longitude, node->m_latitude);
+                    if (total < passBest &&
+                        GetWorld().IsSailable(fromLong, fromLat, node->m_longitude, node->m_latitude)) {
+                        passBest = total;
+                        passChosen = i;
+                    }
+                }
+                if (passChosen != -1) ++chosenSomewhere;
+
+                Fixed best;
+                EXPECT_EQ(GetWorld().ChooseRouteStart(fromLong, fromLat, target, nullptr, best, &guesses),
+                          passChosen);
+                EXPECT_EQ(best.Bits(), passBest.Bits());
+                // A node named as likely, right or wrong, changes nothing.
+                for (int likely = 0; likely < count; ++likely) {
+                    EXPECT_EQ(GetWorld().ChooseRouteStart(fromLong, fromLat, target, nullptr, best, &guesses,
+                                                          likely), passChosen) << "likely " << likely;
+                    EXPECT_EQ(best.Bits(), passBest.Bits()) << "likely " << likely;
+                }
+                RouteLegs legs(&GetWorld(), fromLong, fromLat);
+                EXPECT_EQ(GetWorld().ChooseRouteStart(fromLong, fromLat, target, &legs, best), passChosen);
+                EXPECT_EQ(best.Bits(), passBest.Bits());
+
+                // To a point a little off the target node, which is its
+                // closest node, round the continents when they are in the
+                // way (the straight way across the seam, too, is measured
+                // straight).
+                const Node *last = NodeAt(target);
+                const Fixed toLong = last->m_longitude + Fixed(1);
+                const Fixed toLat = last->m_latitude;
+                Fixed straightLong = toLong;
+                if (longitude > 90 && toLong < Fixed(-90)) straightLong = toLong + Fixed(360);
+                if (longitude < -90 && toLong > Fixed(90)) straightLong = toLong - Fixed(360);
+                if (GetWorld().IsSailable(fromLong, fromLat, straightLong, toLat)) continue;
+                ASSERT_EQ(GetWorld().GetClosestNode(toLong, toLat), target);
+                const Fixed expected =
+                    passBest + GetWorld().GetDistance(last->m_longitude, last->m_latitude, toLong, toLat);
+                EXPECT_EQ(GetWorld().GetRouteDistance(fromLong, fromLat, toLong, toLat).Bits(), expected.Bits());
+            }
+        }
+    }
+    // The fixture must give choices, not only starts with no leg at all.
+    EXPECT_GT(chosenSomewhere, 300);
 }
 
 TEST(SeaRouteOffers, ShorterByTheToleranceReplacesAndMovesToTheEnd)
