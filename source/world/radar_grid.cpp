@@ -56,6 +56,10 @@ void RadarGrid::Initialise(int resolution, int numTeams)
     m_spareRuns = RunSet();
     m_shapeCache.assign(SHAPE_CACHE_SIZE, ShapeEntry());
     m_shapeRuns.clear();
+    // Room for a full pool, so that it never moves while it fills: a copy of
+    // the grown pool, onto pages touched for the first time, would fall into
+    // one tick.
+    m_shapeRuns.reserve(MAX_SHAPE_RUNS + SHAPE_RUNS_SLACK);
     m_columnShifts.clear();
     m_oldRunLast.assign(static_cast<size_t>(columns), -1);
     FindEdges(columns, &RadarGrid::ColumnOf, *this, m_columnEdges);

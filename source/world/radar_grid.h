@@ -300,6 +300,10 @@ private:
     // answers follow; a radius past the last place is taken as not alike.
     static constexpr unsigned int SHAPE_CACHE_SIZE = 2048;
     static constexpr size_t MAX_SHAPE_RUNS = 1u << 16;
+    // What the look-ups of one step may add past MAX_SHAPE_RUNS before the
+    // next trim, with room to spare (two discs' columns); past it the pool
+    // still grows, only by moving.
+    static constexpr size_t SHAPE_RUNS_SLACK = 4096;
     std::vector<ShapeEntry> m_shapeCache;
     std::vector<Run> m_shapeRuns;
     struct ColumnShift
