@@ -54,14 +54,9 @@ public:
         ++m_count;
     }
 
-    void PutDataAtStart(const T &item) { PutNodeAtStart(new LListNode<T>(item)); }
-
-    // Links a node at the start, whether new or one that left another list
-    // (TakeNodes): recycling nodes saves their allocation.
-    void PutNodeAtStart(LListNode<T> *node)
+    void PutDataAtStart(const T &item)
     {
-        node->m_previous = nullptr;
-        node->m_next = nullptr;
+        LListNode<T> *node = new LListNode<T>(item);
         if (!m_head) {
             StartWith(node);
             return;
@@ -71,19 +66,6 @@ public:
         m_head = node;
         ++m_cursorIndex;  // the cursor keeps its node, which moved up one place
         ++m_count;
-    }
-
-    // Hands every node over, first to last through m_next, and leaves the
-    // list empty as Empty does; the caller owns the nodes and their elements.
-    // Gives null for an empty list; last gets the last node.
-    LListNode<T> *TakeNodes(LListNode<T> **last)
-    {
-        LListNode<T> *first = m_head;
-        *last = m_tail;
-        m_head = m_tail = m_cursor = nullptr;
-        m_cursorIndex = -1;
-        m_count = 0;
-        return first;
     }
 
     // Inserts so that the item ends up at index; an index outside

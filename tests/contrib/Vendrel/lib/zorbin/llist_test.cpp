@@ -132,51 +132,6 @@ TEST(LListTest, PuttingAtTheStartKeepsTheCursorOnItsNode)
     ExpectContents(list, {-1, 0, 1, 2, 3, 4, 5});
 }
 
-// Nodes taken from one list and linked into another one by one, with stale
-// links of their old list still in them: both lists must read as if the
-// items had been put there anew, from either end and through the cursor.
-TEST(LListTest, TakenNodesLinkIntoAnotherListAsNewOnes)
-{
-    LList<int> from;
-    Fill(from, 4);
-    from.GetData(2);
-    LListNode<int> *last = nullptr;
-    std::vector<LListNode<int> *> taken;
-    for (LListNode<int> *node = from.TakeNodes(&last); node; node = node->m_next) taken.push_back(node);
-    ASSERT_EQ(taken.size(), 4u);
-    ASSERT_EQ(last, taken.back());
-    EXPECT_EQ(last->m_data, 3);
-    EXPECT_EQ(from.Size(), 0);
-    EXPECT_EQ(from.m_head, nullptr);
-    EXPECT_EQ(from.m_cursorIndex, -1);
-    from.PutData(9);
-    ExpectContents(from, {9});
-    LListNode<int> *none = nullptr;
-    LList<int> empty;
-    EXPECT_EQ(empty.TakeNodes(&none), nullptr);
-
-    for (int existing : {0, 3}) {
-        SCOPED_TRACE(existing);
-        LList<int> into;
-        for (int i = 0; i < existing; ++i) into.PutData(10 + i);
-        if (existing > 0) into.GetData(existing - 1);
-        std::vector<int> expected;
-        for (int i = 0; i < existing; ++i) expected.push_back(10 + i);
-        // Two of the taken nodes each: the list that takes them owns them.
-        for (int i = existing == 0 ? 0 : 2, end = i + 2; i < end; ++i) {
-            into.PutNodeAtStart(taken[i]);
-            expected.insert(expected.begin(), taken[i]->m_data);
-        }
-        ExpectContents(into, expected);
-        for (int i = into.Size() - 1; i >= 0; --i) EXPECT_EQ(into.GetData(i), expected[i]) << "back, index " << i;
-        EXPECT_EQ(into.m_head->m_previous, nullptr);
-        EXPECT_EQ(into.m_tail->m_next, nullptr);
-        into.PutData(99);
-        expected.push_back(99);
-        ExpectContents(into, expected);
-    }
-}
-
 TEST(LListTest, FirstItemBecomesHeadTailAndCursor)
 {
     for (bool atStart : {false, true}) {
