@@ -8,20 +8,23 @@ ROOT=$(pwd)
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 
+# Every configuration is a unity build: its sources are compiled in
+# batches, which reads the headers they share once a batch instead of once
+# a file (a full build takes a fraction of the time; see
+# cmake/unity_build.cmake).
 configure_and_build() {
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja -DCMAKE_UNITY_BUILD=ON "$@" >/dev/null
   cmake --build "$ROOT/$dir" -j "$JOBS"
 }
 
-# Runs the tests of one build folder: those that open a window under a
+# Runs the tests of one build folder: those that open a window on a
 # private virtual display, the rest directly.
 run_ctest() {
   local dir=$1
   (cd "$ROOT/$dir" && ctest -LE xvfb --output-on-failure -j "$JOBS")
   if [ -n "$(cd "$ROOT/$dir" && ctest -N -L xvfb | grep -E '^ *Test +#')" ]; then
-    (cd "$ROOT/$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest -L xvfb --output-on-failure -j "$JOBS")
+    (cd "$ROOT/$dir" && "$ROOT/tools/with_display.sh" ctest -L xvfb --output-on-failure -j "$JOBS")
   fi
 }
 

@@ -4,7 +4,7 @@
 # ThreadSanitizer. Runs from the repository root.
 set -euo pipefail
 BUILD="$(pwd)/build-tsan"
-cmake -S . -B "$BUILD" -G Ninja -DKORVEX_TSAN=ON -DKORVEX_BENCH=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_UNITY_BUILD=ON -DKORVEX_TSAN=ON -DKORVEX_BENCH=OFF >/dev/null
 cmake --build "$BUILD" --target core_tests -j2
 TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/core_tests" --gtest_filter='*Thread*'
 # The audio thread mixes while the main thread changes channels.
