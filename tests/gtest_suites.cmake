@@ -4,6 +4,10 @@
 # and several times more under the sanitizers, so a process per test would
 # spend most of the run on starting up.
 #
+# A skipped test does not mark its suite skipped: that would hide a failure
+# of another test of the suite. Tests that need a program the install
+# script provides fail without it under CI instead of skipping.
+#
 # Set by the including file: PROGRAM, PREFIX, LABELS, TIMEOUT, WORKDIR and
 # EXCLUDE (tests that another ctest entry runs, in their own form).
 
@@ -46,6 +50,5 @@ foreach(line IN LISTS lines)
   endif()
   add_test("${PREFIX}${suite}" "${PROGRAM}" "--gtest_filter=${filter}")
   set_tests_properties("${PREFIX}${suite}" PROPERTIES
-    LABELS "${LABELS}" TIMEOUT "${TIMEOUT}" WORKING_DIRECTORY "${WORKDIR}"
-    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    LABELS "${LABELS}" TIMEOUT "${TIMEOUT}" WORKING_DIRECTORY "${WORKDIR}")
 endforeach()
