@@ -176,8 +176,8 @@ void MapRenderer::SetWhiteBoardEditing(bool editing)
 {
     if (editing == m_whiteBoardEditing) return;
     m_whiteBoardEditing = editing;
-    // The pen cursor only while the pen itself is on: planning with the
-    // eraser keeps the default cursor.
+    // The pen cursor only while the pen is on as well: planning with the
+    // pen put away keeps the default cursor.
     if (g_app && g_app->m_interface) {
         if (!editing) g_app->m_interface->SetMouseCursor(nullptr);
         else if (m_whiteBoardDrawing) g_app->m_interface->SetMouseCursor("gui/pen.bmp");
