@@ -261,7 +261,13 @@ void AbortButton::MouseUp()
 
 ConnectingWindow *OpenConnectingWindow(bool openLobby)
 {
-    if (WyvWindow *open = WyvGetWindow(CONNECTING_WINDOW_NAME)) return static_cast<ConnectingWindow *>(open);
+    if (WyvWindow *open = WyvGetWindow(CONNECTING_WINDOW_NAME)) {
+        // One window serves every caller: a request for the lobby is kept,
+        // and a caller without one does not take it back.
+        ConnectingWindow *window = static_cast<ConnectingWindow *>(open);
+        if (openLobby) window->m_openLobby = true;
+        return window;
+    }
     ConnectingWindow *window = new ConnectingWindow();
     window->m_openLobby = openLobby;
     WyvRegisterWindow(window);

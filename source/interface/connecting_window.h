@@ -82,7 +82,8 @@ public:
 };
 
 // The one way to open the window: the open one, or a new one registered
-// without a parent. openLobby is set on a new window only.
+// without a parent. openLobby asks the window, new or open, to open the
+// lobby once connected; false leaves an earlier request standing.
 ConnectingWindow *OpenConnectingWindow(bool openLobby);
 
 // A new window, not yet registered, as the interface's connection watch

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/game.h"
 #include "interface/fleet_placement_icon.h"
+#include "interface/info_window.h"
 #include "interface/placement_icon.h"
 #include "jorrel/input_manager.h"
 #include "jorrel/key_ids.h"
@@ -88,10 +89,11 @@ Image *UnitImage(int type)
     return g_resource->GetImage(GetMapSeam().GetUnitImageName(type));
 }
 
+// The unit information window, when open, describes the type the player
+// points at here; it keeps it while the pointer stays on the panel.
 void ShowInfo(int type)
 {
-    (void)type;
-    // The unit information window follows the panel once it exists.
+    if (InfoWindow *info = dynamic_cast<InfoWindow *>(WyvGetWindow(INFO_WINDOW_NAME))) info->SetInfo(type, -1);
 }
 
 void DrawShipButton(InterfaceButton *button, int type, bool disabled, int realX, int realY, bool highlighted,
@@ -207,13 +209,23 @@ int SidePanel::Available(int type)
     if (!team || type < 0 || type >= SIDE_PANEL_NUM_TYPES || (unsigned)type >= team->m_unitsAvailable.Size()) {
         return 0;
     }
-    return team->m_unitsAvailable[type] - m_reserved[type];
+    return team->m_unitsAvailable[type] - m_reserved[type] - InFlight(type);
 }
 
 int SidePanel::Budget()
 {
     Team *team = GetTeam();
-    return team ? team->m_unitCredits - m_reservedCredits : 0;
+    if (!team) return 0;
+    int inFlight = 0;
+    for (int type : { TypeBattleShip, TypeSub, TypeCarrier }) inFlight += InFlight(type) * World::GetUnitValue(type);
+    return team->m_unitCredits - m_reservedCredits - inFlight;
+}
+
+int SidePanel::InFlight(int type)
+{
+    Team *team = GetTeam();
+    ClientToServer *client = g_app ? g_app->m_clientToServer : nullptr;
+    return team && client ? client->CountPendingFleetPlacements(team->m_teamId, type) : 0;
 }
 
 Fleet *SidePanel::GetFleet()

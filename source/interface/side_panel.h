@@ -43,10 +43,15 @@ public:
 
     // --- the local team as the panel sees it ------------------------------------------
     Team *GetTeam();
-    // The world's count of the type to place less the ships planned here.
+    // The world's count of the type to place less the ships planned here
+    // and those whose placement is on its way.
     int Available(int type);
-    // The world's credits less the cost of the ships planned here.
+    // The world's credits less the cost of the same ships.
     int Budget();
+    // Ships of the type placed into a fleet whose placement the world has
+    // neither applied nor refused yet: the world still counts them, and
+    // offering them again would plan ships that the world then refuses.
+    int InFlight(int type);
     // The local team's fleet at m_fleetIndex, or null (not yet created).
     Fleet *GetFleet();
     // Placed on the map, or its placement already asked for by this panel.
@@ -55,8 +60,8 @@ public:
     bool PlanShip(int type);
     // Drops the planned ship of a slot; later slots move up.
     void UnplanShip(int slot);
-    // The ships' placement went to the server: the plan is over and the
-    // world takes the counts when it applies the commands.
+    // The ships' placement went to the server: the plan is over; the ships
+    // stay spoken for (InFlight) until the world applies or refuses it.
     void FleetPlacementSent();
 
     int m_mode;                        // 0 units, 1 fleets

@@ -61,13 +61,19 @@ void AddToolButton(DebugWindow *window, InterfaceButton *button, const char *nam
     window->RegisterButton(button);
 }
 
-// One window of a kind: a second press brings it to the front.
+// One window of a kind: a second press brings it to the front. The kind
+// decides, not the name: the network options window is also "Network", and
+// a window opened beside a namesake carries a numbered name.
 template <typename W>
-void OpenOnce(const char *name, WyvWindow *parent)
+void OpenOnce(WyvWindow *parent)
 {
-    if (WyvGetWindow(name)) {
-        WyvBringWindowToFront(name);
-        return;
+    LList<WyvWindow *> *windows = WyvGetWindows();
+    for (int i = 0; i < windows->Size(); ++i) {
+        WyvWindow *window = windows->GetData(i);
+        if (dynamic_cast<W *>(window)) {
+            WyvBringWindowToFront(window->m_name);
+            return;
+        }
     }
     WyvRegisterWindow(new W(), parent);
 }
@@ -98,18 +104,18 @@ void DebugWindow::Create()
     InterfaceWindow::Create();
 }
 
-void NetworkButton::MouseUp() { OpenOnce<NetworkWindow>("Network", m_parent); }
-void ProfileButton::MouseUp() { OpenOnce<ProfileWindow>("Profile", m_parent); }
+void NetworkButton::MouseUp() { OpenOnce<NetworkWindow>(m_parent); }
+void ProfileButton::MouseUp() { OpenOnce<ProfileWindow>(m_parent); }
 void StyleEditorButton::MouseUp() { WyvRegisterWindow(new StyleEditorWindow(), m_parent); }
 
 void SoundEditorButton::MouseUp()
 {
-    OpenOnce<SoundEditorWindow>("Sound Editor", m_parent);
+    OpenOnce<SoundEditorWindow>(m_parent);
 }
 
 void SoundStatsButton::MouseUp()
 {
-    OpenOnce<SoundStatsWindow>("Sound Stats", m_parent);
+    OpenOnce<SoundStatsWindow>(m_parent);
 }
 
 // --- the network window --------------------------------------------------------------

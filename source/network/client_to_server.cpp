@@ -463,6 +463,24 @@ void ClientToServer::NoteCommandsComeBack(const Directory *update)
     }
 }
 
+int ClientToServer::CountPendingFleetPlacements(int teamId, int unitType) const
+{
+    int count = 0;
+    for (int i = 0; i < m_pendingCommands.Size(); ++i) {
+        const Directory *letter = m_pendingCommands.GetData(i)->m_letter;
+        if (!IsCommand(letter, NET_KORVEX_PLACEMENT) || !letter->HasData("db", DIRECTORY_TYPE_CHAR) ||
+            !letter->HasData("dl", DIRECTORY_TYPE_CHAR) || !letter->HasData("de", DIRECTORY_TYPE_CHAR)) {
+            continue;
+        }
+        // Fleet 255 places a structure.
+        if ((unsigned char)letter->GetDataChar("de") == 255) continue;
+        const int team = (unsigned char)letter->GetDataChar("db");
+        const int type = (unsigned char)letter->GetDataChar("dl");
+        if (team == teamId && type == unitType) ++count;
+    }
+    return count;
+}
+
 void ClientToServer::PutLetterAtHead(Directory *letter)
 {
     if (!letter) return;

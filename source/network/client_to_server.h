@@ -166,6 +166,10 @@ public:
     // The client the server named as the host's, -1 until known.
     int GetHostClientId() const { return m_hostClientId; }
     int CountPendingCommands() const { return m_pendingCommands.Size(); }
+    // Ships of that type and team whose placement into a fleet ("cj") this
+    // client sent and no update has brought back yet: neither applied nor
+    // refused, the world's counts and credits still hold them.
+    int CountPendingFleetPlacements(int teamId, int unitType) const;
     int CountPendingChatMessages() const { return m_chatSendQueue.Size(); }
     int GetLastValidSequenceId() const { return m_lastValidSequenceIdFromServer.load(std::memory_order_relaxed); }
     int GetServerSequenceId() const { return m_serverSequenceId.load(std::memory_order_relaxed); }

@@ -176,7 +176,12 @@ void MapRenderer::SetWhiteBoardEditing(bool editing)
 {
     if (editing == m_whiteBoardEditing) return;
     m_whiteBoardEditing = editing;
-    if (g_app && g_app->m_interface) g_app->m_interface->SetMouseCursor(editing ? "gui/pen.bmp" : nullptr);
+    // The pen cursor only while the pen is on as well: planning with the
+    // pen put away keeps the default cursor.
+    if (g_app && g_app->m_interface) {
+        if (!editing) g_app->m_interface->SetMouseCursor(nullptr);
+        else if (m_whiteBoardDrawing) g_app->m_interface->SetMouseCursor("gui/pen.bmp");
+    }
     m_penDown = false;
     m_eraserDown = false;
 }

@@ -530,11 +530,8 @@ bool MapRenderer::UpdateWhiteBoard(float longitude, float latitude)
         return false;
     }
     if (g_keys[KEY_SPACE]) {
-        m_penDown = false;
-        m_eraserDown = false;
-        m_whiteBoardDrawing = false;
-        // The interface's cursor returns to the default here once the
-        // interface exists.
+        // Puts the pen away as its button does, cursor included.
+        SetWhiteBoardDrawing(false);
         return false;
     }
     World *world = TheWorld();

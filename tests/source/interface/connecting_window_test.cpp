@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "interface/connecting_window.h"
+#include "interface/lobby_window.h"
 #include "korvex.h"
 #include "network/client_to_server.h"
 #include "source/interface/game_window_fixture.h"
@@ -58,7 +59,7 @@ TEST_F(ConnectingTest, StaysUntilTheReceivedUpdatesHaveBeenApplied)
     client->SetLastProcessedSeqId(-1);
     ConnectingWindow *window = OpenConnectingWindow(false);
     ASSERT_EQ(window, Connecting());
-    EXPECT_EQ(OpenConnectingWindow(true), window) << "one window at a time";
+    EXPECT_EQ(OpenConnectingWindow(false), window) << "one window at a time";
     EXPECT_FALSE(Connecting()->m_openLobby);
     EXPECT_TRUE(client->m_connectingWindowOpen);
 
@@ -109,4 +110,29 @@ TEST_F(ConnectingTest, AbortEndsTheAttempt)
     EXPECT_EQ(m_app->m_world, nullptr);
     EXPECT_EQ(client->m_connectionState, 0);
     EXPECT_FALSE(client->m_connectingWindowOpen);
+}
+
+// A caller that wants the lobby finds the window already open without that
+// wish (still connecting for another caller): the window takes the wish on,
+// a later caller without it does not take it back, and once connected the
+// lobby opens.
+TEST_F(ConnectingTest, AnOpenWindowTakesOnALaterRequestForTheLobby)
+{
+    StartGame();
+    m_app->m_gameRunning = false;
+    ClientToServer *client = m_app->m_clientToServer;
+    client->m_connectionState = 1;
+    ConnectingWindow *window = OpenConnectingWindow(false);
+    WyvUpdate();
+    ASSERT_EQ(Connecting(), window) << "still connecting";
+
+    EXPECT_EQ(OpenConnectingWindow(true), window);
+    EXPECT_EQ(OpenConnectingWindow(false), window);
+    EXPECT_TRUE(window->m_openLobby);
+    WyvUpdate();
+    EXPECT_EQ(WyvGetWindow(LOBBY_WINDOW_NAME), nullptr) << "not before the connection";
+
+    client->m_connectionState = 3;
+    WyvUpdate();
+    EXPECT_NE(WyvGetWindow(LOBBY_WINDOW_NAME), nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include "app/game.h"
 #include "interface/fleet_placement_icon.h"
+#include "interface/info_window.h"
 #include "interface/placement_icon.h"
 #include "interface/side_panel.h"
 #include "jorrel/key_ids.h"
@@ -204,6 +205,64 @@ TEST_F(SidePanelTest, SlotRemovalGivesTheShipBack)
     EXPECT_EQ(panel->Available(TypeCarrier), 1);
 }
 
+// With the Info window open, pointing at a unit button describes that type
+// (no object), and the window keeps it while the pointer stays on the panel
+// or a placement icon is open; the pointer on the empty map clears it.
+TEST_F(SidePanelTest, PointingAtAUnitButtonDescribesItInTheInfoWindow)
+{
+    Local()->m_unitsAvailable[TypeSilo] = 2;
+    Local()->m_unitsAvailable[TypeRadarStation] = 1;
+    Local()->m_unitsAvailable[TypeSub] = 2;
+    WyvRegisterWindow(new InfoWindow());
+    InfoWindow *info = static_cast<InfoWindow *>(WyvGetWindow(INFO_WINDOW_NAME));
+    SidePanel *panel = OpenPanel();
+    // A frame of both windows: the library draws the panel's buttons with
+    // their pointer flags (the panel's frame needs a renderer), then the
+    // Info window picks what to describe.
+    auto frame = [&] {
+        panel->WyvWindow::Render(true);
+        info->ChooseSubject();
+    };
+    auto pointAtButton = [&](const char *name) {
+        WyvButton *button = panel->GetButton(name);
+        ASSERT_NE(button, nullptr) << name;
+        Mouse(panel->m_x + button->m_x + button->m_w / 2, panel->m_y + button->m_y + button->m_h / 2, false);
+    };
+    const int mapX = SCREEN_W / 2, mapY = SCREEN_H / 2;
+
+    const struct
+    {
+        int mode;
+        const char *button;
+        int type;
+    } cases[] = { { 0, "Silo", TypeSilo }, { 0, "Radar", TypeRadarStation }, { 1, "Sub", TypeSub } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        if (panel->m_mode != c.mode) Click(c.mode == 1 ? "FleetMode" : "UnitMode");
+        Mouse(mapX, mapY, false);
+        frame();
+        ASSERT_EQ(info->m_unitType, -1) << "the empty map shows the hint";
+        pointAtButton(c.button);
+        frame();
+        EXPECT_EQ(info->m_unitType, c.type);
+        EXPECT_EQ(info->m_objectId, -1);
+        EXPECT_EQ(info->m_alpha, 1.0f);
+        // Still on the panel, off the button: kept.
+        Mouse(panel->m_x + 5, panel->m_y + panel->m_h - 5, false);
+        frame();
+        EXPECT_EQ(info->m_unitType, c.type);
+    }
+
+    // A click opens the icon and describes the type; the icon keeps it over
+    // the map.
+    Click("UnitMode");
+    Click("Silo");
+    ASSERT_NE(WyvGetWindow(PLACEMENT_WINDOW_NAME), nullptr);
+    Mouse(mapX, mapY, false);
+    info->ChooseSubject();
+    EXPECT_EQ(info->m_unitType, TypeSilo);
+}
+
 // While the game is paused or over no button of the panel acts.
 TEST_F(SidePanelTest, NothingWhilePaused)
 {
@@ -299,7 +358,10 @@ TEST_F(SidePanelTest, FleetIconSendsOnePlacementPerShip)
         SCOPED_TRACE(c.ships);
         WyvRemoveAllWindows();
         Local()->m_fleets.EmptyAndDelete();
-        Local()->m_unitsAvailable[TypeSub] = c.ships;
+        // The previous case's placements never come back here: they stay
+        // spoken for.
+        const int spokenFor = m_app->m_clientToServer->CountPendingFleetPlacements(0, TypeSub);
+        Local()->m_unitsAvailable[TypeSub] = c.ships + spokenFor;
         OpenPanel();
         Click("FleetMode");
         Requests();
@@ -614,6 +676,59 @@ TEST_F(TwoPeersTest, PlansStayLocalWhileBothPeersTickThroughKorvexThree)
     EXPECT_EQ(m_local.world->GetTeam(0)->m_fleets.Size(), 2) << "the planned fleet stays empty on every peer";
     EXPECT_EQ(m_local.world->GetTeam(0)->m_fleets.GetData(1)->m_fleetMembers.Size(), 0);
     EXPECT_GT(m_local.game->m_totalNukes[0], 0);
+}
+
+// A fleet's ships stay spoken for from the click that sends their "cj" until
+// the update that carries it: a quick second fleet, created meanwhile,
+// cannot plan them again. Applied, the world holds them; refused, they are
+// free again, credits included.
+TEST_F(TwoPeersTest, PlacedShipsStayReservedUntilTheirPlacementIsAppliedOrRefused)
+{
+    SidePanel *panel = OpenPanel();
+    Click("FleetMode");
+    Tick();
+    Click("Sub");
+    Click("Sub");
+    Click("Sub");
+    Click("PlaceFleet");
+    PointAt(-60.0f, -30.0f);
+    ClickIcon();
+    EXPECT_EQ(panel->Available(TypeSub), 0);
+    EXPECT_EQ(panel->Budget(), 40 - 3 * 3);
+    // The placements are still on their way while a second fleet is made.
+    m_local.client->AdvanceSender();
+    std::vector<std::string> onTheWay;
+    onTheWay.swap(m_clientSent);
+    Click("FleetMode");
+    Tick();
+    ASSERT_EQ(m_local.world->GetTeam(0)->m_fleets.Size(), 2);
+    ASSERT_EQ(m_local.world->GetTeam(0)->m_unitsAvailable[TypeSub], 3) << "not applied yet";
+    EXPECT_EQ(panel->Available(TypeSub), 0);
+    Click("Sub");
+    Click("BattleShip");
+    EXPECT_EQ(Planned(panel), std::vector<int>{ TypeBattleShip });
+
+    m_clientSent.insert(m_clientSent.begin(), onTheWay.begin(), onTheWay.end());
+    Tick();
+    EXPECT_EQ(Difference(), "");
+    EXPECT_EQ(m_local.world->GetTeam(0)->m_fleets.GetData(0)->m_fleetMembers.Size(), 3);
+    EXPECT_EQ(panel->Available(TypeSub), 0);
+    EXPECT_EQ(panel->Budget(), 40 - 3 * 3 - 2);
+
+    // The battleship's spot, away from the subs, is refused when its
+    // command is applied.
+    Click("PlaceFleet");
+    PointAt(60.0f, -30.0f);
+    ClickIcon();
+    ASSERT_TRUE(Planned(panel).empty()) << "sent";
+    EXPECT_EQ(panel->Available(TypeBattleShip), 0);
+    EXPECT_EQ(panel->Budget(), 40 - 3 * 3 - 2);
+    m_map.m_territory = [](int, double, double, bool) { return false; };
+    Tick();
+    EXPECT_EQ(Difference(), "");
+    EXPECT_EQ(m_local.world->GetTeam(0)->m_fleets.GetData(1)->m_fleetMembers.Size(), 0);
+    EXPECT_EQ(panel->Available(TypeBattleShip), 1);
+    EXPECT_EQ(panel->Budget(), 40 - 3 * 3);
 }
 
 // A resynchronise starts the client's updates again from 0: the fleet under

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "interface/components/interface_window.h"
+#include "interface/interface.h"
 #include "interface/toolbar.h"
 #include "interface/whiteboard_panel.h"
 #include "network/client_to_server.h"
@@ -17,6 +19,7 @@
 #include "world/world_object.h"
 #include "world_seams/client_seam.h"
 #include "world/world.h"
+#include "jorrel/key_ids.h"
 
 namespace {
 
@@ -239,4 +242,51 @@ TEST_F(ToolbarTest, WindowButtonsAreMarkedWhileTheirWindowIsOpen)
     m_app->m_world->GetTeam(0)->m_unitsAvailable[TypeSilo] = 0;
     placement->Render(0, 0, false, false);
     EXPECT_TRUE(placement->m_disabled) << "nothing left to place";
+}
+
+// The pen cursor shows exactly while planning with the pen: planning on
+// with the pen off keeps the default cursor; SPACE puts the pen away and
+// the cursor with it; planning on again with the pen on shows the pen.
+TEST_F(ToolbarTest, ThePenCursorShowsOnlyWhileThePenIsOn)
+{
+    Interface *ui = new Interface();
+    m_app->m_interface = ui;   // the App deletes it
+    MapRenderer *map = m_app->m_mapRenderer;
+    // A server that knows white boards.
+    snprintf(m_app->m_clientToServer->m_serverVersion, CLIENT_VERSION_SIZE, "%s", "1.6");
+    WyvRegisterWindow(new Toolbar());
+    WyvWindow *toolbar = WyvGetWindow(TOOLBAR_NAME);
+    auto planning = [&] { ClickButton(toolbar, "WhiteBoard"); };
+    auto pen = [&] {
+        WyvWindow *panel = WyvGetWindow(WHITE_BOARD_PANEL_NAME);
+        ASSERT_NE(panel, nullptr);
+        ClickButton(panel, "whiteBoardPlanning");
+    };
+    auto space = [&] {
+        g_keys[KEY_SPACE] = 1;
+        map->UpdateWhiteBoard(0.0f, 0.0f);
+        g_keys[KEY_SPACE] = 0;
+    };
+    const struct
+    {
+        const char *step;
+        std::function<void()> act;
+        bool drawing;
+        const char *cursor;
+    } steps[] = {
+        { "planning on, pen off", planning, false, nullptr },
+        { "pen on", pen, true, "gui/pen.bmp" },
+        { "SPACE", space, false, nullptr },
+        { "pen on again", pen, true, "gui/pen.bmp" },
+        { "planning off", planning, true, nullptr },
+        { "planning on with the pen on", planning, true, "gui/pen.bmp" },
+        { "pen off", pen, false, nullptr },
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        EXPECT_EQ(map->IsWhiteBoardDrawing(), s.drawing);
+        EXPECT_STREQ(ui->GetMouseCursor(), s.cursor);
+        EXPECT_STREQ(ui->MouseCursorBitmap(WYV_CURSOR_NONE), s.cursor ? s.cursor : "gui/mouse.bmp");
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "app/game.h"
 #include "interface/main_menu.h"
+#include "interface/options_window.h"
 #include "interface/tools_window.h"
 #include "misc/profiler.h"
 #include "network/server.h"
@@ -38,6 +39,15 @@ protected:
         b->MouseUp();
     }
 
+    template <typename W>
+    static int CountKind()
+    {
+        int count = 0;
+        LList<WyvWindow *> *windows = WyvGetWindows();
+        for (int i = 0; i < windows->Size(); ++i) count += dynamic_cast<W *>(windows->GetData(i)) != nullptr;
+        return count;
+    }
+
     bool IsFront(const char *name)
     {
         LList<WyvWindow *> *windows = WyvGetWindows();
@@ -70,6 +80,29 @@ TEST_F(ToolsWindowTest, ToolsReplaceTheMenuAndOpenEachSingleWindowOnce)
     Press(TOOLS_WINDOW_NAME, "Style Editor");
     Press(TOOLS_WINDOW_NAME, "Style Editor");
     EXPECT_EQ(WyvGetWindows()->Size(), before + 2);
+}
+
+// The network options window is also named "Network": whether it opened
+// before or after the statistics, "Network Data" opens the statistics once
+// and a second press brings them, not the options, to the front.
+TEST_F(ToolsWindowTest, NetworkDataIsNotTheNetworkOptions)
+{
+    for (const bool optionsFirst : { true, false }) {
+        SCOPED_TRACE(optionsFirst ? "options first" : "statistics first");
+        WyvRemoveAllWindows();
+        OpenTools();
+        if (optionsFirst) WyvRegisterWindow(new NetworkOptionsWindow());
+        Press(TOOLS_WINDOW_NAME, "Network Data");
+        if (!optionsFirst) WyvRegisterWindow(new NetworkOptionsWindow());
+        EXPECT_EQ(CountKind<NetworkWindow>(), 1);
+        EXPECT_EQ(CountKind<NetworkOptionsWindow>(), 1);
+
+        WyvBringWindowToFront(TOOLS_WINDOW_NAME);
+        Press(TOOLS_WINDOW_NAME, "Network Data");
+        EXPECT_EQ(CountKind<NetworkWindow>(), 1);
+        EXPECT_EQ(CountKind<NetworkOptionsWindow>(), 1);
+        EXPECT_NE(dynamic_cast<NetworkWindow *>(WyvGetWindows()->GetData(0)), nullptr) << "the statistics in front";
+    }
 }
 
 TEST_F(ToolsWindowTest, NetworkWindowGrowsWithTheSlotsOnlyWhenHosting)
