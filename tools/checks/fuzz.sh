@@ -211,19 +211,34 @@ run_target() {
   echo "${name}_fuzz: $(grep -h '^stat::number_of_executed_units' "$log")"
 }
 
+# The targets run once every one is built and seeded, as many side by side
+# as there are processors: each still has its own time.
+QUEUED=()
+queue_target() { QUEUED+=("$*"); }
+run_queued() {
+  local failed=0 slots
+  slots=$(nproc 2>/dev/null || echo 1)
+  for spec in "${QUEUED[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || failed=1; done
+    # shellcheck disable=SC2086
+    run_target $spec &
+  done
+  while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || failed=1; done
+  return "$failed"
+}
+
 SECONDS_EACH=${KORVEX_FUZZ_SECONDS:-20}
-FAILED=0
 # Datagrams are at most 10240 bytes; recordings hold the same packets.
-run_target directory "${KORVEX_FUZZ_DIRECTORY_SECONDS:-60}" 10240 || FAILED=1
+queue_target directory "${KORVEX_FUZZ_DIRECTORY_SECONDS:-60}" 10240
 # A text line holds at most 65536 characters and a longer one ends the
 # program by design: no text input may be longer than that.
-run_target preferences "$SECONDS_EACH" 8192 || FAILED=1
-run_target language "$SECONDS_EACH" 16384 || FAILED=1
-run_target bmp "$SECONDS_EACH" 65536 || FAILED=1
-run_target text_reader "$SECONDS_EACH" 65536 || FAILED=1
-run_target archive "$SECONDS_EACH" 65536 || FAILED=1
-run_target style "$SECONDS_EACH" 16384 || FAILED=1
-run_target gameoptions "$SECONDS_EACH" 16384 || FAILED=1
+queue_target preferences "$SECONDS_EACH" 8192
+queue_target language "$SECONDS_EACH" 16384
+queue_target bmp "$SECONDS_EACH" 65536
+queue_target text_reader "$SECONDS_EACH" 65536
+queue_target archive "$SECONDS_EACH" 65536
+queue_target style "$SECONDS_EACH" 16384
+queue_target gameoptions "$SECONDS_EACH" 16384
 # The sample decoder, seeded with the generator's Oggs and with small WAV
 # files that reach the corners of the format.
 cmake --build "$BUILD" --target sound_decoder_fuzz korvex_sounds -j2
@@ -263,7 +278,7 @@ for name, data in seeds.items():
         f.write(data)
 PY
 # Sound files are larger than the text inputs.
-run_target sound_decoder "$SECONDS_EACH" 65536 || FAILED=1
+queue_target sound_decoder "$SECONDS_EACH" 65536
 
 # The sound blueprints: "data/effects.txt", a NUL byte, "data/sounds.txt";
 # seeded with the shipped pair and small files that reach the corners.
@@ -303,7 +318,7 @@ for name, data in seeds.items():
 PY
 # A text line holds at most 65536 characters (a longer one ends the program
 # by design).
-run_target sound_blueprint "$SECONDS_EACH" 32768 || FAILED=1
+queue_target sound_blueprint "$SECONDS_EACH" 32768
 
 # --- the lock-step intake of the server and the client ----------------------
 # Seeds: one letter of every kind, each as a datagram of the stream the
@@ -314,8 +329,8 @@ for name in server_letters client_letters; do
   mkdir -p "$FUZZ/${name}_seeds" "$FUZZ/${name}_corpus"
 done
 python3 "$ROOT/tools/checks/net_seeds.py" "$FUZZ"
-run_target server_letters "$SECONDS_EACH" 20000 || FAILED=1
-run_target client_letters "$SECONDS_EACH" 20000 || FAILED=1
+queue_target server_letters "$SECONDS_EACH" 20000
+queue_target client_letters "$SECONDS_EACH" 20000
 
 # --- the metaserver and matchmaker clients' intake ---------------------------
 # Seeds: every message of both protocols, as datagrams of the stream the
@@ -365,8 +380,8 @@ for name, body in match.items():
 write('matchmaker', 'burst', b''.join(datagram(SERVICE, ac) for _ in range(8)))
 write('matchmaker', 'strangers', datagram(STRANGER, ab) + datagram(NEIGHBOUR, ac) + datagram(SERVICE, ab))
 PY
-run_target metaserver "$SECONDS_EACH" 20000 || FAILED=1
-run_target matchmaker "$SECONDS_EACH" 20000 || FAILED=1
+queue_target metaserver "$SECONDS_EACH" 20000
+queue_target matchmaker "$SECONDS_EACH" 20000
 
 # --- one letter applied to a small world ---------------------------------------
 # Seeds: a selector byte (low bit: out of band) and one letter; the updates
@@ -440,7 +455,7 @@ for name, (selector, body) in seeds.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(bytes([selector]) + body + b'\x00')
 PY
-run_target client_apply "$SECONDS_EACH" 12000 || FAILED=1
+queue_target client_apply "$SECONDS_EACH" 12000
 
 # --- recordings -----------------------------------------------------------------
 # Seeds: a marker and a short game of updates, server letters, gaps, zero
@@ -486,7 +501,7 @@ for name, data in seeds.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(data)
 PY
-run_target recording "$SECONDS_EACH" 10240 || FAILED=1
+queue_target recording "$SECONDS_EACH" 10240
 
 # --- the tutorial script ----------------------------------------------------------
 # Seeds: the shipped script once there is one, and small scripts that reach
@@ -526,6 +541,6 @@ for name, data in seeds.items():
 PY
 # A text line holds at most 65536 characters (a longer one ends the program
 # by design).
-run_target tutorial_script "$SECONDS_EACH" 16384 || FAILED=1
+queue_target tutorial_script "$SECONDS_EACH" 16384
 
-exit "$FAILED"
+run_queued
