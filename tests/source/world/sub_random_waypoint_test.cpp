@@ -42,18 +42,24 @@ TEST(Sub, SetRandomSeaWaypointSailsToTheFirstDrawnPointInAnotherTeamsWaters)
     h.AddTeam(1, 11);
     Sub *sub = AddSub(h, 0);
 
-    SyncRandomSeed(46);
+    const uint64_t seed = 46;
+    SyncRandomSeed(seed);
     Fixed longitude, latitude;
-    int draws = 0;
-    do {
+    bool passedOwnWaters = false, passedLand = false, passedNobodysSea = false;
+    while (true) {
         longitude = SyncRandomSignedFloat(Fixed(360));
         latitude = SyncRandomSignedFloat(Fixed(180));
-        draws += 2;
-    } while (!(longitude.DoubleValue() >= 0.0 && latitude.DoubleValue() < 0.0));
-    ASSERT_GT(draws, 2) << "the seed should make the search reject some points";
+        const double x = longitude.DoubleValue(), y = latitude.DoubleValue();
+        if (y >= 50.0) passedLand = true;
+        else if (y >= 0.0) passedNobodysSea = true;
+        else if (x < 0.0) passedOwnWaters = true;
+        else break;
+    }
+    ASSERT_TRUE(passedOwnWaters && passedLand && passedNobodysSea)
+        << "the seed should make the search pass over a point of each kind";
     const uint32_t following = SyncRandom();
 
-    SyncRandomSeed(46);
+    SyncRandomSeed(seed);
     sub->SetRandomSeaWaypoint();
     EXPECT_EQ(sub->m_targetLongitude, longitude);
     EXPECT_EQ(sub->m_targetLatitude, latitude);
