@@ -38,6 +38,9 @@ const char *UnitPhrase(int type)
     }
 }
 
+// The most fleets a team may have and still ask for another.
+const int NEW_FLEET_BUTTON_MAX_FLEETS = 8;
+
 World *CurrentWorld()
 {
     return g_app ? g_app->m_world : nullptr;
@@ -575,4 +578,38 @@ void FleetPlacementButton::MouseUp()
         }
     }
     WyvRegisterWindow(new FleetPlacementIconWindow(PLACEMENT_WINDOW_NAME, panel->m_fleetIndex), panel);
+}
+
+void NewFleetButton::Refresh()
+{
+    World *world = CurrentWorld();
+    Team *team = world ? world->GetTeam(world->m_myTeamId) : nullptr;
+    m_disabled = !team || team->m_fleets.Size() > NEW_FLEET_BUTTON_MAX_FLEETS;
+}
+
+void NewFleetButton::Render(int realX, int realY, bool highlighted, bool clicked)
+{
+    Refresh();
+    if (!g_renderer) return;
+    Colour fill(90, 90, 170, 200);
+    if (highlighted) fill += Colour(40, 40, 40, 0);
+    if (clicked) fill += Colour(80, 80, 80, 0);
+    if (m_disabled) fill = Colour(50, 50, 50, 200);
+    g_renderer->RectFill((float)realX, (float)realY, (float)m_w, (float)m_h, fill);
+    const char *caption = m_captionIsPhrase ? LOOKUP_PHRASE(m_caption) : m_caption;
+    const Colour textColour = m_disabled ? Colour(128, 128, 128, 255) : Colour(255, 255, 255, 255);
+    // Any window may hold it; in the panel it takes the panel's text size.
+    const SidePanel *panel = dynamic_cast<const SidePanel *>(m_parent);
+    const float size = panel ? panel->m_fontSize : 10.0f;
+    g_renderer->TextCentreSimple((float)realX + (float)m_w / 2.0f, (float)realY + ((float)m_h - size) / 2.0f,
+                                 textColour, size, caption ? caption : "");
+}
+
+void NewFleetButton::MouseUp()
+{
+    Refresh();
+    if (SidePanelPaused() || m_disabled) return;
+    World *world = CurrentWorld();
+    ClientToServer *client = g_app ? g_app->GetClientToServer() : nullptr;
+    if (client) client->RequestNewFleet(world->m_myTeamId);
 }

@@ -146,4 +146,19 @@ public:
     bool m_disabled;
 };
 
+// Asks the server for one more fleet of the local team, up to a ninth; a
+// filled box with its caption, greyed beyond that. Neither of the panel's
+// layouts holds it.
+class NewFleetButton : public InterfaceButton
+{
+public:
+    NewFleetButton() : m_disabled(true) {}
+    void Render(int realX, int realY, bool highlighted, bool clicked) override;
+    void MouseUp() override;
+    // Disabled without a local team or once it has more than 8 fleets.
+    void Refresh();
+
+    bool m_disabled;
+};
+
 #endif

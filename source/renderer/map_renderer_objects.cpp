@@ -110,6 +110,17 @@ public:
         if (g_renderer) g_renderer->Line(x1, y1, x2, y2, colour, lineWidth);
     }
 
+    // A texture of its own for this one draw, freed with the image.
+    void BlitPixelsAdditive(const Bitmap &pixels, float x, float y, float width, float height,
+                            const Colour &colour) override
+    {
+        if (!g_renderer) return;
+        Image image(&pixels);
+        g_renderer->SetBlendMode(BLEND_MODE_ADDITIVE);
+        g_renderer->Blit(&image, x, y, width, height, colour);
+        g_renderer->SetNormalBlend();
+    }
+
     // Forgets which pictures exist: a mod may have brought new ones.
     void Forget() { m_exists.clear(); }
 

@@ -430,6 +430,16 @@ int MovingObject::GetClosestLandingBase()
     return answer;
 }
 
+void MovingObject::AutoLand()
+{
+    if (m_landingBaseId != -1) return;
+    World *world = TheWorld();
+    WorldObject *base = world->GetWorldObject(GetClosestLandingBase());
+    if (!base) return;
+    Fixed distance = world->GetDistance(m_longitude, m_latitude, base->m_longitude, base->m_latitude);
+    if (distance > m_range - Fixed(15)) Land(base->m_objectId);
+}
+
 // --- combat ------------------------------------------------------------------------
 
 void MovingObject::Retaliate(int attackerObjectId)

@@ -81,6 +81,10 @@ public:
     // The unit's own nearest air base or carrier with room for it; -1 for
     // anything but fighters and bombers.
     int GetClosestLandingBase();
+    // An aircraft not yet landing turns to its closest base once that base
+    // lies within 15 degrees of the limit of its fuel. A tool for scripted
+    // flights: no rule calls it.
+    void AutoLand();
     bool IsValidPosition(Fixed longitude, Fixed latitude);
     void ClearWaypoint();
     void SetSpeed(Fixed speed);

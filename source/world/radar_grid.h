@@ -105,6 +105,11 @@ public:
     Fixed CellCentreLongitude(int column) const;
     Fixed CellCentreLatitude(int row) const;
 
+    // A developer's view of the local team's counts over the whole map, one
+    // grey pixel per cell added onto the picture (through the drawing seam).
+    // No rule or layer of the map calls it.
+    void Render() const;
+
 private:
     // One column's covered rows of a disc, rows counted over the whole map
     // and the column as the box walk met it, before wrapping (WrapColumn

@@ -20,6 +20,7 @@
 #include "world/world_phrases.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/draw_seam.h"
+#include "world_seams/map_seam.h"
 #include "world/world_access.h"
 
 namespace {
@@ -325,6 +326,40 @@ bool Sub::IsSafeToAttack(Fleet *fleet)
         if (member && member->m_type == TypeCarrier && SeenByOwnTeam(member)) return false;
     }
     return true;
+}
+
+namespace {
+
+// Tries before a random sea waypoint is given up: other teams' waters
+// cover a good part of the map, so this is reached only when there are
+// none (a lone team, or no territory map), where the search would never end.
+const int RANDOM_SEA_WAYPOINT_TRIES = 100000;
+
+bool InSomeTeamsWaters(World *world, const Fixed &longitude, const Fixed &latitude)
+{
+    for (int i = 0; i < world->m_teams.Size(); ++i) {
+        int teamId = world->m_teams.GetData(i)->m_teamId;
+        if (GetMapSeam().IsValidTerritory(teamId, longitude, latitude, true)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Two draws per try, longitude first: every peer takes the same number.
+void Sub::SetRandomSeaWaypoint()
+{
+    World *world = TheWorld();
+    for (int tries = 0; tries < RANDOM_SEA_WAYPOINT_TRIES; ++tries) {
+        Fixed longitude = SyncRandomSignedFloat(Fixed(360));
+        Fixed latitude = SyncRandomSignedFloat(Fixed(180));
+        if (GetMapSeam().IsValidTerritory(m_teamId, longitude, latitude, true)) continue;
+        if (!GetMapSeam().IsValidTerritory(-1, longitude, latitude, false)) continue;
+        if (!InSomeTeamsWaters(world, longitude, latitude)) continue;
+        SetWaypoint(longitude, latitude);
+        return;
+    }
+    LogWrite("Sub %d found no other team's waters to sail to\n", m_objectId);
 }
 
 // --- computer player ---------------------------------------------------------------

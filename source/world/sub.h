@@ -41,6 +41,10 @@ public:
     WorldObject *FindTarget();
     // No carrier of that fleet is in the team's sight.
     bool IsSafeToAttack(Fleet *fleet);
+    // Sends the submarine to a random sailable point in another team's
+    // waters, drawn from the shared stream. A tool for scripted games: no
+    // rule calls it. Gives up, logged, when no such water turns up.
+    void SetRandomSeaWaypoint();
 
     bool m_isHidden;
 

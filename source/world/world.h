@@ -420,6 +420,10 @@ public:
     // Land units on the team's land, ships in its waters, each at its
     // spacing from the team's and its friends' units; aircraft anywhere.
     bool IsValidPlacement(int teamId, Fixed longitude, Fixed latitude, int type);
+    // A computer team gets ten of each structure and ship at random valid
+    // places drawn from the shared stream, free of its counts and budget.
+    // A tool for scripted games: no rule or command calls it.
+    void PlaceRandomUnits(int teamId);
 
     // --- commands (world_commands.cpp) --------------------------------------------
     // What the lock-step updates ask of the world; the computer player and
@@ -470,6 +474,9 @@ public:
     void CountNukesAimedAt(int objectId, int &inFlight, int &queued);
     // The local team hit landmark cityIndex (0 to 15).
     void RecordCityNuked(int cityIndex, int teamId);
+    // Appends each city's people, in list order, to populations (as the
+    // game start keeps m_cityStartPopulations). No rule calls it.
+    static void CopyCityPopulations(LList<City *> &cities, LList<int> &populations);
 
     Fixed TimeScaleFactorOutsideTick() const;
     int m_timeScaleFactor;

@@ -4,6 +4,10 @@
 
 #include "world/world.h"
 
+#include "math/random_number.h"
+#include "misc/debug_utils.h"
+#include "misc/hi_res_time.h"
+#include "world/team.h"
 #include "world/world_object.h"
 #include "world_seams/app_seam.h"
 #include "world_seams/map_seam.h"
@@ -36,6 +40,11 @@ PlacementClass GetPlacementClass(int type)
             return PlacementNone;
     }
 }
+
+// Tries before a random placement is given up: a team's land and waters
+// cover a good part of the map, so this is reached only by a team without
+// land or without waters, where the search would never end.
+const int RANDOM_PLACEMENT_TRIES = 100000;
 
 }  // namespace
 
@@ -71,4 +80,38 @@ bool World::IsValidPlacement(int teamId, Fixed longitude, Fixed latitude, int ty
     Fixed distance = Fixed::Sqrt(GetDistanceSqd(longitude, latitude,
                                                  nearest->m_longitude, nearest->m_latitude));
     return (distance - spacing / GetUnitScaleFactor()).DoubleValue() >= Fixed::TOLERANCE;
+}
+
+// Ten of each unit, in this order, each stored before its position is drawn
+// (longitude first) from the shared stream.
+void World::PlaceRandomUnits(int teamId)
+{
+    const double start = HighResTime();
+    Team *team = GetTeam(teamId);
+    if (team && team->m_type == TypeAI) {
+        static const int s_types[] = { TypeSilo, TypeSub, TypeBattleShip, TypeCarrier, TypeRadarStation,
+                                       TypeAirBase };
+        for (int type : s_types) {
+            for (int count = 0; count < 10; ++count) {
+                WorldObject *object = WorldObject::CreateObject(type);
+                object->SetTeamId(teamId);
+                const int id = AddWorldObject(object);
+                bool placed = false;
+                for (int tries = 0; tries < RANDOM_PLACEMENT_TRIES && !placed; ++tries) {
+                    Fixed longitude = SyncRandomSignedFloat(Fixed(360));
+                    Fixed latitude = SyncRandomSignedFloat(Fixed(180));
+                    if (!IsValidPlacement(teamId, longitude, latitude, type)) continue;
+                    object->SetPosition(longitude, latitude);
+                    placed = true;
+                }
+                if (placed) continue;
+                // No room for the type: the unit goes again, and so do the
+                // rest of its kind, which would search in vain as well.
+                LogWrite("Found no place for a unit of type %d of team %d\n", type, teamId);
+                RemoveWorldObject(m_objectSlots[SlotIndexOfId(id)]);
+                break;
+            }
+        }
+    }
+    LogWrite("Placed objects in %dms", static_cast<int>((HighResTime() - start) * 1000.0));
 }

@@ -131,3 +131,8 @@ void World::RecordCityNuked(int cityIndex, int teamId)
     if (cityIndex < 0 || cityIndex >= WORLD_NUM_FAMOUS_CITIES) return;
     m_famousCityNuked[cityIndex] = true;
 }
+
+void World::CopyCityPopulations(LList<City *> &cities, LList<int> &populations)
+{
+    for (int i = 0; i < cities.Size(); ++i) populations.PutDataAtEnd(cities.GetData(i)->m_population);
+}

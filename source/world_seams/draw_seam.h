@@ -10,6 +10,8 @@
 
 #include "render/colour.h"
 
+class Bitmap;
+
 class DrawSeam
 {
 public:
@@ -34,6 +36,14 @@ public:
                       float lineWidth)
     {
         (void)x1; (void)y1; (void)x2; (void)y2; (void)colour; (void)lineWidth;
+    }
+
+    // Pixels made on the spot (row 0 at y + height), added onto the picture
+    // over the rectangle; a negative width or height mirrors them.
+    virtual void BlitPixelsAdditive(const Bitmap &pixels, float x, float y, float width, float height,
+                                    const Colour &colour)
+    {
+        (void)pixels; (void)x; (void)y; (void)width; (void)height; (void)colour;
     }
 };
 

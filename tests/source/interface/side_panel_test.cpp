@@ -750,3 +750,27 @@ TEST_F(SidePanelTest, PlanDoesNotOutliveAResynchronise)
     EXPECT_TRUE(Planned(panel).empty());
     EXPECT_EQ(panel->Available(TypeSub), 2);
 }
+
+// The button that asks for one more fleet, in whatever window holds it:
+// asks while the local team has up to 8 fleets, is greyed and silent from
+// the ninth on.
+TEST_F(SidePanelTest, NewFleetButtonAsksForFleetsWhileTheTeamHasAtMostEight)
+{
+    SidePanel *panel = OpenPanel();
+    NewFleetButton *button = new NewFleetButton();
+    button->SetProperties("NewFleet", 26, 340, 48, 20, "New fleet", " ", false, false);
+    panel->RegisterButton(button);
+    for (int i = 0; i < 8; ++i) Local()->CreateFleet();
+
+    Click("NewFleet");
+    std::vector<Sent> sent = Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].code, NET_KORVEX_REQUEST_FLEET);
+    EXPECT_EQ(sent[0].team, 0);
+    EXPECT_FALSE(button->m_disabled);
+
+    Local()->CreateFleet();
+    Click("NewFleet");
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(button->m_disabled);
+}

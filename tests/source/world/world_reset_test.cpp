@@ -226,3 +226,28 @@ TEST(WorldReset, ALandmarkIsRecordedOnlyForTheLocalTeamsStrikeOnANonFriend)
 }
 
 }  // namespace
+
+// Each city's people go onto the end of the list, in the cities' order;
+// what the list held stays in front.
+TEST(WorldReset, CopyCityPopulationsAppendsEachCitysPeopleInOrder)
+{
+    WorldHarness h;
+    City paris("PARIS");
+    City rome("ROME");
+    City oslo("OSLO");
+    paris.m_population = 1000;
+    rome.m_population = 50;
+    oslo.m_population = 0;
+    LList<City *> cities;
+    cities.PutDataAtEnd(&paris);
+    cities.PutDataAtEnd(&rome);
+    cities.PutDataAtEnd(&oslo);
+    LList<int> populations;
+    populations.PutDataAtEnd(7);
+
+    World::CopyCityPopulations(cities, populations);
+
+    ASSERT_EQ(populations.Size(), 4);
+    const int expected[] = { 7, 1000, 50, 0 };
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(populations.GetData(i), expected[i]) << i;
+}
