@@ -20,3 +20,8 @@ KORVEX_SOUND_STRESS_SECONDS=10 TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/sound_
 # inboxes and flags with receive threads: every net_ test runs here.
 cmake --build "$BUILD" --target net_tests -j2
 TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/net_tests"
+
+# The sound statistics window and the parameter editor's live plot read
+# what the audio thread writes while it mixes.
+cmake --build "$BUILD" --target gui_tests -j2
+TSAN_OPTIONS=halt_on_error=1 "$BUILD/tests/gui_tests" --gtest_filter='SoundWindowsThreads*'
