@@ -190,8 +190,9 @@ float KorvexSoundInterface::GetPropertyValue(const char *property, SoundObjectId
 }
 
 // The local team's share of its start population still alive, in percent;
-// 100 while only computers play. The start population is the one the
-// scores count from.
+// 100 while only computers play. The share is the one the world eases
+// every tick, so that a sound linked to it glides rather than jumps when a
+// city is hit.
 float KorvexSoundInterface::TeamSurvivors()
 {
     World *world = GameWorld();
@@ -203,10 +204,7 @@ float KorvexSoundInterface::TeamSurvivors()
         if (world->m_teams.GetData(i)->m_type != TypeAI) anyPlayer = true;
     }
     Team *myTeam = world->GetMyTeam();
-    const double start = StartPopulation();
-    if (anyPlayer && myTeam && start > 0.0) {
-        value = HeldToPercent(100.0 * (start - (double)myTeam->m_friendlyDeaths) / start);
-    }
+    if (anyPlayer && myTeam) value = HeldToPercent(100.0 * (double)myTeam->m_colourFade);
     m_lastSurvivors = value;
     return value;
 }

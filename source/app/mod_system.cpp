@@ -404,7 +404,10 @@ void ModSystem::ReloadData()
             g_soundSystem->m_blueprints.LoadEffects();
             g_soundSystem->m_blueprints.LoadBlueprints();
             if (g_sampleCache) g_sampleCache->Clear();
-            g_soundSystem->PropagateBlueprints(false);
+            // Live sounds let go of the samples they read and start again
+            // on what the mods now give: a replaced file is heard at once,
+            // and its old decoded copy goes with its last cursor.
+            g_soundSystem->PropagateBlueprints(true);
             g_soundSystem->EnableCallback(true);
         }
         if (g_styleTable) {

@@ -9,6 +9,7 @@
 #include "jorrel/input_manager.h"
 #include "render/renderer.h"
 #include "sound/sound_instance.h"
+#include "sound/sound_library_2d.h"
 #include "sound/sound_parameter.h"
 #include "sound/sound_system.h"
 #include "sound/sound_system_interface.h"
@@ -344,12 +345,24 @@ void SoundParameterGraph::DrawSetting(int realX, int realY)
     }
 }
 
+void SoundParameterGraph::EvaluateForEditorSound()
+{
+    if (!g_soundSystem || !m_parameter) return;
+    // The audio thread marks each new loop of the sound, which a
+    // once-per-loop parameter looks at: read under the output's lock, as the
+    // channel updates do.
+    SoundLibrary2d *output = g_soundLibrary2d;
+    if (output) output->Lock().Lock();
+    SoundInstance *instance = g_soundSystem->GetInstance(g_soundSystem->m_editorInstanceId);
+    if (instance) instance->UpdateParameter(*m_parameter);
+    if (output) output->Lock().Unlock();
+}
+
 void SoundParameterGraph::DrawLiveState(int realX, int realY)
 {
     SoundParameter &p = *m_parameter;
     if (p.m_type != SoundParameter::TypeRangedRandom && p.m_type != SoundParameter::TypeLinked) return;
-    SoundInstance *instance = g_soundSystem ? g_soundSystem->GetInstance(g_soundSystem->m_editorInstanceId) : nullptr;
-    if (instance) instance->UpdateParameter(p);
+    EvaluateForEditorSound();
 
     const float gx = (float)realX;
     const float gy = (float)realY;

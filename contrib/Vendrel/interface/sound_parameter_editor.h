@@ -67,6 +67,9 @@ public:
     void UpdateRanges();
     // The mouse's edit of one frame, the graph's top left at (realX, realY).
     void HandleMouse(int realX, int realY);
+    // Evaluates the parameter for the sound the editor last started, as that
+    // sound would: the live state that the plot shows.
+    void EvaluateForEditorSound();
 
     SoundParameter *m_parameter;   // not owned
     float m_outputLow;

@@ -1,12 +1,14 @@
 #include "interface/sound_stats_window.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "interface/components/inverted_box.h"
 #include "interface/components/scroll_bar.h"
 #include "jorrel/window_manager.h"
 #include "render/renderer.h"
 #include "sound/sound_instance.h"
+#include "sound/sound_library_2d.h"
 #include "sound/sound_library_3d.h"
 #include "sound/sound_system.h"
 
@@ -100,6 +102,23 @@ const char *SoundStatsWindow::Hardware3dText()
     return g_soundLibrary3d->IsHw3dActive() ? "Enabled" : "Disabled";
 }
 
+bool SoundStatsWindow::DescribeChannel(int channel, char *text, size_t size, float *brightness)
+{
+    SoundSystem *system = g_soundSystem;
+    if (!system) return false;
+    SoundLibrary2d *output = g_soundLibrary2d;
+    if (output) output->Lock().Lock();
+    SoundInstance *instance = system->GetChannelInstance(channel);
+    if (instance) {
+        const float volume = instance->m_perceivedVolume;
+        *brightness = Clamp01(instance->m_positionType == SoundInstance::TypeMusic ? volume / 10.0f + 0.2f
+                                                                                  : volume * 0.5f + 0.2f);
+        snprintf(text, size, "%s", instance->GetDescription());
+    }
+    if (output) output->Lock().Unlock();
+    return instance != nullptr;
+}
+
 void SoundStatsWindow::Render(bool hasFocus)
 {
     InterfaceWindow::Render(hasFocus);
@@ -142,14 +161,12 @@ void SoundStatsWindow::Render(bool hasFocus)
             g_renderer->RectFill(x + 17, rowY, 10, 10, StatusColour(status));
             g_renderer->Text(x + 30, rowY, white, 11.0f, "%2d", row.channel);
 
-            SoundInstance *instance = system->GetChannelInstance(row.channel);
-            if (instance) {
-                const float volume = instance->m_perceivedVolume;
-                const float b = Clamp01(instance->m_positionType == SoundInstance::TypeMusic ? volume / 10.0f + 0.2f
-                                                                                            : volume * 0.5f + 0.2f);
+            char description[256];
+            float b = 0.0f;
+            if (DescribeChannel(row.channel, description, sizeof(description), &b)) {
                 const unsigned char grey = (unsigned char)(b * 255.0f);
                 g_renderer->RectFill(x + 20, rowY, (float)(m_w - 40), 12, Colour(grey, grey, grey, 50));
-                g_renderer->TextSimple(x + 50, rowY, Colour(grey, grey, grey, 255), 11.0f, instance->GetDescription());
+                g_renderer->TextSimple(x + 50, rowY, Colour(grey, grey, grey, 255), 11.0f, description);
             }
         }
         if (row.separator) {

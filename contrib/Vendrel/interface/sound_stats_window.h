@@ -6,6 +6,7 @@
 // that holds the channel, with a separator before the music channels. It
 // keeps nothing but its scroll bar and reads the live state every frame.
 
+#include <cstddef>
 #include <vector>
 
 #include "interface/components/interface_window.h"
@@ -45,6 +46,11 @@ public:
     static Colour StatusColour(float status);
     // "Enabled", "Disabled" or "Unavailable" for the mixer's hardware 3-D sound.
     static const char *Hardware3dText();
+    // The line and the brightness of the sound on a channel; false when none
+    // plays there. The audio thread moves the sound's cursor (and changes its
+    // track) while it mixes: the line is made under the output's lock and
+    // copied out, so that the drawing does not hold up the mix.
+    static bool DescribeChannel(int channel, char *text, size_t size, float *brightness);
 
     ScrollBar *m_scrollBar;   // owned
 };

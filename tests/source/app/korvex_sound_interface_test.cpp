@@ -160,9 +160,7 @@ TEST_F(SoundInterfaceTest, OutsideAGameNothingExists)
     m_h->m_app.m_gameRunning = false;
     EXPECT_EQ(Value("Team_Survivors"), 100.0f);
     m_h->m_app.m_gameRunning = true;
-    const float start = (float)m_h->m_game->GetOptionValue("TerritoriesPerTeam") *
-                        (float)m_h->m_game->GetOptionValue("PopulationPerTerritory") * 1000000.0f;
-    m_h->m_world->GetTeam(0)->m_friendlyDeaths = (long long)(start * 0.25f);
+    m_h->m_world->GetTeam(0)->m_colourFade = 0.75f;
     EXPECT_NEAR(Value("Team_Survivors"), 75.0f, 1e-3f);
     EXPECT_GT(Value("Team_Kills"), 0.0f);
 
@@ -191,11 +189,35 @@ TEST_F(SoundInterfaceTest, ComputerTeamsOnlyKeepTheSurvivorsAtAHundred)
     Team *local = m_h->AddTeam(0, 0, TypeAI);
     m_h->AddTeam(1, 1, TypeAI);
     m_h->m_world->m_myTeamId = 0;
-    local->m_friendlyDeaths = 999999999999LL;
+    local->m_colourFade = 0.0f;
     EXPECT_EQ(Value("Team_Survivors"), 100.0f);
-    // Once a player joins, the losses count (and are held at 0).
+    // Once a player joins, the losses count.
     m_h->AddTeam(2, 2, TypeRemotePlayer);
     EXPECT_EQ(Value("Team_Survivors"), 0.0f);
+}
+
+// The survivors follow the share of the start population still alive that
+// the world eases every tick: a heavy loss takes them down a little at each
+// tick, never in one jump.
+TEST_F(SoundInterfaceTest, SurvivorsFollowTheShareTheWorldEasesEveryTick)
+{
+    Team *local = m_h->AddTeam(0, 0, TypeLocalPlayer);
+    m_h->m_world->m_myTeamId = 0;
+    const float start = (float)m_h->m_game->GetOptionValue("TerritoriesPerTeam") *
+                        (float)m_h->m_game->GetOptionValue("PopulationPerTerritory") * 1000000.0f;
+    local->m_friendlyDeaths = (long long)(start * 0.25f);
+    EXPECT_EQ(Value("Team_Survivors"), 100.0f) << "no tick has eased the share yet";
+
+    float last = 100.0f;
+    for (int tick = 1; tick <= 2000; ++tick) {
+        m_h->m_world->Update();
+        const float value = Value("Team_Survivors");
+        ASSERT_NEAR(value, 100.0f * local->m_colourFade, 1e-3f) << tick;
+        ASSERT_LE(value, last) << tick;
+        ASSERT_LE(last - value, 0.2501f) << "a jump at tick " << tick;
+        last = value;
+    }
+    EXPECT_NEAR(last, 75.0f, 0.01f);
 }
 
 // Strong explosions are counted up to 30; weak ones not at all.

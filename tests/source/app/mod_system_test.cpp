@@ -12,6 +12,9 @@
 #include "misc/preferences.h"
 #include "render/style_table.h"
 #include "resource/resource.h"
+#include "sound/sample_cache.h"
+#include "sound/sound_library_2d.h"
+#include "sound/sound_stream_decoder.h"
 #include "sound/sound_system.h"
 #include "misc/user_paths.h"
 #include "test_support.h"
@@ -454,6 +457,114 @@ TEST_F(ModSystemTest, CommitAfterStartUpReloadsPhrasesAndStylesThroughTheMods)
     g_resource = savedResource;
     g_styleTable = savedStyles;
     g_soundSystem = savedSound;
+}
+
+namespace {
+
+// The mixer's channels without a device: the test pulls a channel's samples
+// through the system's callback as the audio thread would.
+class DeviceFreeOutput : public SoundLibrary2d
+{
+public:
+    void SetMixCallback(SoundMixCallback, void *) override {}
+    void PumpCapture() override {}
+    void BeginCapture(const char *) override {}
+    void EndCapture() override {}
+    int BufferFrames() override { return 512; }
+    int SampleRate() override { return 22050; }
+};
+
+std::string GeneratedSound(const char *name)
+{
+    return ReadWholeFile(std::string(KORVEX_BINARY_DIR) + "/generated_sounds/data/sounds/" + name + ".ogg");
+}
+
+// The first samples of a sound file as the file system now gives it.
+std::vector<signed short> DecodedStart(const char *path, int count)
+{
+    std::vector<signed short> samples((size_t)count);
+    SoundStreamDecoder decoder(g_fileSystem->OpenBinaryReader(path));
+    EXPECT_GE(decoder.OutputSamples(false), count) << path;
+    decoder.Read(samples.data(), 0, count, false);
+    return samples;
+}
+
+} // namespace
+
+// A mod that replaces the sample of a sound that loops on: the sound leaves
+// the old sample at the reload (nothing holds its decoded copy any more) and
+// plays the mod's from the next channel update on.
+TEST_F(ModSystemTest, ReloadRestartsALoopingSoundOnTheModsSample)
+{
+    const std::string shipped = GeneratedSound("click_a");
+    const std::string modded = GeneratedSound("click_b");
+    ASSERT_FALSE(shipped.empty());
+    ASSERT_NE(shipped, modded);
+    ASSERT_TRUE(CreateDirectoryPath(m_dir.File("work/data/sounds")));
+    WriteWholeFile(m_dir.File("work/data/effects.txt"), "EFFECT Wobble\n\trate 0 10 1 0\nEND\n");
+    WriteWholeFile(m_dir.File("work/data/sounds.txt"),
+                   "OBJECT Probe\n\tEVENT Hum\n\t\tSOUNDNAME hum\n\t\tPOSITIONTYPE 0\n\t\tLOOPTYPE 1\n"
+                   "\tEND\nEND\n");
+    WriteWholeFile(m_dir.File("work/data/sounds/hum.ogg"), shipped);
+    AddMod("loud", nullptr);
+    ASSERT_TRUE(CreateDirectoryPath(ModsFolder() + "/loud/data/sounds"));
+    WriteWholeFile(ModsFolder() + "/loud/data/sounds/hum.ogg", modded);
+    Start();
+
+    Resource *savedResource = g_resource;
+    g_resource = new Resource();
+    SampleCache *savedCache = g_sampleCache;
+    g_sampleCache = new SampleCache();
+    SoundSystem *savedSound = g_soundSystem;
+    SoundSystem *sound = new SoundSystem();
+    g_soundSystem = sound;
+    sound->m_blueprints.LoadEffects();
+    sound->m_blueprints.LoadBlueprints();
+    sound->StartLibrary(new DeviceFreeOutput());
+
+    const int PULL = 256;
+    auto pull = [&](SoundInstance *instance) {
+        std::vector<signed short> samples(PULL);
+        int tail = -1;
+        EXPECT_TRUE(SoundSystem::MixerCallback(instance->m_channelIndex, samples.data(), PULL, &tail));
+        return samples;
+    };
+    auto onlyInstance = [&]() -> SoundInstance * {
+        EXPECT_EQ(sound->NumInstances(), 1);
+        for (int i = 0; i < sound->m_instances.Size(); ++i) {
+            if (sound->m_instances.ValidIndex(i)) return sound->m_instances.GetData(i);
+        }
+        return nullptr;
+    };
+
+    sound->TriggerEvent("Probe", "Hum");
+    sound->m_timeSync = 0.0;
+    sound->Advance();
+    SoundInstance *hum = onlyInstance();
+    ASSERT_NE(hum, nullptr);
+    ASSERT_TRUE(hum->IsPlaying());
+    EXPECT_EQ(pull(hum), DecodedStart("data/sounds/hum.ogg", PULL));
+
+    m_mods->ActivateModPath("loud;v1.0;");
+    hum = onlyInstance();
+    ASSERT_NE(hum, nullptr);
+    EXPECT_FALSE(hum->IsPlaying());
+    EXPECT_EQ(hum->m_cursor, nullptr) << "the sound still holds the replaced sample";
+
+    sound->m_timeSync = 0.0;
+    sound->Advance();
+    ASSERT_TRUE(hum->IsPlaying());
+    ASSERT_NE(hum->m_cursor, nullptr);
+    EXPECT_EQ(hum->m_cursor->m_sample, g_sampleCache->Find("hum"));
+    EXPECT_EQ(pull(hum), DecodedStart("data/sounds/hum.ogg", PULL));
+    EXPECT_NE(DecodedStart("data/sounds/hum.ogg", PULL), std::vector<signed short>(PULL, 0));
+
+    delete sound;
+    g_soundSystem = savedSound;
+    delete g_sampleCache;
+    g_sampleCache = savedCache;
+    delete g_resource;
+    g_resource = savedResource;
 }
 
 TEST(ShippedCriticalFiles, ListEveryFileThatDecidesTheSimulationAndNothingMissing)

@@ -50,6 +50,8 @@ void ReopenStreams(SoundSystem *system)
     for (int i = 0; i < instances.Size(); ++i) {
         SoundInstance *instance = instances.GetData(i);
         if (!instance->m_cursor || instance->IsPlaying()) continue;
+        // A sample drawn ahead may lie outside what the new setting allows.
+        instance->DropAheadCursors();
         delete instance->m_cursor;
         instance->m_cursor = nullptr;
         instance->OpenStream(false);

@@ -128,11 +128,12 @@ SoundInstance::SoundInstance()
       m_sustain(0.0f), m_release(0.0f), m_envelopeState(StateAttack), m_stateStartTime(SoundTime()),
       m_channelVolume(0.0f), m_perceivedVolume(0.0f), m_frequency(1.0f), m_loopDelay(0.0f),
       m_restartTime(0.0), m_newLoop(true), m_priority(128.0f), m_channelIndex(-1), m_cursor(nullptr),
-      m_blueprint(nullptr), m_eventName(nullptr), m_wantsNewSample(false), m_retriggerDue(false),
-      m_mixerLock(false)
+      m_nextCursor(nullptr), m_spentCursor(nullptr), m_blueprint(nullptr), m_eventName(nullptr),
+      m_wantsNewSample(false), m_retriggerDue(false), m_mixerLock(false)
 {
     CopyName(m_soundName, "[???]");
     m_sampleName[0] = '\0';
+    m_nextSampleName[0] = '\0';
     m_volume.Evaluate(0.0f);
     m_attack.Evaluate(0.0f);
     m_sustain.Evaluate(0.0f);
@@ -141,18 +142,31 @@ SoundInstance::SoundInstance()
     m_loopDelay.Evaluate(0.0f);
 }
 
-SoundInstance::~SoundInstance()
+namespace {
+
+// Music samples are large: one that nothing else plays or holds leaves the
+// cache with the last cursor of a sound that goes.
+void ReleaseCursor(SampleCursor *cursor, const char *name)
 {
-    // Music samples are large: one that nothing else plays or holds leaves
-    // the cache with its last sound.
-    if (m_cursor && m_cursor->m_sample && g_sampleCache && m_sampleName[0]) {
-        SoundStreamDecoder *sample = m_cursor->m_sample;
-        if (g_sampleCache->Find(m_sampleName) == sample && sample->m_channels == 2 && sample->m_cursors == 1 &&
-            (!g_soundSystem || g_soundSystem->CountChannelsPlayingSample(m_sampleName) == 0)) {
-            g_sampleCache->Delete(m_sampleName);
+    if (cursor && cursor->m_sample && g_sampleCache && name[0]) {
+        SoundStreamDecoder *sample = cursor->m_sample;
+        if (g_sampleCache->Find(name) == sample && sample->m_channels == 2 && sample->m_cursors == 1 &&
+            (!g_soundSystem || g_soundSystem->CountChannelsPlayingSample(name) == 0)) {
+            g_sampleCache->Delete(name);
         }
     }
-    delete m_cursor;
+    delete cursor;
+}
+
+} // namespace
+
+SoundInstance::~SoundInstance()
+{
+    SettleTrackChange();
+    // The sample opened ahead first: when it is the one playing too, the
+    // playing cursor is then the last on it.
+    ReleaseCursor(m_nextCursor, m_nextSampleName);
+    ReleaseCursor(m_cursor, m_sampleName);
     m_dspFx.EmptyAndDelete();
     delete[] m_eventName;
 }
@@ -208,6 +222,7 @@ void SoundInstance::UpdateFromBlueprint(bool restart)
 
     if (restart) {
         StopPlaying();
+        DropAheadCursors();
         delete m_cursor;
         m_cursor = nullptr;
         m_wantsNewSample = false;
@@ -222,6 +237,8 @@ void SoundInstance::UpdateFromBlueprint(bool restart)
     m_loopType = blueprint->m_loopType;
     m_sourceType = blueprint->m_sourceType;
     m_instanceType = blueprint->m_instanceType;
+    // A sound that no longer loops through a group has no next sample.
+    if (PlayedLoopType() != Loop || m_sourceType != SampleGroupRandom) DropAheadCursors();
 
     m_volume.Copy(blueprint->m_volume);
     TakeParameters(blueprint);
@@ -365,6 +382,7 @@ bool SoundInstance::StartPlaying(int channel)
     UpdateParameter(m_frequency);
     SendFrequency();
     UpdateVolume();
+    PrepareNextSample();
 
     const int count = m_dspFx.Size();
     if (count > 0) {
@@ -642,6 +660,7 @@ void SoundInstance::CalculatePerceivedVolume()
 
 void SoundInstance::OpenStream(bool restartOnly)
 {
+    SettleTrackChange();
     m_newLoop = true;
     m_wantsNewSample = false;
     if (m_cursor) {
@@ -652,8 +671,20 @@ void SoundInstance::OpenStream(bool restartOnly)
         delete m_cursor;
         m_cursor = nullptr;
     }
+    // The group's next sample may have been drawn ahead already.
+    if (m_nextCursor && m_sourceType == SampleGroupRandom) {
+        m_cursor = m_nextCursor;
+        m_nextCursor = nullptr;
+        CopyName(m_sampleName, m_nextSampleName);
+        m_nextSampleName[0] = '\0';
+        return;
+    }
+    m_cursor = OpenSample(m_sampleName);
+}
 
-    const char *name = m_soundName;
+SampleCursor *SoundInstance::OpenSample(char (&name)[SOUND_NAME_SIZE])
+{
+    const char *chosen = m_soundName;
     if (m_sourceType == SampleGroupRandom) {
         SoundBlueprintManager *blueprints = Blueprints();
         SampleGroup *group = blueprints ? blueprints->GetSampleGroup(m_soundName) : nullptr;
@@ -662,18 +693,41 @@ void SoundInstance::OpenStream(bool restartOnly)
         const int memory = SoundPreference("SoundMemoryUsage", 1);
         if (memory == 2) count = (int)(count * 0.5f);
         else if (memory == 3) count = (int)(count * 0.25f);
-        name = group->m_samples.GetData(FreeRandom() % (count > 0 ? count : 1));
+        chosen = group->m_samples.GetData(FreeRandom() % (count > 0 ? count : 1));
     }
     // An empty group plays nothing: an empty cursor reads as silence, so a
     // one-shot still ends and a loop still waits for its next turn.
-    if (!name || !name[0]) {
-        m_sampleName[0] = '\0';
-        m_cursor = new SampleCursor();
-        return;
+    if (!chosen || !chosen[0]) {
+        name[0] = '\0';
+        return new SampleCursor();
     }
-    CopyName(m_sampleName, name);
+    CopyName(name, chosen);
     if (!g_sampleCache) g_sampleCache = new SampleCache();
-    m_cursor = g_sampleCache->Acquire(m_sampleName);
+    return g_sampleCache->Acquire(name);
+}
+
+void SoundInstance::PrepareNextSample()
+{
+    if (m_nextCursor || m_spentCursor || !m_cursor) return;
+    if (PlayedLoopType() != Loop || m_sourceType != SampleGroupRandom) return;
+    m_nextCursor = OpenSample(m_nextSampleName);
+}
+
+void SoundInstance::SettleTrackChange()
+{
+    if (!m_spentCursor) return;
+    delete m_spentCursor;
+    m_spentCursor = nullptr;
+    CopyName(m_sampleName, m_nextSampleName);
+    m_nextSampleName[0] = '\0';
+}
+
+void SoundInstance::DropAheadCursors()
+{
+    SettleTrackChange();
+    delete m_nextCursor;
+    m_nextCursor = nullptr;
+    m_nextSampleName[0] = '\0';
 }
 
 void SoundInstance::ServeLoopRequests()
@@ -682,10 +736,16 @@ void SoundInstance::ServeLoopRequests()
         m_retriggerDue = false;
         Retrigger();
     }
+    if (m_spentCursor) {
+        SettleTrackChange();
+        // The new sample may have a rate of its own.
+        SendFrequency();
+    }
     if (m_wantsNewSample) {
         OpenStream(false);
         SendFrequency();
     }
+    PrepareNextSample();
 }
 
 bool SoundInstance::UpdateParameter(SoundParameter &parameter)
@@ -719,11 +779,20 @@ bool SoundInstance::AdvanceLoop()
             m_restartTime = now;
             return false;
         }
-        // A group draws its next sample in the next channel update; a single
-        // sample starts again at once.
+        // A group goes on with the sample the main thread opened ahead;
+        // without one (two changes of track within one channel update) it
+        // asks for it in the next update. A single sample starts again at
+        // once.
         if (m_sourceType == SampleGroupRandom) {
-            m_wantsNewSample = true;
-            return false;
+            if (!m_nextCursor || m_spentCursor) {
+                m_wantsNewSample = true;
+                return false;
+            }
+            m_spentCursor = m_cursor;
+            m_cursor = m_nextCursor;
+            m_nextCursor = nullptr;
+            m_newLoop = true;
+            return true;
         }
         m_cursor->Restart();
         m_newLoop = true;

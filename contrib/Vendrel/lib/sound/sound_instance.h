@@ -9,9 +9,11 @@
 // system's channel update (which holds the output's lock) or before the
 // instance can be reached from a channel. The audio thread, holding the
 // output's lock and with the instance marked, only reads the cursor,
-// rewinds it and sets the request flags below; the sound system acts on the
-// requests in its next channel update. So no world query, random draw, file
-// access or fatal error ever happens on the audio thread.
+// rewinds it, swaps in the next sample that the main thread opened ahead
+// and sets the request flags below; the sound system acts on the requests
+// in its next channel update. So no world query, random draw, file access
+// or fatal error ever happens on the audio thread. Whatever the audio
+// thread writes is read elsewhere only under the output's lock.
 
 #include "math/vector3.h"
 #include "sound/sound_parameter.h"
@@ -156,19 +158,28 @@ public:
     void UpdatePosition();
     SoundObjectId ChooseObject();
     void CalculatePerceivedVolume();
-    // Opens the next sample (a group draws afresh) or, with restartOnly or
-    // for a single sample, rewinds the one open.
+    // Opens the next sample (a group draws afresh, or takes the sample drawn
+    // ahead) or, with restartOnly or for a single sample, rewinds the one
+    // open.
     void OpenStream(bool restartOnly);
-    // Carries out what the audio thread asked for since the last update: a
-    // new sample of the group, a re-triggered copy.
+    // Carries out what the audio thread asked for or did since the last
+    // update (a new sample of the group, a re-triggered copy, a change of
+    // track), then opens the group's next sample ahead.
     void ServeLoopRequests();
+    // A looping group sound opens its next sample before the one playing
+    // runs out, so that the audio thread changes track without a gap.
+    void PrepareNextSample();
+    // Lets go of the sample opened ahead (and of a cursor the audio thread
+    // left behind), so that the next change of track draws afresh.
+    void DropAheadCursors();
     // Evaluates one parameter of this instance; false when it was not its
     // turn (once a loop, and this is no new loop).
     bool UpdateParameter(SoundParameter &parameter);
 
     // --- audio thread (output lock held, instance marked) ------------------------------
-    // The sample ran out on a looping sound: rewinds, or asks for a new
-    // sample; true when there is something to read now.
+    // The sample ran out on a looping sound: rewinds, swaps in the sample
+    // opened ahead, or asks for a new one; true when there is something to
+    // read now.
     bool AdvanceLoop();
     // A one-shot whose sample is exhausted begins to fade.
     void ReleaseExhausted();
@@ -213,6 +224,12 @@ public:
     float m_priority;
     int m_channelIndex;
     SampleCursor *m_cursor;         // owned
+    // A looping group sound's next sample, opened ahead on the main thread;
+    // the audio thread moves it to m_cursor and the cursor it ran out of to
+    // m_spentCursor, which the main thread deletes in its next update.
+    SampleCursor *m_nextCursor;     // owned
+    char m_nextSampleName[256];
+    SampleCursor *m_spentCursor;    // owned
     SoundInstance *m_blueprint;     // the template copied from; not owned
     LList<DspEffectInstance *> m_dspFx;
     char *m_eventName;              // owned: object type, blank, event name
@@ -227,6 +244,12 @@ private:
     void StartRelease(bool forced);
     void Retrigger();
     void SendFrequency();
+    // Draws a sample of the group (or takes the sound name itself) into
+    // name and opens it.
+    SampleCursor *OpenSample(char (&name)[256]);
+    // Finishes a change of track the audio thread made: the spent cursor
+    // goes and the name follows the sample now playing.
+    void SettleTrackChange();
 
     bool m_mixerLock;               // changed only under the system's m_mutex
 };

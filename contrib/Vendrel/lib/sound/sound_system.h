@@ -11,8 +11,9 @@
 // Threads and locks. Everything but MixerCallback runs on the main thread.
 // The audio thread mixes holding the output's lock (g_soundLibrary2d) and
 // takes m_mutex only to find and mark, then unmark, the instance of a
-// channel; it reads the instance's cursor, rewinds it and sets request
-// flags, nothing else. The main thread holds the output's lock wherever it
+// channel; it reads the instance's cursor, rewinds it, swaps in the next
+// sample that the main thread opened ahead and sets request flags, nothing
+// else. The main thread holds the output's lock wherever it
 // changes what the audio thread reads (channel work, stopping, re-applying
 // blueprints, restarting the library), and m_mutex for every walk or change
 // of the registry. Lock order: the output's lock, then m_mutex; never the

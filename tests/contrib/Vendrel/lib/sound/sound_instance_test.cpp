@@ -70,8 +70,9 @@ TEST_F(SoundSystemTest, AnExhaustedOneShotFinishes)
 }
 
 // LOOPDELAY 2: two silent seconds between repetitions. A single sample
-// starts again on the audio thread; a group draws its next sample in the
-// following channel update, on the main thread.
+// starts again on the audio thread; a group goes on with the sample the
+// main thread opened ahead, and the next channel update lets the spent one
+// go and opens the one after.
 TEST_F(SoundSystemTest, ALoopDelayKeepsTheChannelSilentBetweenRepetitions)
 {
     struct Case
@@ -103,18 +104,21 @@ TEST_F(SoundSystemTest, ALoopDelayKeepsTheChannelSilentBetweenRepetitions)
         EXPECT_TRUE(AllSilent(Pull(0, 1000)));
         TestSoundNow() += 0.1;
         const std::vector<signed short> after = Pull(0, 1000);
+        EXPECT_FALSE(AllSilent(after));
         if (!c.group) {
-            EXPECT_FALSE(AllSilent(after));
             EXPECT_EQ(drip->m_cursor, first);
             continue;
         }
-        EXPECT_TRUE(AllSilent(after));
-        EXPECT_TRUE(drip->m_wantsNewSample);
-        EXPECT_EQ(drip->m_cursor, first);
-        EXPECT_EQ(first->m_position, 5512);
-        Update();
         EXPECT_FALSE(drip->m_wantsNewSample);
-        EXPECT_EQ(drip->m_cursor->m_position, 0);
+        EXPECT_NE(drip->m_cursor, first);
+        EXPECT_EQ(drip->m_spentCursor, first);
+        EXPECT_EQ(drip->m_nextCursor, nullptr);
+        EXPECT_EQ(drip->m_cursor->m_position, 1000);
+        Update();
+        EXPECT_EQ(drip->m_spentCursor, nullptr);
+        EXPECT_STREQ(drip->m_sampleName, "noise_mono");
+        ASSERT_NE(drip->m_nextCursor, nullptr);
+        EXPECT_EQ(drip->m_nextCursor->m_position, 0);
         EXPECT_FALSE(AllSilent(Pull(0, 1000)));
         delete m_system;
         m_system = nullptr;
