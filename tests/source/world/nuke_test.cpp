@@ -177,6 +177,37 @@ TEST(Nuke, NukesNearTheDateLineOrThePolesDetonateAtTheirTargets)
     }
 }
 
+// A nuke far from its short flight (set down by hand near the map's top
+// edge, as a bowed path across the date line once sent nukes astray) flies
+// back at no more than its full speed, inside the map, and detonates at its
+// target.
+TEST(Nuke, ANukeFarFromItsPathKeepsItsSpeedAndTheMapAndStillArrives)
+{
+    StrikeWorld w;
+    WorldObject *launcher = w.AddStructure(TypeRadarStation, 0, 39, 89);
+    int nukeId = w.world().LaunchNuke(0, launcher->m_objectId, Fixed(40), Fixed(90));
+    WorldObject *nuke = w.world().GetWorldObject(nukeId);
+    ASSERT_NE(nuke, nullptr);
+    nuke->SetPosition(Fixed(0), Fixed(99.5));
+    const double fullSpeed = static_cast<MovingObject *>(nuke)->m_speed.DoubleValue();
+
+    bool gone = false;
+    for (int tick = 0; tick < 2000 && !gone; ++tick) {
+        w.Tick();
+        nuke = w.world().GetWorldObject(nukeId);
+        gone = nuke == nullptr;
+        if (gone) continue;
+        const MovingObject *moving = static_cast<MovingObject *>(nuke);
+        ASSERT_LE(std::sqrt(moving->m_vel.MagSquared().DoubleValue()), fullSpeed + 1e-6) << tick;
+        ASSERT_LT(nuke->m_latitude.DoubleValue(), 100.0) << tick;
+    }
+    ASSERT_TRUE(gone) << "still flying";
+    ASSERT_EQ(w.world().m_explosions.NumUsed(), 1);
+    Explosion *explosion = static_cast<Explosion *>(w.world().m_explosions.GetData(0));
+    EXPECT_LT(Distance({ explosion->m_longitude.DoubleValue(), explosion->m_latitude.DoubleValue() }, { 40, 90 }),
+              2.0);
+}
+
 TEST(Nuke, ANukeAimedAtItsLaunchPointDetonatesAtOnce)
 {
     StrikeWorld w;
