@@ -449,6 +449,8 @@ bool ProcessNextLetter(double *lastServerUpdateTime, bool printLetters)
         if (World *world = app.GetWorld()) world->Update();
     } else {
         UpdateLobbyCountdown();
+        // A game that could not start made this client leave.
+        if (stateBefore != 0 && client->m_connectionState == 0) return true;
     }
 
     if (lastServerUpdateTime) {

@@ -37,6 +37,9 @@ class World;
 // language.
 #define APP_NEW_SERVER_PHRASE "gameoption_New_Game_Server"
 
+// The message of a game that could not start.
+#define GAME_START_FAILED_NAME "GAME START FAILED"
+
 class App : public AppSeam
 {
 public:
@@ -79,6 +82,8 @@ public:
     void InitWorld();
     // False, with a "FAILED TO START SERVER" message, when it cannot start.
     bool StartServer();
+    // Leaves the game instead, with a GAME_START_FAILED_NAME message and the
+    // main menu, when the travel nodes cannot be loaded.
     void StartGame() override;
     void ShutdownCurrentGame() override;
     // Makes and keeps the tutorial that begins with that mission (1 to 7),
@@ -161,6 +166,7 @@ private:
     // window, leaving the preference ScreenWindowed as it is.
     void RecreateWindowWindowed();
     void ReinitialiseAfterNewWindow();
+    void RefuseGameStart();
 
     SoundSystemSeam m_soundSeam;
 };

@@ -26,6 +26,7 @@
 #include "resource/resource.h"
 #include "sound/sound_library_3d.h"
 #include "world/world.h"
+#include "world_seams/interface_seam.h"
 #include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
 #include "wyvarn/wyvarn.h"
@@ -114,7 +115,10 @@ void App::StartGame()
 
     // The seed, the travel nodes, the cities, the real-time limit, the
     // alliances and the speeds: the same steps on every peer.
-    if (!m_world->StartGame()) LogWrite("App : the travel nodes could not be loaded\n");
+    if (!m_world->StartGame()) {
+        RefuseGameStart();
+        return;
+    }
 
     if (m_game->GetOptionValue("GameMode") == 1) {
         if (g_soundLibrary3d) g_soundLibrary3d->SetMasterVolume(0);
@@ -125,6 +129,19 @@ void App::StartGame()
     if (m_mapRenderer) m_mapRenderer->Init();
 
     m_gameRunning = true;
+}
+
+void App::RefuseGameStart()
+{
+    // Without travel nodes no fleet could ever move. This peer leaves the
+    // game rather than play a different one from the others (a peer with
+    // the same data refuses as well).
+    LogWrite("App : the travel nodes could not be loaded, the game does not start\n");
+    WyvRemoveAllWindows();
+    ShutdownCurrentGame();
+    InterfaceSeam &ui = GetInterfaceSeam();
+    ui.OpenMainMenu();
+    ui.ShowMessageDialog(GAME_START_FAILED_NAME, "dialog_game_start_failedtitle", "dialog_game_start_failed", true);
 }
 
 void App::RecreateWindowWindowed()

@@ -115,9 +115,9 @@ void AttractMode::Update(float frameTime)
         return;
 
     case StepReady: {
-        // The computer teams' attack timers are the ones the world drew for
-        // them when it added them, the same on every peer. The server takes
-        // a watching host's ready toggles for its own computer teams only.
+        // Each ready toggle also has every peer draw the team's attack
+        // timer from the shared stream. The server takes a watching host's
+        // ready toggles for its own computer teams only.
         if (CountOwnComputerTeams(world, myClientId) < ATTRACT_MODE_TEAMS) return;
         int readied = 0;
         for (int i = 0; i < world->m_teams.Size(); ++i) {
@@ -127,7 +127,7 @@ void AttractMode::Update(float frameTime)
             // time; the seed only has to differ from one attract game to
             // the next.
             const unsigned char seed = readied == 0 ? (unsigned char)(time(nullptr) & 0xff) : 0;
-            client->RequestToggleReady(team->m_teamId, seed);
+            client->RequestToggleReady(team->m_teamId, seed, true);
             ++readied;
         }
         m_step = StepStarting;

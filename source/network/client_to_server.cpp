@@ -607,11 +607,12 @@ void ClientToServer::RequestSpectate()
     SendLetter(NewLetter(NET_KORVEX_REQUEST_SPECTATE));
 }
 
-void ClientToServer::RequestToggleReady(int teamId, unsigned char seedByte)
+void ClientToServer::RequestToggleReady(int teamId, unsigned char seedByte, bool attractTimer)
 {
     Directory *letter = NewLetter(NET_KORVEX_TOGGLE_READY);
     letter->CreateData("db", (char)teamId);
     letter->CreateData("dw", (char)seedByte);
+    if (attractTimer) letter->CreateData(NET_KORVEX_ATTRACTTIMER, 1);
     SendGameCommand(letter);
 }
 

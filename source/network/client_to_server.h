@@ -115,7 +115,9 @@ public:
 
     void RequestTeam(int teamType);
     void RequestSpectate();
-    void RequestToggleReady(int teamId, unsigned char seedByte);
+    // attractTimer: the attract game's request, which also draws the
+    // computer team's attack timer on every peer.
+    void RequestToggleReady(int teamId, unsigned char seedByte, bool attractTimer = false);
     void RequestAlliance(int teamId, int allianceId);
     void RequestTerritory(int teamId, int territoryId, int mode);
     void RequestNewFleet(int teamId);

@@ -283,6 +283,12 @@ void ClientToServer::ProcessServerUpdates(Directory *update)
                 SkipCommand(code, "missing items");
                 continue;
             }
+            // The attract game's timer is drawn here, on every peer at the
+            // same place in the shared stream, so that recordings agree.
+            int attractTimer = 0;
+            if (LetterInt(command, NET_KORVEX_ATTRACTTIMER, &attractTimer) && attractTimer == 1) {
+                world->DrawAttractAssaultTimer(teamId);
+            }
             Team *team = world->GetTeam(teamId);
             if (team) {
                 team->m_readyToStart = !team->m_readyToStart;

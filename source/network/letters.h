@@ -27,6 +27,10 @@ class Directory;
 #define NET_KORVEX_HOSTKEY          "hk"       // string: the host's own client proves it in "ca"
 #define NET_KORVEX_HOSTING          "hs"       // int 1 in "sb": the admitted client hosts
 
+// Key of this build's attract game: int 1 in "cc" draws the computer team's
+// attack timer as the attract game has it (World::DrawAttractAssaultTimer).
+#define NET_KORVEX_ATTRACTTIMER     "ta"
+
 // --- client to server: control letters -------------------------------------
 #define NET_KORVEX_CLIENT_JOIN       "ca"   // "di" version, "sp" platform, "dt" password
 #define NET_KORVEX_CLIENT_LEAVE      "cb"

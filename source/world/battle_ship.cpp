@@ -26,6 +26,9 @@ const int ATTACK_ALERT_LEVEL = 3;
 // Seconds between two searches for a target of its own.
 const int RETARGET_SECONDS = 10;
 
+// Its search for a target of its own looks no farther (degrees).
+const int SEARCH_RANGE = 10;
+
 }  // namespace
 
 BattleShip::BattleShip()
@@ -72,10 +75,11 @@ bool BattleShip::Update()
             m_targetObjectId = -1;
             if (world->GetAlertLevel() <= ATTACK_ALERT_LEVEL) {
                 m_retargetTimer = Fixed(RETARGET_SECONDS);
-                // Searched within the reach of its guns, which the world
-                // scale shrinks: a target beyond them could never be fired
-                // at, yet would keep a nearer one from being chosen.
-                int found = GetTarget(GetActionRange());
+                // Searched within 10 degrees, and never beyond the reach of
+                // its guns, which the world scale shrinks: a target beyond
+                // them could never be fired at, yet would keep a nearer one
+                // from being chosen.
+                int found = GetTarget(Fixed::Min(Fixed(SEARCH_RANGE), GetActionRange()));
                 if (world->GetWorldObject(found)) m_targetObjectId = found;
             }
         }

@@ -80,8 +80,6 @@ bool Fighter::Update()
     Fixed tick = TickLength(world);
 
     bool arrived = MoveToWaypoint();
-    // Circling only ever keeps a fighter over a target it still holds: one
-    // that lost its target flies on instead, and never both in one tick.
     bool circle = false;
 
     if (m_targetObjectId != -1) {
@@ -101,8 +99,8 @@ bool Fighter::Update()
             }
             bool visible = target->m_visible[m_teamId];
             if (arrived) {
-                if (visible) circle = true;
-                else m_targetObjectId = -1;
+                circle = true;
+                if (!visible) m_targetObjectId = -1;
             }
             if (m_targetObjectId != -1 && m_stateTimer <= Fixed(0)) {
                 if (!visible) {
@@ -119,8 +117,10 @@ bool Fighter::Update()
     }
 
     if (m_targetLongitude == Fixed(0) && m_targetLatitude == Fixed(0)) {
-        if (m_targetObjectId == -1) FlyOn();
-        else circle = true;
+        // A fighter that arrived and lost its target circles below; flying
+        // on as well would move it twice in the tick.
+        if (m_targetObjectId != -1) circle = true;
+        else if (!circle) FlyOn();
     }
 
     if (IsIdle()) {
@@ -136,7 +136,7 @@ bool Fighter::Update()
         }
     }
 
-    if (circle && m_targetObjectId != -1) {
+    if (circle) {
         m_vel.RotateAround(Vector3<Fixed>(Fixed(0), Fixed(0), Fixed(1)), Fixed::Hundredths(2) * tick);
         m_longitude = m_longitude + m_vel.x * tick;
         m_latitude = m_latitude + m_vel.y * tick;

@@ -312,10 +312,10 @@ void MovingObject::CrossSeam()
     if (m_targetLongitude > Fixed(180)) m_targetLongitude -= Fixed(360);
     else if (m_targetLongitude < Fixed(-180)) m_targetLongitude += Fixed(360);
 
-    // A nuke keeps the course it was launched on.
-    if (m_type != TypeNuke &&
-        world->GetDistanceSqd(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude, true) >
-            world->GetSeamDistanceSqd(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude)) {
+    // Aimed again the short way. A nuke needs it too: its path bows, so it
+    // may cross the date line although its target lies on the same side.
+    if (world->GetDistanceSqd(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude, true) >
+        world->GetSeamDistanceSqd(m_longitude, m_latitude, m_targetLongitude, m_targetLatitude)) {
         if (m_targetLongitude >= Fixed(0)) m_targetLongitude -= Fixed(360);
         else m_targetLongitude += Fixed(360);
     }

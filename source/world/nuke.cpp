@@ -46,6 +46,11 @@ const int NUKE_INTENSITY = 100;
 const int POLAR_LATITUDE = 85;
 const int POLAR_BAND = 15;
 
+// The map's top and bottom rows. At the top the polar band stops all
+// north-south motion, so a nuke keeps a degree inside the edge.
+const int MAP_EDGE_LATITUDE = 100;
+const int FARTHEST_LATITUDE = MAP_EDGE_LATITUDE - 1;
+
 // A radar station is worth two nukes at most, any other structure four:
 // more aimed at it than this and it is no longer a candidate.
 const int MAX_AIMED_AT_RADAR = 1;
@@ -201,6 +206,10 @@ bool Nuke::Update()
     // A nuke aimed at its own launch point has no way to go: it counts as
     // arrived rather than dividing by a zero length.
     Fixed progress = m_totalDistance > Fixed(0) ? Fixed(1) - distance / m_totalDistance : Fixed(1);
+    // A nuke that has strayed farther from its target than its launch point
+    // flies as at launch, not at a speed that grows with the distance.
+    if (progress < Fixed(0)) progress = Fixed(0);
+    if (progress > Fixed(1)) progress = Fixed(1);
     direction.Normalise();
 
     // The path bows to one side at launch and straightens as the nuke
@@ -227,6 +236,11 @@ bool Nuke::Update()
 
     Fixed newLongitude = m_longitude + m_vel.x * tick;
     Fixed newLatitude = m_latitude + m_vel.y * tick;
+    // The nuke stays on the map, short of the edge unless its target lies
+    // there: at the top edge it could never turn back south.
+    Fixed farthestLatitude = Fixed::Max(Fixed(FARTHEST_LATITUDE), Abs(m_targetLatitude));
+    if (newLatitude > farthestLatitude) newLatitude = farthestLatitude;
+    if (newLatitude < -farthestLatitude) newLatitude = -farthestLatitude;
     Fixed newDistance = world->GetDistance(newLongitude, newLatitude, m_targetLongitude, m_targetLatitude);
 
     Fixed oldLongitude = m_longitude;

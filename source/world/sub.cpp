@@ -29,9 +29,13 @@ const int STATE_PASSIVE_SONAR = 0;
 const int STATE_ACTIVE_SONAR = 1;
 const int STATE_NUKE = 2;
 
-// The nukes' reach is the launch state's action range; the computer player
-// weighs enemy structures and territories within this many degrees.
-const int AI_SIGHT_SQUARED = 1600;
+// The computer player weighs enemy structures and territories within this
+// many degrees, and strikes no farther.
+const int AI_SIGHT = 40;
+const int AI_SIGHT_SQUARED = AI_SIGHT * AI_SIGHT;
+
+// Its own search for ships to shell looks no farther.
+const int SHIP_SEARCH_RANGE = 5;
 
 template <size_t N>
 void CopyBitmapName(char (&to)[sizeof(WorldObject::m_bitmapName)], const char (&name)[N])
@@ -282,10 +286,11 @@ WorldObject *Sub::FindTarget()
     if (!pursuing && m_currentState != STATE_ACTIVE_SONAR) return nullptr;
     Team *team = world->GetTeam(m_teamId);
     bool armed = NukesLeft() != 0;
-    // Searched within the reach of its shells (the sonar states' action
-    // range, which the world scale shrinks): a ship beyond them could never
-    // be fired at, yet would keep a nearer one from being chosen.
-    Fixed reach = m_states.GetData(STATE_PASSIVE_SONAR)->m_actionRange;
+    // Searched within 5 degrees, and never beyond the reach of its shells
+    // (the sonar states' action range, which the world scale shrinks): a
+    // ship beyond them could never be fired at, yet would keep a nearer one
+    // from being chosen.
+    Fixed reach = Fixed::Min(Fixed(SHIP_SEARCH_RANGE), m_states.GetData(STATE_PASSIVE_SONAR)->m_actionRange);
     Fixed reachSqd = reach * reach;
 
     for (WorldObject *object : world->ObjectsInSlotOrder()) {
@@ -422,13 +427,13 @@ void Sub::RunAI()
         }
     }
 
-    // Searched within the nukes' reach as the world scale sets it: a point
-    // beyond would be refused when ordered, leaving the submarine surfaced
-    // and its fleet stopped for good.
+    // Searched within 40 degrees, and never beyond the nukes' reach as the
+    // world scale sets it: a point beyond would be refused when ordered,
+    // leaving the submarine surfaced and its fleet stopped for good.
     Fixed longitude(0), latitude(0);
     int targetId = -1;
-    Nuke::FindTarget(m_teamId, targetTeam, m_objectId, m_states.GetData(STATE_NUKE)->m_actionRange,
-                     longitude, latitude, targetId);
+    Fixed strikeRange = Fixed::Min(Fixed(AI_SIGHT), m_states.GetData(STATE_NUKE)->m_actionRange);
+    Nuke::FindTarget(m_teamId, targetTeam, m_objectId, strikeRange, longitude, latitude, targetId);
 
     bool found = longitude != Fixed(0) && latitude != Fixed(0);
     if (found && (structuresInSight > 3 || team->m_aiState >= 2)) {

@@ -211,10 +211,16 @@ void VotingSystem::RegisterNewVote(int createTeamId, int voteType, int voteData)
     if (CurrentWinner() != -1) return;
     if (!IsValidRequest(createTeamId, voteType, voteData)) return;
 
+    // A repeat of an open request changes nothing; distinct requests are
+    // bounded per team instead.
+    int openOfCreator = 0;
     for (int openId : m_openVotes) {
         Vote *open = m_votes.GetData(openId);
-        if (open->m_createTeamId == createTeamId && open->m_voteType == voteType) return;
+        if (open->m_createTeamId != createTeamId) continue;
+        if (open->m_voteType == voteType && open->m_voteData == voteData) return;
+        ++openOfCreator;
     }
+    if (openOfCreator >= VOTING_MAX_OPEN_VOTES_PER_TEAM) return;
 
     Vote *vote = new Vote();
     vote->m_createTeamId = createTeamId;

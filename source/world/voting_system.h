@@ -32,6 +32,10 @@ enum VoteResult
     VoteFailed = 2
 };
 
+// A team holds at most this many open votes: of a flood of distinct
+// requests only these open, and the rest are refused until one is decided.
+const int VOTING_MAX_OPEN_VOTES_PER_TEAM = 3;
+
 class Vote
 {
 public:
@@ -67,7 +71,8 @@ public:
     // The command forms, as every peer applies them. A request is refused
     // when its type is unknown, its data names no alliance (join, 0 to 5)
     // or no team slot (kick and leave, 0 to 6), its creator is no team
-    // slot, or the creator already has an open vote of that type.
+    // slot, an open vote has the same creator, type and data, or the
+    // creator already holds VOTING_MAX_OPEN_VOTES_PER_TEAM open votes.
     void RegisterNewVote(int createTeamId, int voteType, int voteData);
     void CastVote(int teamId, int voteId, int value);
 

@@ -363,6 +363,10 @@ public:
 
     // --- teams and spectators ---------------------------------------------------
     void AddTeam(int teamId, int teamType, int clientId);
+    // The attract game's draw of a computer team's assault timer, 1350 to
+    // 2250 seconds, in place of the one AddTeam made. Only in the lobby;
+    // anything else is ignored.
+    void DrawAttractAssaultTimer(int teamId);
     void RemoveTeam(int teamId);
     void RemoveClientTeams(int clientId, int reason);
     void ReassignTeams(int clientId);

@@ -217,8 +217,7 @@ void WorldObject::ClearLastAction()
 
 WorldObject *WorldObject::CreateObject(int type)
 {
-    // The unit classes join this dispatch as they come; until then their
-    // types create nothing, like any unknown type.
+    // Any type without a unit class makes nothing.
     switch (type) {
     case TypeCity: return new City("City");
     case TypeSilo: return new Silo();

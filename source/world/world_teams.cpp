@@ -15,6 +15,11 @@
 // Announcements are built from phrases whose flags carry team names.
 #define WORLD_ANNOUNCEMENT_SIZE 512
 
+// The attract game's assault timers: this many seconds, and a spread of
+// this width around them.
+static const int ATTRACT_ASSAULT_SECONDS = 1800;
+static const int ATTRACT_ASSAULT_SPREAD = 900;
+
 static void ShowLargeAnnouncement(char *text)
 {
     MakeUpperCase(text);
@@ -60,6 +65,15 @@ void World::AddTeam(int teamId, int teamType, int clientId)
     if (CurrentOptionValue("GameMode") == 2) {
         team->m_aiAssaultTimer = team->m_aiAssaultTimer * Fixed::Hundredths(50);
     }
+}
+
+void World::DrawAttractAssaultTimer(int teamId)
+{
+    Team *team = GetTeam(teamId);
+    if (!team || team->m_type != TypeAI || GetAppSeam().IsGameRunning()) return;
+    // Half an hour, give or take a quarter: the attract game comes to its
+    // attacks sooner than a played one.
+    team->m_aiAssaultTimer = Fixed(ATTRACT_ASSAULT_SECONDS) + SyncRandomSignedFloat(Fixed(ATTRACT_ASSAULT_SPREAD));
 }
 
 void World::RemoveTeam(int teamId)

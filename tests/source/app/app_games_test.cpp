@@ -11,6 +11,7 @@
 #include "network/server.h"
 #include "source/app/app_fixture.h"
 #include "world/team.h"
+#include "world_seams/interface_seam.h"
 
 namespace {
 
@@ -33,6 +34,56 @@ TEST_F(AppGames, EveryPeerSeedsTheGameWithTheSumOfTheTeamsSeedBytes)
     EXPECT_TRUE(m_app->m_gameRunning);
     EXPECT_NE(std::find(m_sound.m_events.begin(), m_sound.m_events.end(), "Music StartMusic"),
               m_sound.m_events.end());
+}
+
+// What the App asks of the interface when it refuses a game.
+class RefusalInterface : public InterfaceSeam
+{
+public:
+    void OpenMainMenu() override { ++m_mainMenus; }
+    void ShowMessageDialog(const char *name, const char *titlePhrase, const char *text, bool textIsPhrase) override
+    {
+        m_dialogs.push_back(std::string(name) + "|" + titlePhrase + "|" + text + (textIsPhrase ? "|phrase" : ""));
+    }
+
+    int m_mainMenus = 0;
+    std::vector<std::string> m_dialogs;
+};
+
+// Without its travel nodes no fleet could move: the game does not start,
+// the client leaves it and the player is told so over the main menu.
+TEST_F(AppGames, AGameWhoseTravelNodesCannotBeLoadedDoesNotStart)
+{
+    // The earth without its travel node picture.
+    ASSERT_EQ(unlink(m_dir.File("data/earth").c_str()), 0);
+    CreateDirectoryPath(m_dir.File("data/earth"));
+    const std::string earth = std::string(KORVEX_SOURCE_DIR) + "/data/earth/";
+    for (const char *name : { "africa.bmp", "ai_markers.bmp", "cities.dat", "coastlines.bmp", "europe.bmp",
+                              "northamerica.bmp", "russia.bmp", "sailable.bmp", "southamerica.bmp",
+                              "southasia.bmp" }) {
+        ASSERT_EQ(symlink((earth + name).c_str(), m_dir.File(std::string("data/earth/") + name).c_str()), 0);
+    }
+    LoadEarth();
+    RefusalInterface ui;
+    SetInterfaceSeam(&ui);
+    m_app->InitWorld();
+    m_app->m_world->AddTeam(0, TypeLocalPlayer, 0);
+    m_app->m_world->AddTeam(1, TypeAI, -1);
+    ASSERT_TRUE(m_app->m_clientToServer->ClientJoin("127.0.0.1", 5010));
+    m_app->m_clientToServer->m_connectionState = 3;
+
+    ScopedLogFile log;
+    m_app->StartGame();
+    SetInterfaceSeam(nullptr);
+
+    EXPECT_FALSE(m_app->m_gameRunning);
+    EXPECT_EQ(m_app->m_world, nullptr);
+    EXPECT_EQ(m_app->m_clientToServer->m_connectionState, 0);
+    EXPECT_EQ(ui.m_mainMenus, 1);
+    ASSERT_EQ(ui.m_dialogs.size(), 1u);
+    EXPECT_EQ(ui.m_dialogs[0], std::string(GAME_START_FAILED_NAME) +
+                                   "|dialog_game_start_failedtitle|dialog_game_start_failed|phrase");
+    EXPECT_NE(log.Text().find("the game does not start"), std::string::npos) << log.Text();
 }
 
 TEST_F(AppGames, HumanTeamsStartAtLeastAtTheSlowestSpeedTheOptionAllows)

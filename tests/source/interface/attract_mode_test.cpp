@@ -60,6 +60,33 @@ TEST_F(AttractModeTest, ThreeComputerTeamsPlayWithThePlayerAsTheOnlySpectator)
     }
 }
 
+// Each computer team of the attract game comes to its attacks after half an
+// hour of game time, give or take a quarter, drawn for it in the lobby.
+TEST_F(AttractModeTest, EveryComputerTeamsAttackTimerIsDrawnAroundHalfAnHour)
+{
+    ClickRollingDemo(false);
+    ASSERT_NE(m_app->m_server, nullptr);
+    m_app->m_server->m_fastReplay = true;
+    auto allReady = [this] {
+        World *world = m_app->m_world;
+        if (!world || world->m_teams.Size() < ATTRACT_MODE_TEAMS) return false;
+        for (int i = 0; i < world->m_teams.Size(); ++i) {
+            if (!world->m_teams.GetData(i)->m_readyToStart) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(RunUntil(allReady, 30.0)) << "the computer teams never became ready";
+    // Still in the lobby: no tick has counted a timer down.
+    ASSERT_FALSE(m_app->m_gameRunning);
+
+    World *world = m_app->m_world;
+    for (int i = 0; i < world->m_teams.Size(); ++i) {
+        const double timer = world->m_teams.GetData(i)->m_aiAssaultTimer.DoubleValue();
+        EXPECT_GE(timer, 1350.0) << i;
+        EXPECT_LE(timer, 2250.0) << i;
+    }
+}
+
 // A second click before the computer teams exist starts nothing more.
 TEST_F(AttractModeTest, ASecondClickWhilePendingDoesNothing)
 {

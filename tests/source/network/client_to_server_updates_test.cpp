@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/game_option.h"
+#include "math/random_number.h"
 #include "misc/preferences.h"
 #include "network/client_to_server.h"
 #include "network/letters.h"
@@ -366,6 +367,47 @@ TEST(ClientUpdates, TwoReadyTogglesKeepTheFlagAndTheSecondSeed)
     w.Apply({ first, second });
     EXPECT_TRUE(w.team(0)->m_readyToStart);
     EXPECT_EQ(w.team(0)->m_randSeed, 22);
+}
+
+// The attract game's ready toggle draws a computer team's attack timer,
+// 1800 seconds give or take 450, from the shared stream where the command
+// stands: every peer, and every replay of a recording, draws the same. A
+// player's team keeps the timer it has, and so does a running game.
+TEST(ClientUpdates, TheAttractGamesReadyToggleDrawsAComputerTeamsAttackTimer)
+{
+    struct Case { const char *what; int team; int sender; bool flag; bool running; bool drawn; };
+    const Case cases[] = {
+        { "computer team", 2, HOST, true, false, true },
+        { "a plain ready toggle", 2, HOST, false, false, false },
+        { "a player's team", 0, ME, true, false, false },
+        { "a running game", 2, HOST, true, true, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t seed : { 1u, 2u, 3u, 77u, 1000u }) {
+            UpdateWorld w;
+            w.h.m_app.m_gameRunning = c.running;
+            w.team(c.team)->m_aiAssaultTimer = Fixed(5400);
+            w.team(c.team)->m_readyToStart = false;
+            Directory *toggle = Command("cc", c.sender);
+            Char(toggle, "db", c.team);
+            Char(toggle, "dw", 9);
+            if (c.flag) toggle->CreateData(NET_KORVEX_ATTRACTTIMER, 1);
+            SyncRandomSeed(seed);
+            w.Apply({ toggle });
+
+            EXPECT_TRUE(w.team(c.team)->m_readyToStart);
+            const Fixed timer = w.team(c.team)->m_aiAssaultTimer;
+            if (!c.drawn) {
+                EXPECT_EQ(timer, Fixed(5400));
+                continue;
+            }
+            EXPECT_GE(timer.DoubleValue(), 1350.0) << seed;
+            EXPECT_LE(timer.DoubleValue(), 2250.0) << seed;
+            SyncRandomSeed(seed);
+            EXPECT_EQ(timer, Fixed(1800) + SyncRandomSignedFloat(Fixed(900))) << seed;
+        }
+    }
 }
 
 TEST(ClientUpdates, AnUnknownCommandIsSkippedAloneAndLogged)

@@ -119,26 +119,34 @@ TEST(BattleShip, TargetsAreChosenByTypePriorityThenSlotOrder)
     }
 }
 
-TEST(BattleShip, ItPicksTargetsOnlyFromKorvexThreeAndWithinItsScaledGuns)
+// It looks no farther than 10 degrees, nor beyond its guns (10 degrees
+// divided by the unit scale).
+TEST(BattleShip, ItPicksTargetsOnlyFromKorvexThreeAndWithinTenDegreesAndItsGuns)
 {
     struct Case
     {
         const char *what;
         int worldScale;
         int minute;
+        double subEast;
         const char *chosen;
     };
     const Case cases[] = {
-        { "Korvex 4", 100, KORVEX_4_MINUTE, "none" },
-        { "Korvex 3", 100, KORVEX_3_MINUTE, "sub" },
+        { "Korvex 4", 100, KORVEX_4_MINUTE, 8, "none" },
+        { "Korvex 3", 100, KORVEX_3_MINUTE, 8, "sub" },
+        { "Korvex 3, the sub 12 degrees off", 100, KORVEX_3_MINUTE, 12, "battleship" },
         // The guns reach 5 degrees: the sub 8 degrees off cannot be shot.
-        { "Korvex 3 on the big map", 200, KORVEX_3_MINUTE, "battleship" },
+        { "Korvex 3 on the big map", 200, KORVEX_3_MINUTE, 8, "battleship" },
+        // The guns reach 20 degrees: the sub 12 degrees off is still not
+        // looked for.
+        { "Korvex 3 on the small map", 50, KORVEX_3_MINUTE, 12, "battleship" },
+        { "Korvex 3 on the small map, the sub 8 degrees off", 50, KORVEX_3_MINUTE, 8, "sub" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Squadron s(c.worldScale);
         s.SetMinute(c.minute);
-        int sub = s.Place(TypeSub, ENEMY_TEAM, 8)->m_objectId;
+        int sub = s.Place(TypeSub, ENEMY_TEAM, c.subEast)->m_objectId;
         int battleship = s.Place(TypeBattleShip, ENEMY_TEAM, 3)->m_objectId;
         s.ship->Update();
         int target = s.ship->GetTargetObjectId();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,26 +111,43 @@ TEST(Fighter, OnlyTheLocalTeamsOrderAtABarePointPlacesAnActionMarker)
     }
 }
 
-// Arriving where its target was last seen, a fighter that finds the target
-// gone flies on; it must not also circle in the same tick.
+// Arriving where its target was last seen and finding it gone, a fighter
+// drops the target, turns and makes one step. A retaliating fighter keeps no
+// waypoint there, so it would also fly straight on: still one step.
 TEST(Fighter, LosingItsTargetOnArrivalMovesItOnceInTheTick)
 {
-    StrikeWorld w;
-    Fighter *enemy = w.Add(new Fighter(), 1, 30, 30);
-    enemy->m_lastKnownPosition[0] = Vector3<Fixed>(Fixed(10), Fixed(10), Fixed(0));
-    Fighter *fighter = AddFighter(w, 0, 9, 10);
-    Fixed ten(10);
-    fighter->SetWaypoint(ten, ten);
-    fighter->SetTargetObjectId(enemy->m_objectId);
-    // Close enough that the next step arrives.
-    fighter->SetPosition(Fixed(10) - fighter->m_speed * Fixed::Hundredths(30), Fixed(10));
+    struct Case { const char *name; bool retaliating; };
+    const Case cases[] = {
+        { "chasing", false },
+        { "retaliating", true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StrikeWorld w;
+        Fighter *enemy = w.Add(new Fighter(), 1, 30, 30);
+        enemy->m_lastKnownPosition[0] = Vector3<Fixed>(Fixed(10), Fixed(10), Fixed(0));
+        Fighter *fighter = AddFighter(w, 0, 9, 10);
+        Fixed ten(10);
+        fighter->SetWaypoint(ten, ten);
+        fighter->SetTargetObjectId(enemy->m_objectId);
+        fighter->m_isRetaliating = c.retaliating;
+        // Close enough that the next step arrives.
+        fighter->SetPosition(Fixed(10) - fighter->m_speed * Fixed::Hundredths(30), Fixed(10));
 
-    Fixed before = fighter->m_longitude;
-    fighter->Update();
-    EXPECT_EQ(fighter->GetTargetObjectId(), -1);
-    Fixed moved = fighter->m_longitude - before;
-    // One step of 1 s at 0.1 degrees a second, not two.
-    EXPECT_LE(moved.DoubleValue(), fighter->m_speed.DoubleValue() + 1e-6);
+        const Fixed longitude = fighter->m_longitude;
+        const Fixed latitude = fighter->m_latitude;
+        fighter->Update();
+        EXPECT_EQ(fighter->GetTargetObjectId(), -1);
+
+        // Exactly one step of a tick on its heading, which has turned by
+        // 0.02 radians a second to the left of east.
+        const Fixed tick = w.world().GetTimeScaleFactor() * Fixed(0.1);
+        EXPECT_EQ(fighter->m_longitude, longitude + fighter->m_vel.x * tick);
+        EXPECT_EQ(fighter->m_latitude, latitude + fighter->m_vel.y * tick);
+        const double heading = std::atan2(fighter->m_vel.y.DoubleValue(), fighter->m_vel.x.DoubleValue());
+        EXPECT_NEAR(heading, 0.02 * tick.DoubleValue(), 1e-3);
+        EXPECT_NEAR(std::sqrt(fighter->m_vel.MagSquared().DoubleValue()), fighter->m_speed.DoubleValue(), 1e-4);
+    }
 }
 
 }  // namespace

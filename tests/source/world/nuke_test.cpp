@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,80 @@ TEST(Nuke, CrossesTheDateLineAndLandsOnTheFarSide)
         if (wentEast && p.longitude < -175) wrapped = true;
     }
     EXPECT_TRUE(wrapped) << "the nuke went the short way, across the date line";
+}
+
+// Launches whose curved path crosses the date line, or that fly near a
+// pole: each nuke detonates at its target within its flight time, however
+// its path bows, wraps or flattens towards the pole.
+TEST(Nuke, NukesNearTheDateLineOrThePolesDetonateAtTheirTargets)
+{
+    struct Case { const char *what; Point from, to; };
+    const Case cases[] = {
+        { "north-west, bowing east across the line", { 178, 55 }, { 177, 64.7 } },
+        { "north-east, bowing west across the line", { -178, 55 }, { -177, 64.5 } },
+        { "due north beside the line", { -179.5, 20.5 }, { -179.5, 70 } },
+        { "due south beside the line", { 179.5, 10 }, { 179.5, -30 } },
+        { "south-east across the line", { 175, -20 }, { -172, -40 } },
+        { "west across the line in the far north", { -170, 78 }, { 172, 80 } },
+        { "east across the line in the far south", { 172, -78 }, { -170, -82 } },
+        { "along the north pole", { -30, 86 }, { 30, 86 } },
+        { "along the south pole", { 30, -86 }, { -30, -86 } },
+        { "at a point beyond the pole", { 10, 80 }, { 12, 95 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        double east = c.to.longitude - c.from.longitude;
+        if (east > 180) east -= 360;
+        if (east < -180) east += 360;
+        const double distance = std::hypot(east, c.to.latitude - c.from.latitude);
+        // At 0.1 degrees a second at least, on a path no longer than twice
+        // the straight line: ticks of a second each.
+        const int flightTime = static_cast<int>(2 * distance / 0.1) + 10;
+        StrikeWorld w;
+        Flight flight = Fly(w, c.from, c.to, flightTime);
+        const Point last = flight.track.empty() ? c.from : flight.track.back();
+        ASSERT_TRUE(flight.detonated) << "still flying after " << flightTime << " s at " << last.longitude << ", "
+                                      << last.latitude;
+        double missEast = std::fabs(flight.blast.longitude - c.to.longitude);
+        if (missEast > 180) missEast = 360 - missEast;
+        EXPECT_LT(std::hypot(missEast, flight.blast.latitude - c.to.latitude), 2.0);
+        for (const Point &p : flight.track) {
+            ASSERT_LE(std::fabs(p.longitude), 180.0);
+            // Inside the map, short of its top and bottom rows.
+            ASSERT_LT(std::fabs(p.latitude), 100.0);
+        }
+    }
+}
+
+// A nuke far from its short flight (set down by hand near the map's top
+// edge, as a bowed path across the date line once sent nukes astray) flies
+// back at no more than its full speed, inside the map, and detonates at its
+// target.
+TEST(Nuke, ANukeFarFromItsPathKeepsItsSpeedAndTheMapAndStillArrives)
+{
+    StrikeWorld w;
+    WorldObject *launcher = w.AddStructure(TypeRadarStation, 0, 39, 89);
+    int nukeId = w.world().LaunchNuke(0, launcher->m_objectId, Fixed(40), Fixed(90));
+    WorldObject *nuke = w.world().GetWorldObject(nukeId);
+    ASSERT_NE(nuke, nullptr);
+    nuke->SetPosition(Fixed(0), Fixed(99.5));
+    const double fullSpeed = static_cast<MovingObject *>(nuke)->m_speed.DoubleValue();
+
+    bool gone = false;
+    for (int tick = 0; tick < 2000 && !gone; ++tick) {
+        w.Tick();
+        nuke = w.world().GetWorldObject(nukeId);
+        gone = nuke == nullptr;
+        if (gone) continue;
+        const MovingObject *moving = static_cast<MovingObject *>(nuke);
+        ASSERT_LE(std::sqrt(moving->m_vel.MagSquared().DoubleValue()), fullSpeed + 1e-6) << tick;
+        ASSERT_LT(nuke->m_latitude.DoubleValue(), 100.0) << tick;
+    }
+    ASSERT_TRUE(gone) << "still flying";
+    ASSERT_EQ(w.world().m_explosions.NumUsed(), 1);
+    Explosion *explosion = static_cast<Explosion *>(w.world().m_explosions.GetData(0));
+    EXPECT_LT(Distance({ explosion->m_longitude.DoubleValue(), explosion->m_latitude.DoubleValue() }, { 40, 90 }),
+              2.0);
 }
 
 TEST(Nuke, ANukeAimedAtItsLaunchPointDetonatesAtOnce)

@@ -283,7 +283,13 @@ TEST(Sub, ItsComputerRoutineOnlyPicksTargetsItsNukesReach)
         bool strikes;
     };
     const Case cases[] = {
+        // The routine looks no farther than 40 degrees, nor beyond its
+        // nukes' reach of 45 degrees divided by the unit scale.
         { "30 degrees, reach 45", 100, 30, true },
+        { "38 degrees, reach 45", 100, 38, true },
+        { "42 degrees, reach 45", 100, 42, false },
+        { "42 degrees on the small map, reach 90", 50, 42, false },
+        { "42 degrees on the big map, reach 22.5", 200, 42, false },
         { "30 degrees, reach 22.5", 200, 30, false },
         { "20 degrees, reach 22.5", 200, 20, true },
     };
@@ -357,6 +363,35 @@ TEST(Sub, ItsOwnTargetsAreEnemyFleetShipsInReachThatItMayAttack)
             fleet->m_targetTeam = ENEMY_TEAM;
             fleet->m_targetFleet = c.pursuedFleet;
         }
+        WorldObject *found = p.sub->FindTarget();
+        EXPECT_EQ(found ? found->m_objectId : -1, c.found ? enemy->m_objectId : -1);
+    }
+}
+
+// It looks for ships no farther than 5 degrees, nor beyond its shells (5
+// degrees divided by the unit scale).
+TEST(Sub, ItsOwnSearchReachesFiveDegreesOrItsShellsIfShorter)
+{
+    struct Case
+    {
+        int worldScale;
+        double east;
+        bool found;
+    };
+    const Case cases[] = {
+        { 100, 4.5, true },
+        { 100, 5.5, false },
+        { 50, 4.5, true },
+        { 50, 6, false },      // its shells reach 10 degrees
+        { 200, 2, true },
+        { 200, 3, false },     // its shells reach 2.5 degrees
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "world scale " << c.worldScale << ", " << c.east << " degrees");
+        Pack p(c.worldScale);
+        p.SetMinute(KORVEX_3_MINUTE);
+        p.sub->SetState(ACTIVE_SONAR);
+        TestShip *enemy = p.AddShip(ENEMY_TEAM, c.east);
         WorldObject *found = p.sub->FindTarget();
         EXPECT_EQ(found ? found->m_objectId : -1, c.found ? enemy->m_objectId : -1);
     }

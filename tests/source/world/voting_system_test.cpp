@@ -227,67 +227,104 @@ TEST(Voting, RequestsOutsideTheirRangesAreRefused)
     }
 }
 
-TEST(Voting, OneOpenVotePerTeamAndType)
+// Only the same creator, type and data make a repeat: a team may ask to
+// join two alliances, or to kick two teams, at once.
+TEST(Voting, ARepeatHasTheSameCreatorTypeAndData)
 {
     WorldHarness h;
     AddAlliedTeams(h, 2, 0);
     h.AddTeam(2, 2)->m_allianceId = 1;
     h.AddTeam(3, 3)->m_allianceId = 2;
+    h.AddTeam(4, 4)->m_allianceId = 2;
     VotingSystem &votes = h.m_world->m_votingSystem;
 
-    votes.RegisterNewVote(3, VoteTypeJoinAlliance, 0);     // id 0
-    votes.RegisterNewVote(3, VoteTypeJoinAlliance, 1);     // refused: team 3 has an open join vote
-    votes.RegisterNewVote(3, VoteTypeKickPlayer, 3);       // id 1: another type
-    votes.RegisterNewVote(2, VoteTypeJoinAlliance, 0);     // id 2: another team
-    EXPECT_EQ(votes.LookupVote(0)->m_voteData, 0);
-    EXPECT_EQ(votes.LookupVote(1)->m_voteType, VoteTypeKickPlayer);
-    EXPECT_EQ(votes.LookupVote(2)->m_createTeamId, 2);
-    EXPECT_EQ(votes.LookupVote(3), nullptr);
+    struct Case { int creator; int type; int data; int id; };   // id -1: refused
+    const Case cases[] = {
+        { 3, VoteTypeJoinAlliance, 0, 0 },
+        { 3, VoteTypeJoinAlliance, 1, 1 },     // another alliance
+        { 3, VoteTypeJoinAlliance, 0, -1 },    // the same request, still open
+        { 3, VoteTypeKickPlayer, 4, 2 },       // another type
+        { 2, VoteTypeJoinAlliance, 0, 3 },     // another team
+        { 0, VoteTypeKickPlayer, 1, 4 },
+        { 1, VoteTypeKickPlayer, 0, 5 },
+        { 0, VoteTypeKickPlayer, 1, -1 },
+    };
+    int nextId = 0;
+    for (const Case &c : cases) {
+        votes.RegisterNewVote(c.creator, c.type, c.data);
+        SCOPED_TRACE(testing::Message() << "creator " << c.creator << " type " << c.type << " data " << c.data);
+        if (c.id == -1) {
+            EXPECT_EQ(votes.LookupVote(nextId), nullptr);
+            continue;
+        }
+        ASSERT_EQ(c.id, nextId);
+        Vote *vote = votes.LookupVote(nextId++);
+        ASSERT_NE(vote, nullptr);
+        EXPECT_EQ(vote->m_createTeamId, c.creator);
+        EXPECT_EQ(vote->m_voteType, c.type);
+        EXPECT_EQ(vote->m_voteData, c.data);
+    }
 
+    // Once decided, the same request makes a new vote.
     votes.CastVote(0, 0, VoteNo);
     votes.CastVote(1, 0, VoteNo);
     RunSeconds(*h.m_world, 1);                             // vote 0 fails: both members said no
     ASSERT_EQ(votes.LookupVote(0)->m_result, VoteFailed);
-    ASSERT_EQ(votes.LookupVote(2)->m_result, VoteOpen);
-    votes.RegisterNewVote(3, VoteTypeJoinAlliance, 1);     // decided: team 3 may ask again
-    ASSERT_NE(votes.LookupVote(3), nullptr);
-    EXPECT_EQ(votes.LookupVote(3)->m_voteData, 1);
+    ASSERT_EQ(votes.LookupVote(1)->m_result, VoteOpen);
+    votes.RegisterNewVote(3, VoteTypeJoinAlliance, 0);
+    ASSERT_NE(votes.LookupVote(nextId), nullptr);
+    EXPECT_EQ(votes.LookupVote(nextId)->m_voteData, 0);
 }
 
-TEST(Voting, FloodOfJoinVotesOpensOneAndDecidedVotesStayReadable)
+TEST(Voting, FloodOfRequestsOpensAFewVotesAndDecidedVotesStayReadable)
 {
     WorldHarness h;
     h.AddTeam(0, 0)->m_allianceId = 0;
     h.AddTeam(1, 1)->m_allianceId = 1;
     VotingSystem &votes = h.m_world->m_votingSystem;
 
-    // One client's requests of one tick: one vote opens.
+    // One client's requests of one tick, every one of them different: only
+    // the first few open. Each names an alliance or a team nobody is in, so
+    // it fails at the next round.
     for (int i = 0; i < 20000; ++i) {
-        EXPECT_TRUE(votes.RegisterClientVote(1, 1, VoteTypeJoinAlliance, 2 + i % 4));
+        const bool join = i % 2 == 0;
+        const int data = 2 + (i / 2) % (join ? 4 : 5);
+        EXPECT_TRUE(votes.RegisterClientVote(1, 1, join ? VoteTypeJoinAlliance : VoteTypeKickPlayer, data));
     }
-    EXPECT_EQ(votes.LookupVote(0)->m_voteData, 2);
-    EXPECT_EQ(votes.LookupVote(1), nullptr);
+    for (int id = 0; id < VOTING_MAX_OPEN_VOTES_PER_TEAM; ++id) {
+        ASSERT_NE(votes.LookupVote(id), nullptr) << id;
+        EXPECT_EQ(votes.LookupVote(id)->m_voteType, id % 2 == 0 ? VoteTypeJoinAlliance : VoteTypeKickPlayer);
+        EXPECT_EQ(votes.LookupVote(id)->m_voteData, 2 + id / 2) << id;
+    }
+    EXPECT_EQ(votes.LookupVote(VOTING_MAX_OPEN_VOTES_PER_TEAM), nullptr);
+    // Another team still has its own share.
+    votes.RegisterNewVote(0, VoteTypeJoinAlliance, 3);
+    ASSERT_NE(votes.LookupVote(VOTING_MAX_OPEN_VOTES_PER_TEAM), nullptr);
+    EXPECT_EQ(votes.LookupVote(VOTING_MAX_OPEN_VOTES_PER_TEAM)->m_createTeamId, 0);
 
     // A request per round, each failing at the next round (nobody is in the
     // alliance it names): every decided vote keeps its id and its result.
+    RunSeconds(*h.m_world, 1);
+    std::vector<int> data;
     const int rounds = 300;
     for (int round = 0; round < rounds; ++round) {
+        data.push_back(2 + round % 4);
+        votes.RegisterNewVote(1, VoteTypeJoinAlliance, data.back());
         RunSeconds(*h.m_world, 1);
-        votes.RegisterNewVote(1, VoteTypeJoinAlliance, 2 + (round + 1) % 4);
     }
-    for (int id = 0; id < rounds; ++id) {
-        Vote *vote = votes.LookupVote(id);
-        ASSERT_NE(vote, nullptr) << id;
-        EXPECT_EQ(vote->m_result, VoteFailed) << id;
-        EXPECT_EQ(vote->m_voteData, 2 + id % 4) << id;
+    const int first = VOTING_MAX_OPEN_VOTES_PER_TEAM + 1;
+    for (int round = 0; round < rounds; ++round) {
+        Vote *vote = votes.LookupVote(first + round);
+        ASSERT_NE(vote, nullptr) << round;
+        EXPECT_EQ(vote->m_result, VoteFailed) << round;
+        EXPECT_EQ(vote->m_voteData, data[round]) << round;
     }
-    EXPECT_EQ(votes.LookupVote(rounds)->m_result, VoteOpen);
-    EXPECT_EQ(votes.LookupVote(rounds + 1), nullptr);
+    EXPECT_EQ(votes.LookupVote(first + rounds), nullptr);
 
-    // A late cast on a decided vote changes nothing; the open one counts.
-    votes.CastVote(0, 5, VoteYes);
+    // A late cast on a decided vote changes nothing.
+    votes.CastVote(0, first + 5, VoteYes);
     int yes, no, abstain;
-    votes.LookupVote(5)->GetCurrentVote(&yes, &no, &abstain);
+    votes.LookupVote(first + 5)->GetCurrentVote(&yes, &no, &abstain);
     EXPECT_EQ(yes, 0);
 }
 

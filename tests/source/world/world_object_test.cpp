@@ -39,8 +39,7 @@ TEST(WorldObject, CreateObjectAnswersEveryTypeButTheSaucer)
 {
     WorldHarness h;
     struct Case { int type; bool made; };
-    // Air bases, fighters, bombers and carriers (8 to 11) join with their
-    // classes; the saucer (13) is the world event's alone.
+    // The saucer (13) is the world event's alone.
     const Case cases[] = {
         { TypeInvalid, false }, { TypeCity, true }, { TypeSilo, true },
         { TypeRadarStation, true }, { TypeNuke, true }, { TypeExplosion, true },
