@@ -30,6 +30,7 @@ int s_screenH = 0;
 int s_mouseX = 0;
 int s_mouseY = 0;
 bool s_mouseDown = false;
+bool s_pressing = false;   // inside the handling of a new press
 char s_currentButton[WYV_MAX_NAME_LENGTH + 1] = "None";
 char s_focusedWindow[WYV_MAX_NAME_LENGTH + 1] = "None";
 char s_pressedWindow[WYV_MAX_NAME_LENGTH + 1] = "None";
@@ -262,7 +263,7 @@ void MouseHover(WyvWindow *window)
 // keeps its button until the release.
 void RefreshHover()
 {
-    if (s_mouseDown) return;
+    if (s_mouseDown || s_pressing) return;
     MouseHover(WyvGetWindowAtMouse());
 }
 
@@ -557,10 +558,13 @@ void WyvUpdateMouse(int x, int y, bool lmb, bool rmb)
     WyvWindow *window = WyvGetWindowAtMouse();
 
     if (lmb && !s_mouseDown) {
-        // Down before the press is handed on: a window the press opens or
-        // closes must not take the pressed button away.
-        s_mouseDown = true;
+        // A window the press opens or closes must not take the pressed
+        // button away; the button counts as clicked only after its own
+        // MouseDown, so the down flag itself comes after.
+        s_pressing = true;
         MousePressed(window);
+        s_pressing = false;
+        s_mouseDown = true;
     } else if (lmb) {
         MouseHeld();
     } else if (s_mouseDown) {
