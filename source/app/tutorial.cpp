@@ -143,6 +143,8 @@ bool ReadTutorialScript(TextReader *reader, DArray<TutorialChapter *> *chapters,
         char value[TUTORIAL_VALUE_MAX + 1];
         size_t length = rest ? strlen(rest) : 0;
         while (length > 0 && (rest[length - 1] == '\n' || rest[length - 1] == '\r')) --length;
+        // The flags and unknown words ignore what follows them.
+        if (!NeedsValue(keyword)) length = 0;
         // A mod's script must not end the game over one bad value: the
         // line is left out and the chapter keeps what it had.
         if (length > TUTORIAL_VALUE_MAX) {

@@ -123,6 +123,7 @@ TEST(TutorialScriptTest, MalformedScriptsNameTheLineAndTheFault)
         { "CHAPTER A\nMESSAGE " + value255 + "\r\nEND\n", 0, "" },
         // A flag takes no value, however long the rest of its line.
         { "CHAPTER A\nNEXTCLICKABLE\nRESTARTCLICKABLE\nEND\n", 0, "" },
+        { "CHAPTER A\nNEXTCLICKABLE " + value255 + "xx\nUNKNOWNWORD " + value255 + "xx\nEND\n", 0, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script.substr(0, 40));
@@ -169,6 +170,12 @@ TEST(TutorialScriptTest, AnEmptyOrOverlongValueSkipsOnlyItsLine)
         EXPECT_NE(log.Text().find("test.txt, line"), std::string::npos) << log.Text();
         EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
     }
+
+    // A flag ignores what follows it, however long.
+    ReadResult flag = Read("CHAPTER A\nNEXTCLICKABLE " + value256 + "\nEND\n");
+    ASSERT_TRUE(flag.ok);
+    ASSERT_EQ(flag.chapters.size(), 1u);
+    EXPECT_TRUE(flag.chapters[0]->m_nextClickable);
 }
 
 using TutorialScriptDeathTest = FastDeathTest;
