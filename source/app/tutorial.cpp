@@ -143,15 +143,19 @@ bool ReadTutorialScript(TextReader *reader, DArray<TutorialChapter *> *chapters,
         char value[TUTORIAL_VALUE_MAX + 1];
         size_t length = rest ? strlen(rest) : 0;
         while (length > 0 && (rest[length - 1] == '\n' || rest[length - 1] == '\r')) --length;
+        // The flags and unknown words ignore what follows them.
+        if (!NeedsValue(keyword)) length = 0;
+        // A mod's script must not end the game over one bad value: the
+        // line is left out and the chapter keeps what it had.
         if (length > TUTORIAL_VALUE_MAX) {
-            SetFault(fault, line, "the value of %s is longer than 255 characters", keyword);
-            ok = false;
-            break;
+            LogWrite("The tutorial script %s, line %d: the value of %.32s is longer than 255 characters; line "
+                     "skipped\n", reader->FileName(), line, keyword);
+            continue;
         }
         if (length == 0 && NeedsValue(keyword)) {
-            SetFault(fault, line, "%s without a value", keyword);
-            ok = false;
-            break;
+            LogWrite("The tutorial script %s, line %d: %.32s without a value; line skipped\n", reader->FileName(),
+                     line, keyword);
+            continue;
         }
         if (length > 0) memcpy(value, rest, length);
         value[length] = '\0';

@@ -52,10 +52,12 @@ struct TutorialScriptFault
 };
 
 // Reads every chapter of the script into chapters (appended in file
-// order, owned by the caller). On a malformed script it returns false with
-// the line and the fault, and the chapters read so far are deleted; it
-// never ends the program, so outside data cannot crash the game through
-// it.
+// order, owned by the caller). A keyword line whose value is empty or longer
+// than 255 characters is logged and skipped. On a malformed script (a block
+// that does not open with CHAPTER, a missing or too long chapter name) it
+// returns false with the line and the fault, and the chapters read so far
+// are deleted; it never ends the program, so outside data cannot crash the
+// game through it.
 bool ReadTutorialScript(TextReader *reader, DArray<TutorialChapter *> *chapters, TutorialScriptFault *fault);
 
 class Tutorial;

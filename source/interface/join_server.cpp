@@ -13,6 +13,7 @@
 #include "interface/components/interface_clock.h"
 #include "interface/components/message_dialog.h"
 #include "interface/connecting_window.h"
+#include "interface/help_address.h"
 #include "interface/lobby_window.h"
 #include "misc/debug_utils.h"
 #include "netlib/net_lib.h"
@@ -125,9 +126,10 @@ bool JoinServer(const Directory *record, const char *password)
         RecordString(record, "eb", path, sizeof(path));
         char list[SERVER_MESSAGE_LENGTH + 1];
         if (ListMods(path, list, sizeof(list))) {
+            char where[512];
+            HelpAddressText(BrowserPhrase("website_mods"), where, sizeof(where));
             char text[1024];
-            snprintf(text, sizeof(text), "%s%s", BrowserPhrase("dialog_no_join_mods_not_installed"),
-                     BrowserPhrase("website_mods"));
+            snprintf(text, sizeof(text), "%s%s", BrowserPhrase("dialog_no_join_mods_not_installed"), where);
             ReplaceStringFlag('R', list, text, sizeof(text));
             OpenRefusal(CANNOT_JOIN_WINDOW_NAME, text, "dialog_cannot_join_server");
             return false;

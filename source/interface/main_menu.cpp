@@ -271,13 +271,29 @@ void SetDocumentOpener(DocumentOpener opener)
 bool OpenUserManual()
 {
     if (s_documentOpener(USER_MANUAL_NAME, "pdf")) return true;
-    LogWrite("The user manual \"%s.pdf\" could not be opened\n", USER_MANUAL_NAME);
-    if (WyvGetWindow("User Manual Missing")) {
-        WyvBringWindowToFront("User Manual Missing");
+    if (!BundleResourceExists(USER_MANUAL_NAME, "pdf")) {
+        LogWrite("The user manual \"%s.pdf\" could not be opened\n", USER_MANUAL_NAME);
+        if (WyvGetWindow("User Manual Missing")) {
+            WyvBringWindowToFront("User Manual Missing");
+            return false;
+        }
+        MessageDialog *dialog = new MessageDialog("User Manual Missing", "dialog_manual_missing", true,
+                                                  "dialog_manual", true);
+        WyvRegisterWindow(dialog);
         return false;
     }
-    MessageDialog *dialog = new MessageDialog("User Manual Missing", "dialog_manual_missing", true,
-                                              "dialog_manual", true);
-    WyvRegisterWindow(dialog);
+
+    // The file is there: what is missing is a program to show it, and the
+    // player can open the file by hand.
+    const std::string path = BundleResourcePath(USER_MANUAL_NAME, "pdf");
+    LogWrite("No program to open the user manual %s was found\n", path.c_str());
+    if (WyvGetWindow(USER_MANUAL_NO_VIEWER)) {
+        WyvBringWindowToFront(USER_MANUAL_NO_VIEWER);
+        return false;
+    }
+    char text[1024];
+    snprintf(text, sizeof(text), "%s", Phrase("dialog_manual_no_viewer"));
+    ReplaceStringFlag('P', path.c_str(), text, sizeof(text));
+    WyvRegisterWindow(new MessageDialog(USER_MANUAL_NO_VIEWER, text, false, "dialog_manual", true));
     return false;
 }

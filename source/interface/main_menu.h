@@ -14,6 +14,8 @@
 #define MAIN_MENU_GAME_HEIGHT 268
 // The manual, beside the program's data.
 #define USER_MANUAL_NAME "KORVEX User Manual"
+// The message that the manual is there but no program could show it.
+#define USER_MANUAL_NO_VIEWER "No Manual Viewer"
 
 // The button set is that of the moment the menu is made: whether a game runs
 // and whether the client is connected to a server.
@@ -61,7 +63,8 @@ void ConfirmExit(const char *windowToClose);
 void ExitGameNow();
 
 // Opens the user manual with the desktop's document viewer; false, with a
-// message saying so, when it cannot be opened.
+// message saying so, when it cannot be opened: that the file is missing, or
+// that no program to open it was found, with its path.
 bool OpenUserManual();
 // The opener OpenUserManual uses (the desktop's by default); tests put their
 // own in place.

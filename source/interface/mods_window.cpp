@@ -10,6 +10,7 @@
 #include "interface/components/inverted_box.h"
 #include "interface/components/message_dialog.h"
 #include "interface/components/text_wrapping.h"
+#include "interface/help_address.h"
 #include "interface/options_window.h"
 #include "misc/debug_utils.h"
 #include "misc/language_table.h"
@@ -278,7 +279,13 @@ void VisitModWebsiteButton::Render(int realX, int realY, bool highlighted, bool 
     if (!g_renderer) return;
     InstalledMod *mod = SelectedOf(this);
     const Colour white(255, 255, 255, 255);
-    if (mod && !IsUnknown(mod->m_website)) {
+    // The "Website" label is the window's, drawn only for a selected mod:
+    // without one a value here would stand alone.
+    if (!mod) {
+        SetTooltip(" ", false);
+        return;
+    }
+    if (!IsUnknown(mod->m_website)) {
         if (highlighted) {
             g_renderer->Line((float)(realX + m_w / 2 - 9), (float)(realY + m_h), (float)(realX + m_w),
                              (float)(realY + m_h), white, 1.0f);
@@ -314,7 +321,7 @@ void FindMoreModsButton::Render(int realX, int realY, bool highlighted, bool cli
 
 void FindMoreModsButton::MouseUp()
 {
-    if (OpenCheckedWebAddress(Phrase("website_mods"))) LeaveFullScreenForBrowser();
+    if (OpenHelpAddress(Phrase("website_mods"))) LeaveFullScreenForBrowser();
 }
 
 // --- arranging -----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "interface/components/input_field.h"
 #include "interface/components/inverted_box.h"
 #include "interface/components/message_dialog.h"
+#include "interface/help_address.h"
 #include "interface/options/korvex_screen_options_window.h"
 #include "interface/options/sound_options_window.h"
 #include "interface/team_slot.h"
@@ -539,6 +540,7 @@ void ShowNetworkingHelpButton::Render(int realX, int realY, bool highlighted, bo
 
 void ShowNetworkingHelpButton::MouseUp()
 {
-    LeaveFullScreenForBrowser();
-    OpenCheckedWebAddress(Phrase("website_support_macosx"));
+    // Full screen is left only when there is something to see beside the
+    // game: the opener started.
+    if (OpenHelpAddress(Phrase("website_support_macosx"))) LeaveFullScreenForBrowser();
 }

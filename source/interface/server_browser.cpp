@@ -1,5 +1,6 @@
 #include "interface/server_browser.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,7 @@ ServerBrowserWindow::ServerBrowserWindow()
       m_lastClickTime(0.0),
       m_showSinglePlayerGames(true),
       m_showDefaultNamedServers(true),
-      m_filter(SERVER_LIST_ALL),
+      m_filter(DefaultServerList()),
       m_sortColumn(0),
       m_sortReversed(false),
       m_scrollBar(this),
@@ -178,8 +179,8 @@ void ServerBrowserWindow::Create()
 void ServerBrowserWindow::Update()
 {
     if (m_filter == SERVER_LIST_ENTER_IP) {
-        m_filter = SERVER_LIST_ALL;
-        if (DropDownMenu *menu = dynamic_cast<DropDownMenu *>(GetButton("List"))) menu->SelectOption(SERVER_LIST_ALL);
+        m_filter = DefaultServerList();
+        if (DropDownMenu *menu = dynamic_cast<DropDownMenu *>(GetButton("List"))) menu->SelectOption(m_filter);
         WyvRegisterWindow(new EnterIPManuallyWindow(), this);
     }
 
@@ -216,6 +217,25 @@ void ServerBrowserWindow::Update()
 void ServerBrowserWindow::Render(bool hasFocus)
 {
     InterfaceWindow::Render(hasFocus);
+}
+
+int ServerBrowserWindow::DefaultServerList()
+{
+    // Without a metaserver host only the LAN can list games: opening on the
+    // internet list would show a request that is never answered.
+    return MetaServer_HasHost() ? SERVER_LIST_ALL : SERVER_LIST_LAN;
+}
+
+bool ServerBrowserWindow::InternetListConfigured()
+{
+    return MetaServer_HasHost();
+}
+
+const char *ServerBrowserWindow::EmptyListPhrase() const
+{
+    if (m_serverList) return nullptr;
+    if (m_filter != SERVER_LIST_LAN && !InternetListConfigured()) return "dialog_no_internet_server_list";
+    return "dialog_retrieving_server_list";
 }
 
 void ServerBrowserWindow::SetServerList(LList<Directory *> *list)
@@ -306,7 +326,11 @@ void ServerBrowserWindow::SortList(LList<Directory *> *list)
     for (int i = 0; i < list->Size(); ++i) {
         Directory *record = list->GetData(i);
         const int key = ServerSortKey(record, m_sortColumn);
-        const int rank = m_sortReversed ? 10000 - key : key;
+        // The game time "dy" is any int a server sends: the reversed rank is
+        // worked out wide and held at the top of the int range, so only
+        // times below -2147473648 (which no game reaches) tie there.
+        const long long wide = m_sortReversed ? 10000LL - (long long)key : (long long)key;
+        const int rank = wide > INT_MAX ? INT_MAX : (int)wide;
         record->CreateData("OrderRank", rank);
         int at = 0;
         while (at < sorted.Size() && sorted.GetData(at)->GetDataInt("OrderRank") < rank) ++at;
@@ -383,9 +407,17 @@ void FiltersButton::MouseUp()
 
 void RequestServerListButton::Render(int realX, int realY, bool highlighted, bool clicked)
 {
+    UpdateCaption();
+    InterfaceButton::Render(realX, realY, highlighted, clicked);
+}
+
+void RequestServerListButton::UpdateCaption()
+{
     ServerBrowserWindow *browser = dynamic_cast<ServerBrowserWindow *>(m_parent);
     const bool hasList = browser && browser->m_serverList;
-    if (!MetaServer_HasReceivedServerList() && !hasList) {
+    // Without a metaserver no answer ever comes: the count is what there is.
+    const bool awaiting = ServerBrowserWindow::InternetListConfigured() && !MetaServer_HasReceivedServerList();
+    if (awaiting && !hasList) {
         SetCaption("dialog_requesting", true);
     } else {
         char count[16];
@@ -394,7 +426,6 @@ void RequestServerListButton::Render(int realX, int realY, bool highlighted, boo
         PhraseWithFlag("dialog_refresh_number_server", 'S', count, caption, sizeof(caption));
         SetCaption(caption, false);
     }
-    InterfaceButton::Render(realX, realY, highlighted, clicked);
 }
 
 void RequestServerListButton::MouseUp()

@@ -53,6 +53,16 @@ public:
     void SetServerList(LList<Directory *> *list);
     void DeleteServerList();
 
+    // The list the browser opens on (and falls back to after the address
+    // window): all games, or the LAN games when no metaserver host is set.
+    static int DefaultServerList();
+    // A metaserver host is set, so the internet lists can fill.
+    static bool InternetListConfigured();
+    // What the first row says while no list exists: a request under way, or,
+    // for an internet list without a metaserver, that there is none. Null
+    // while a list exists.
+    const char *EmptyListPhrase() const;
+
     // The selected record, or null.
     Directory *GetSelectedServer();
     // Selects row index of the shown list and remembers which server it is.
@@ -110,6 +120,9 @@ class RequestServerListButton : public InterfaceButton
 public:
     void Render(int realX, int realY, bool highlighted, bool clicked) override;
     void MouseUp() override;
+    // "Requesting..." while an answer is awaited and no list exists, else
+    // the number of rows shown.
+    void UpdateCaption();
 };
 
 class JoinGameButton : public InterfaceButton

@@ -221,7 +221,7 @@ void GameServerButton::Render(int realX, int realY, bool highlighted, bool click
         g_renderer->TextCentreSimple(x + w / 2, y - 10, grey, 12.0f, text);
     }
     if (!list && m_row == 0) {
-        g_renderer->TextCentreSimple(x + w / 2, y + 10, grey, 12.0f, BrowserPhrase("dialog_retrieving_server_list"));
+        g_renderer->TextCentreSimple(x + w / 2, y + 10, grey, 12.0f, BrowserPhrase(browser->EmptyListPhrase()));
     }
     if (!list || i < 0 || i >= list->Size()) return;
     const Directory *record = list->GetData(i);

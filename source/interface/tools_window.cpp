@@ -360,7 +360,9 @@ void ProfileWindow::Render(bool hasFocus)
     m_renderY = m_y + 42;
     g_renderer->SetFont("zerothre", false, false, true, nullptr);
     if (g_profiler && g_profiler->m_rootElement) RenderElementProfile(g_profiler->m_rootElement, 0);
-    g_renderer->SetFont();
+    // The fixed width goes with the font: the short form keeps the flags,
+    // and everything drawn after this window would be monospace.
+    g_renderer->SetFont(nullptr, false, false, false, nullptr);
 
     RenderFrameTimeGraph((float)(m_x + 10), (float)(m_y + m_h - 100), (float)(m_w - 20), 90.0f);
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "jorrel/desktop_opener.h"
@@ -92,11 +93,24 @@ int RunApplication(int argc, char **argv)
     return 0;
 }
 
+std::string BundleResourcePath(const char *name, const char *extension)
+{
+    if (!name || !extension) return "";
+    // The resource directory is the working directory (SetupWorkingDirectory).
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd))) return "";
+    return std::string(cwd) + "/" + name + "." + extension;
+}
+
+bool BundleResourceExists(const char *name, const char *extension)
+{
+    const std::string path = BundleResourcePath(name, extension);
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool OpenBundleResource(const char *name, const char *extension)
 {
-    if (!name || !extension) return false;
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof(cwd))) return false;
-    std::string path = std::string(cwd) + "/" + name + "." + extension;
-    return OpenLocalDocument(path.c_str());
+    const std::string path = BundleResourcePath(name, extension);
+    return !path.empty() && OpenLocalDocument(path.c_str());
 }

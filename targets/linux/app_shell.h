@@ -40,4 +40,9 @@ void SetupWorkingDirectory();
 // application; false when it is not there or cannot be opened.
 bool OpenBundleResource(const char *name, const char *extension);
 
+// The full path of that document ("" when the working directory is
+// unknown), and whether it is there, so that a failure can say which.
+std::string BundleResourcePath(const char *name, const char *extension);
+bool BundleResourceExists(const char *name, const char *extension);
+
 #endif

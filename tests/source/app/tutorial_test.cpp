@@ -120,14 +120,10 @@ TEST(TutorialScriptTest, MalformedScriptsNameTheLineAndTheFault)
         { "CHAPTER A\nEND\n\nCHAPTER\n", 4, "without a name" },
         { "CHAPTER " + name242 + "\nEND\n", 0, "" },
         { "CHAPTER " + name242 + "x\nEND\n", 1, "longer than 242" },
-        { "CHAPTER A\nMESSAGE\nEND\n", 2, "MESSAGE without a value" },
-        { "CHAPTER A\nOBJECTIVE  \t\r\nEND\n", 2, "OBJECTIVE without a value" },
-        { "CHAPTER A\nEND\nCHAPTER B\nwindowhighlight\n", 4, "windowhighlight without a value" },
-        { "CHAPTER A\nBUTTONHIGHLIGHT ::\n", 2, "BUTTONHIGHLIGHT without a value" },
         { "CHAPTER A\nMESSAGE " + value255 + "\r\nEND\n", 0, "" },
-        { "CHAPTER A\nMESSAGE " + value255 + "w\nEND\n", 2, "longer than 255" },
         // A flag takes no value, however long the rest of its line.
         { "CHAPTER A\nNEXTCLICKABLE\nRESTARTCLICKABLE\nEND\n", 0, "" },
+        { "CHAPTER A\nNEXTCLICKABLE " + value255 + "xx\nUNKNOWNWORD " + value255 + "xx\nEND\n", 0, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script.substr(0, 40));
@@ -141,15 +137,56 @@ TEST(TutorialScriptTest, MalformedScriptsNameTheLineAndTheFault)
     }
 }
 
+// A mod's script with one bad value still loads: that line is left out with
+// a log line naming it, and the chapter keeps its earlier values.
+TEST(TutorialScriptTest, AnEmptyOrOverlongValueSkipsOnlyItsLine)
+{
+    const std::string value256(256, 'v');
+    struct Case
+    {
+        std::string line;
+        const char *logged;
+    };
+    const Case cases[] = {
+        { "MESSAGE\n", "line 3: MESSAGE without a value" },
+        { "OBJECTIVE  \t\r\n", "line 3: OBJECTIVE without a value" },
+        { "windowhighlight\n", "line 3: windowhighlight without a value" },
+        { "BUTTONHIGHLIGHT ::\n", "line 3: BUTTONHIGHLIGHT without a value" },
+        { "MESSAGE " + value256 + "\n", "line 3: the value of MESSAGE is longer than 255" },
+        { "WINDOWHIGHLIGHT " + value256 + "\n", "line 3: the value of WINDOWHIGHLIGHT is longer than 255" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 40));
+        ScopedLogFile log;
+        ReadResult result = Read("CHAPTER A\nMESSAGE tutorial_kept\n" + c.line +
+                                 "BUTTONHIGHLIGHT after\nEND\nCHAPTER B\nEND\n");
+        ASSERT_TRUE(result.ok) << result.fault.m_fault;
+        ASSERT_EQ(result.chapters.size(), 2u);
+        EXPECT_STREQ(result.chapters[0]->m_message, "tutorial_kept");
+        EXPECT_STREQ(result.chapters[0]->m_objective, "tutorial_A_obj");
+        EXPECT_EQ(Text(result.chapters[0]->m_windowHighlight), "(none)");
+        EXPECT_EQ(Text(result.chapters[0]->m_buttonHighlight), "after");
+        EXPECT_STREQ(result.chapters[1]->m_name, "B");
+        EXPECT_NE(log.Text().find("test.txt, line"), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+    }
+
+    // A flag ignores what follows it, however long.
+    ReadResult flag = Read("CHAPTER A\nNEXTCLICKABLE " + value256 + "\nEND\n");
+    ASSERT_TRUE(flag.ok);
+    ASSERT_EQ(flag.chapters.size(), 1u);
+    EXPECT_TRUE(flag.chapters[0]->m_nextClickable);
+}
+
 using TutorialScriptDeathTest = FastDeathTest;
 
 TEST_F(TutorialScriptDeathTest, ABrokenOrMissingScriptEndsTheProgramWithAMessage)
 {
     ScopedChdir chdir(m_dir.Path());
-    WriteWholeFile(m_dir.File("broken.txt"), "CHAPTER Start\nEND\nCHAPTER A\nMESSAGE\n");
+    WriteWholeFile(m_dir.File("broken.txt"), "CHAPTER Start\nEND\nMESSAGE tutorial_x\n");
     g_fileSystem = new FileSystem();
     EXPECT_EXIT(Tutorial(1, "broken.txt"), ::testing::KilledBySignal(SIGABRT),
-                "broken.txt.*line 4.*MESSAGE without a value");
+                "broken.txt.*line 3.*where a CHAPTER line should open a block");
     EXPECT_EXIT(Tutorial(1, "absent.txt"), ::testing::KilledBySignal(SIGABRT), "absent.txt");
     delete g_fileSystem;
     g_fileSystem = nullptr;

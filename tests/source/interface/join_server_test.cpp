@@ -46,6 +46,11 @@ TEST_F(JoinServerTest, RefusalsSayWhy)
         EXPECT_FALSE(JoinServer(record.get(), nullptr)) << c.name;
         const std::string message = MessageOf(CANNOT_JOIN_WINDOW_NAME);
         EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+        if (!c.incompatible) {
+            // Where mods come from: the manual's section, named as a player reads it.
+            EXPECT_NE(message.find("see the section \"Mods\" of the user manual"), std::string::npos) << message;
+            EXPECT_EQ(message.find("manual:"), std::string::npos) << message;
+        }
         WyvRemoveWindow(CANNOT_JOIN_WINDOW_NAME);
     }
     EXPECT_EQ(JoinedServer(), "");

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "interface/components/message_dialog.h"
 #include "interface/main_menu.h"
 #include "network/server.h"
 #include "source/interface/interface_harness.h"
@@ -189,6 +192,35 @@ TEST_F(MainMenuTest, UserManualOpensOrSaysItCannot)
     EXPECT_EQ(g_preferences->GetInt("ScreenWidth", -1), 1024);
     EXPECT_EQ(g_preferences->GetInt("ScreenHeight", -1), 768);
     EXPECT_EQ(m_windowManager->m_windowsCreated, 1);
+}
+
+// With the manual in place but no program to show it (no xdg-open on the
+// path), the message says so and gives the file's path, rather than calling
+// the file missing.
+TEST_F(MainMenuTest, AManualNoProgramCanShowIsNamedWithItsPath)
+{
+    TempDir emptyPath;
+    ScopedEnv path("PATH", emptyPath.Path().c_str());
+    SetDocumentOpener(nullptr);
+    Menu();
+    Click(MAIN_MENU_NAME, "User Manual");
+    EXPECT_EQ(CountWindows("User Manual Missing"), 1) << "not there: missing";
+    EXPECT_EQ(WyvGetWindow(USER_MANUAL_NO_VIEWER), nullptr);
+    WyvRemoveWindow("User Manual Missing");
+
+    const std::string manual = m_dir.File(USER_MANUAL_NAME ".pdf");
+    WriteWholeFile(manual, "%PDF-1.4\n");
+    Click(MAIN_MENU_NAME, "User Manual");
+    Click(MAIN_MENU_NAME, "User Manual");
+    EXPECT_EQ(CountWindows("User Manual Missing"), 0);
+    EXPECT_EQ(CountWindows(USER_MANUAL_NO_VIEWER), 1);
+    MessageDialog *dialog = dynamic_cast<MessageDialog *>(WyvGetWindow(USER_MANUAL_NO_VIEWER));
+    ASSERT_NE(dialog, nullptr);
+    const std::string message = dialog->m_message;
+    EXPECT_NE(message.find("No program to open the user manual was found"), std::string::npos) << message;
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(manual.c_str(), real), nullptr);
+    EXPECT_NE(message.find(real), std::string::npos) << message;
 }
 
 TEST_F(MainMenuTest, TheShippedManualIsThere)

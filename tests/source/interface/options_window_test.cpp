@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "interface/help_address.h"
 #include "interface/main_menu.h"
+#include "interface/mods_window.h"
 #include "interface/options_window.h"
 #include "metaserver/metaserver.h"
 #include "source/interface/interface_harness.h"
@@ -21,6 +23,18 @@ public:
     }
     std::vector<std::string> m_opened;
 };
+
+std::vector<std::string> s_opened;
+bool OpenerWorks(const char *name, const char *extension)
+{
+    s_opened.push_back(std::string(name) + "." + extension);
+    return true;
+}
+bool OpenerFails(const char *name, const char *extension)
+{
+    s_opened.push_back(std::string(name) + "." + extension);
+    return false;
+}
 
 // The options windows in a home of their own, with a window manager that
 // records the web addresses it is handed.
@@ -245,14 +259,45 @@ TEST_F(OptionsWindowTest, OnlyWebAddressesReachTheOpener)
     EXPECT_EQ(m_recorder->m_opened[0], "https://korvex.example/a");
     EXPECT_EQ(m_recorder->m_opened[1], "HTTP://korvex.example/b");
 
-    // The troubleshooting button leaves full screen first.
-    g_preferences->SetInt("ScreenWindowed", 0);
-    NetworkOptionsWindow *window = Open<NetworkOptionsWindow>("Network");
-    ASSERT_NE(window, nullptr);
-    Press(window, "Troubleshooting help");
-    EXPECT_EQ(g_preferences->GetInt("ScreenWindowed", 0), 1);
-    ASSERT_EQ(m_recorder->m_opened.size(), 3u);
-    EXPECT_EQ(m_recorder->m_opened[2], LOOKUP_PHRASE("website_support_macosx"));
+}
+
+// The help buttons lead to sections of the user manual the game ships (the
+// phrases once named a host that never resolves). Full screen is left only
+// when the manual opened; a manual that cannot be opened says so instead.
+TEST_F(OptionsWindowTest, HelpButtonsOpenTheManualAndLeaveFullScreenOnlyWhenItOpens)
+{
+    const std::string manual = ReadWholeFile(std::string(KORVEX_SOURCE_DIR) + "/docs/user_manual.ms");
+    for (const char *phrase : { "website_support_macosx", "website_mods" }) {
+        const std::string address = LOOKUP_PHRASE(phrase);
+        ASSERT_TRUE(IsManualAddress(address.c_str())) << phrase << ": " << address;
+        const std::string section = address.substr(address.find(':') + 1);
+        EXPECT_NE(manual.find(".NH 1\n" + section + "\n"), std::string::npos) << "no section " << section;
+    }
+
+    struct Case { bool opens; int windowed; const char *message; };
+    const Case cases[] = { { true, 1, nullptr }, { false, 0, "User Manual Missing" } };
+    for (const Case &c : cases) {
+        SetDocumentOpener(c.opens ? &OpenerWorks : &OpenerFails);
+        for (int button = 0; button < 2; ++button) {
+            SCOPED_TRACE(std::to_string(button) + (c.opens ? " opens" : " fails"));
+            s_opened.clear();
+            g_preferences->SetInt("ScreenWindowed", 0);
+            WyvWindow *window = nullptr;
+            if (button == 0) window = new NetworkOptionsWindow();
+            else             window = new ModWindow();
+            WyvRegisterWindow(window);
+            Press(window, button == 0 ? "Troubleshooting help" : "MoreMods");
+            EXPECT_EQ(s_opened, std::vector<std::string>{ USER_MANUAL_NAME ".pdf" });
+            EXPECT_TRUE(m_recorder->m_opened.empty());
+            EXPECT_EQ(g_preferences->GetInt("ScreenWindowed", -1), c.windowed);
+            if (c.message) {
+                EXPECT_NE(WyvGetWindow(c.message), nullptr);
+                WyvRemoveWindow(c.message);
+            }
+            WyvRemoveWindow(window->m_name);
+        }
+    }
+    SetDocumentOpener(nullptr);
 }
 
 }  // namespace

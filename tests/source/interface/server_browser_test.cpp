@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <climits>
 #include <vector>
 
+#include "metaserver/metaserver.h"
 #include "source/interface/server_browser_fixture.h"
 
 namespace {
@@ -75,6 +80,94 @@ TEST_F(BrowserFixture, ColumnHeadsCycleAscendingDescendingDefault)
     EXPECT_EQ(NameAt(browser, 0), "third");
     EXPECT_EQ(NameAt(browser, 1), "second");
     EXPECT_EQ(NameAt(browser, 2), "first");
+}
+
+// "dy" comes from the server as any int: the descending time order must hold
+// for every value, the extremes too.
+TEST_F(BrowserFixture, DescendingTimeOrderHoldsForAnyReceivedTime)
+{
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    auto timed = [](const char *ip, const char *name, int seconds) {
+        Directory *record = MakeServer({ ip, 5010, name, 3, 6, 0, 2, 1 });
+        record->CreateData("dy", seconds);
+        return record;
+    };
+    browser->m_sortColumn = 4;
+    browser->m_sortReversed = true;
+    Show(browser, { timed("1.0.0.1", "lowest", INT_MIN), timed("1.0.0.2", "hour", 3600),
+                    timed("1.0.0.3", "below zero", -5), timed("1.0.0.4", "highest", INT_MAX),
+                    timed("1.0.0.5", "minute", 60), timed("1.0.0.6", "just above the lowest", INT_MIN + 20000) });
+    const char *const expected[] = { "highest", "hour", "minute", "below zero", "just above the lowest", "lowest" };
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(NameAt(browser, i), expected[i]) << i;
+    EXPECT_EQ(browser->m_serverList->GetData(0)->GetDataInt("OrderRank"), 10000 - INT_MAX);
+    EXPECT_EQ(browser->m_serverList->GetData(1)->GetDataInt("OrderRank"), 10000 - 3600);
+}
+
+// The shipped preferences name no metaserver: the browser then opens on the
+// LAN games, where an announced game shows at once, and the internet lists
+// say there is no list rather than wait for one for ever. With a host set
+// the browser is as before.
+TEST_F(BrowserFixture, WithoutAMetaServerHostTheBrowserOpensOnTheLanGames)
+{
+    struct sockaddr_in lanHost = {};
+    lanHost.sin_family = AF_INET;
+    lanHost.sin_addr.s_addr = htonl(0xc0a80105);   // 192.168.1.5
+    lanHost.sin_port = htons(5009);
+    struct Case { const char *host; int opensOn; const char *internetRow; const char *refresh; };
+    const Case cases[] = {
+        { "", SERVER_LIST_LAN, "dialog_no_internet_server_list", "Refresh (0)" },
+        { "127.0.0.1", SERVER_LIST_ALL, "dialog_retrieving_server_list", "dialog_requesting" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host);
+        MetaServer_Initialise();
+        MetaServer_Connect(c.host, 9, 0);
+        ASSERT_TRUE(MetaServer_IsConnected());
+        ServerBrowserWindow *browser = OpenBrowser();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->m_filter, c.opensOn);
+        DropDownMenu *menu = dynamic_cast<DropDownMenu *>(browser->GetButton("List"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->GetSelectionValue(), c.opensOn);
+        RequestServerListButton *refresh = dynamic_cast<RequestServerListButton *>(browser->GetButton("Refresh"));
+        ASSERT_NE(refresh, nullptr);
+        refresh->UpdateCaption();
+        EXPECT_STREQ(refresh->m_caption, c.refresh);
+        for (int list : { SERVER_LIST_ALL, SERVER_LIST_LOBBY, SERVER_LIST_IN_PROGRESS, SERVER_LIST_RECENT }) {
+            browser->m_filter = list;
+            EXPECT_STREQ(browser->EmptyListPhrase(), c.internetRow) << list;
+        }
+        browser->m_filter = SERVER_LIST_LAN;
+        EXPECT_STREQ(browser->EmptyListPhrase(), "dialog_retrieving_server_list");
+
+        // The address window hands back to the list the browser opened on.
+        browser->m_filter = SERVER_LIST_ENTER_IP;
+        browser->Update();
+        EXPECT_EQ(browser->m_filter, c.opensOn);
+        WyvRemoveWindow(ENTER_IP_WINDOW_NAME);
+
+        if (c.opensOn == SERVER_LIST_LAN) {
+            Directory announcement;
+            announcement.SetName(NET_METASERVER_MESSAGE);
+            announcement.CreateData(NET_METASERVER_COMMAND, NET_METASERVER_REGISTER);
+            announcement.CreateData(NET_METASERVER_LOCALPORT, 5010);
+            announcement.CreateData(NET_METASERVER_SERVERNAME, "Next Door");
+            int length = 0;
+            char *bytes = announcement.WriteToBuffer(&length);
+            MetaServer_ReceiveDatagram(bytes, length, lanHost);
+            delete[] bytes;
+            browser->m_nextPollTime = 0.0;
+            browser->Update();
+            EXPECT_EQ(NameAt(browser, 0), "Next Door");
+            EXPECT_EQ(browser->EmptyListPhrase(), nullptr);
+            refresh->UpdateCaption();
+            EXPECT_STREQ(refresh->m_caption, "Refresh (1)");
+        }
+        WyvRemoveAllWindows();
+        MetaServer_ClearServerList();
+        MetaServer_Disconnect();
+    }
 }
 
 TEST_F(BrowserFixture, ListsAndFiltersHideWhatThePlayerAskedNotToSee)

@@ -10,6 +10,8 @@
 #include "interface/interface.h"
 #include "interface/toolbar.h"
 #include "interface/whiteboard_panel.h"
+#include "interface/world_status_window.h"
+#include "misc/language_table.h"
 #include "network/client_to_server.h"
 #include "network/letters.h"
 #include "source/network/net_harness.h"
@@ -289,4 +291,26 @@ TEST_F(ToolbarTest, ThePenCursorShowsOnlyWhileThePenIsOn)
         EXPECT_STREQ(ui->GetMouseCursor(), s.cursor);
         EXPECT_STREQ(ui->MouseCursorBitmap(WYV_CURSOR_NONE), s.cursor ? s.cursor : "gui/mouse.bmp");
     }
+}
+
+// The tutorial tells a new player where to look: its words must match where
+// the toolbar (bottom right) and the world status (top centre) really are.
+TEST_F(ToolbarTest, TutorialTextsPlaceTheToolbarAndTheWorldStatusWhereTheyAre)
+{
+    WyvRegisterWindow(new Toolbar());
+    WyvWindow *toolbar = WyvGetWindow(TOOLBAR_NAME);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->m_y + toolbar->m_h, +SCREEN_H);
+    const std::string units = g_languageTable->LookupPhrase(__FILE__, __LINE__, "tutorial_Mission2Start");
+    EXPECT_NE(units.find("toolbar at the bottom of the screen"), std::string::npos) << units;
+    EXPECT_EQ(units.find(" top"), std::string::npos) << units;
+
+    WyvRegisterWindow(new WorldStatusWindow("WorldStatus"));
+    WyvWindow *status = WyvGetWindow("WorldStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->m_y, 0);
+    EXPECT_EQ(status->m_x + status->m_w / 2, +SCREEN_W / 2);
+    const std::string speed = g_languageTable->LookupPhrase(__FILE__, __LINE__, "tutorial_M3GameSpeed");
+    EXPECT_NE(speed.find("world status window at the top of the screen"), std::string::npos) << speed;
+    EXPECT_EQ(speed.find("right"), std::string::npos) << speed;
 }

@@ -8,6 +8,8 @@
 #include "interface/tools_window.h"
 #include "misc/profiler.h"
 #include "network/server.h"
+#include "render/renderer.h"
+#include "render/style_table.h"
 #include "source/interface/interface_harness.h"
 
 namespace {
@@ -201,6 +203,32 @@ TEST_F(ToolsWindowTest, TheProfilerLivesExactlyAsLongAsAProfileWindow)
     EXPECT_TRUE(g_profiler->m_doGlFinish);
     WyvRemoveWindow("Profile");
     EXPECT_EQ(g_profiler, nullptr);
+}
+
+// The profiler draws its tree in a fixed-width font; what comes after it in
+// the frame (the menu's background title and version text) must not inherit
+// that.
+TEST_F(ToolsWindowTest, DrawingTheProfilerLeavesNoFontSettingBehind)
+{
+    CreateDirectoryPath(m_dir.File("data/styles"));
+    WriteWholeFile(m_dir.File("data/styles/default.txt"),
+                   ReadWholeFile(std::string(KORVEX_SOURCE_DIR) + "/data/styles/default.txt"));
+    g_renderer = new Renderer();
+    g_styleTable = new StyleTable();
+    ASSERT_TRUE(g_styleTable->Load("default.txt"));
+
+    WyvRegisterWindow(new ProfileWindow());
+    g_profiler->Advance();
+    WyvRender();
+    EXPECT_FALSE(g_renderer->m_fontFixedWidth);
+    EXPECT_FALSE(g_renderer->m_fontVFlip);
+    EXPECT_FALSE(g_renderer->m_negative);
+
+    WyvRemoveAllWindows();
+    delete g_styleTable;
+    g_styleTable = nullptr;
+    delete g_renderer;
+    g_renderer = nullptr;
 }
 
 }  // namespace

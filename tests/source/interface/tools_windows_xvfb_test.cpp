@@ -94,6 +94,17 @@ protected:
         ModWindow *mods = new ModWindow();
         WyvRegisterWindow(mods);
         WyvSetWindowPosition("Mods", 440, 10);
+
+        // With no mod selected the window draws no "Website" label, so no
+        // value may stand where it would be.
+        g_renderer->ClearScreen(true, false);
+        g_renderer->SetupFor2D();
+        g_renderer->SetNormalBlend();
+        WyvRender();
+        const Picture bare = ReadWindow(g_windowManager->m_screenW, g_windowManager->m_screenH);
+        const int vx = mods->m_x + mods->m_w - 110, vy = mods->m_y + 185;
+        const int stray = bare.Count(vx, vy, vx + 100, vy + 15, [](const unsigned char *p) { return p[0] + p[1] + p[2] > 450; });
+        g_windowManager->Flip();
         mods->SelectMod("Snow", "1");
         WyvRegisterWindow(new ProfileWindow());
         WyvSetWindowPosition("Profile", 10, 420);
@@ -129,8 +140,8 @@ protected:
         const int graph = picture.Count(profile->m_x + 10, gy, profile->m_x + profile->m_w - 10, gy + 90,
                                         [](const unsigned char *p) { return p[0] > 120 && p[1] < 90 && p[2] < 90; }) > 100;
         const int outside = picture.Count(w - 30, h - 30, w, h, Lit);
-        fprintf(stderr, "network %d, mods %d, screenshot %d, profile %d, graph %d, outside %d\n", network, modsShown,
-                screenshot, profileShown, graph, outside);
+        fprintf(stderr, "network %d, mods %d, stray %d, screenshot %d, profile %d, graph %d, outside %d\n", network,
+                modsShown, stray, screenshot, profileShown, graph, outside);
         g_app->Shutdown();
     }
 };
@@ -138,7 +149,7 @@ protected:
 TEST_F(ToolWindowsPicture, NetworkOptionsModsWithScreenshotAndProfiler)
 {
     EXPECT_EXIT(DrawAndReport(), ::testing::ExitedWithCode(0),
-                "network 1, mods 1, screenshot 1, profile 1, graph 1, outside 0\n");
+                "network 1, mods 1, stray 0, screenshot 1, profile 1, graph 1, outside 0\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TextReader::TextReader(const char *fileName)
     : m_line(new char[INITIAL_LINE_CAPACITY + 1]),
       m_lineCapacity(INITIAL_LINE_CAPACITY),
       m_tokenPosition(0),
+      m_failed(false),
       m_scrambleState(ScrambleUndecided),
       m_scrambleIndex(0)
 {
@@ -33,21 +34,26 @@ TextReader::~TextReader()
     delete[] m_line;
 }
 
-void TextReader::GrowLineBuffer(uint32_t length)
+bool TextReader::GrowLineBuffer(uint32_t length)
 {
-    if (length <= m_lineCapacity) return;
-    uint32_t capacity = m_lineCapacity;
-    while (capacity < length) {
-        if (capacity >= MAX_LINE_LENGTH) {
-            FatalError("Text file contains line with more than 65536 characters");
-        }
-        capacity *= 2;
+    if (length <= m_lineCapacity) return true;
+    if (length > MAX_LINE_LENGTH) {
+        // A damaged user file (or a mod's) must not end the game: the file
+        // is given up, and what was read before the line stays with the
+        // caller.
+        LogWrite("Text file %s contains line with more than 65536 characters: reading stopped\n", m_fileName);
+        m_failed = true;
+        m_line[0] = '\0';
+        return false;
     }
+    uint32_t capacity = m_lineCapacity;
+    while (capacity < length) capacity *= 2;
     char *line = new char[capacity + 1];
     memcpy(line, m_line, m_lineCapacity + 1);
     delete[] m_line;
     m_line = line;
     m_lineCapacity = capacity;
+    return true;
 }
 
 void TextReader::CleanLine()
@@ -139,14 +145,14 @@ bool TextFileReader::ReadLine()
 {
     m_tokenPosition = 0;
     m_line[0] = '\0';
-    if (!m_file) return false;
+    if (!m_file || m_failed) return false;
 
     uint32_t length = 0;
     bool sawLineFeed = false;
     for (;;) {
         int c = getc(m_file);
         if (c == EOF) break;
-        if (length == m_lineCapacity) GrowLineBuffer(length + 1);
+        if (length == m_lineCapacity && !GrowLineBuffer(length + 1)) return false;
         m_line[length++] = (char)c;
         if (c == '\n') {
             sawLineFeed = true;
@@ -175,7 +181,7 @@ bool TextDataReader::IsOpen()
 bool TextDataReader::ReadLine()
 {
     m_tokenPosition = 0;
-    if (m_position >= m_length) {
+    if (m_position >= m_length || m_failed) {
         m_line[0] = '\0';
         return false;
     }
@@ -185,7 +191,7 @@ bool TextDataReader::ReadLine()
     const char *lineFeed = (const char *)memchr(start, '\n', remaining);
     uint32_t length = lineFeed ? (uint32_t)(lineFeed - start) + 1 : remaining;
 
-    GrowLineBuffer(length);
+    if (!GrowLineBuffer(length)) return false;
     memcpy(m_line, start, length);
     m_line[length] = '\0';
     m_position += length;

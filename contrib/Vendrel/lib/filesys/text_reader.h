@@ -9,8 +9,9 @@
 // everything from the first '#' on is dropped, so no text read through a
 // TextReader ever holds a '#'.
 //
-// Lines hold at most 65536 characters counting their LF; a longer one ends
-// the program with "Text file contains line with more than 65536 characters".
+// Lines hold at most 65536 characters counting their LF. A longer one means a
+// damaged file: it is logged, and that ReadLine and every later one answer
+// false with an empty line, so the caller keeps what it read before.
 class TextReader
 {
 public:
@@ -41,14 +42,17 @@ public:
     char *RestOfLine();
 
     const char *FileName() const { return m_fileName; }
+    // A line over the limit stopped the reading.
+    bool HasFailed() const { return m_failed; }
 
     TextReader(const TextReader &) = delete;
     TextReader &operator=(const TextReader &) = delete;
 
 protected:
     // Grows the line buffer to at least length characters (plus the NUL),
-    // doubling; past the line limit the program ends.
-    void GrowLineBuffer(uint32_t length);
+    // doubling. Past the line limit nothing grows: the read fails (logged,
+    // the line emptied, every later ReadLine false) and false comes back.
+    bool GrowLineBuffer(uint32_t length);
 
     // Scramble detection, descrambling and the '#' cut, on the current line.
     void CleanLine();
@@ -57,6 +61,7 @@ protected:
     char *m_line;                 // owned; holds the current line and its LF
     uint32_t m_lineCapacity;      // characters, not counting the NUL
     uint32_t m_tokenPosition;
+    bool m_failed;
 
 private:
     bool IsSeparator(char c) const;

@@ -50,6 +50,9 @@ static std::atomic<int> s_bytesSent(0);
 // The metaserver's resolved address: replies are believed only from here.
 // Written on the main thread while no receive thread runs.
 static std::atomic<bool> s_hasService(false);
+// A host was given, whether or not it resolved: the player wants internet
+// games, so the lists wait for them rather than say there are none.
+static std::atomic<bool> s_hostGiven(false);
 static std::atomic<uint32_t> s_serviceAddress(0);
 static std::atomic<uint16_t> s_servicePort(0);
 
@@ -344,6 +347,7 @@ void MetaServer_Initialise()
 void MetaServer_Connect(const char *host, int port, int listenPort)
 {
     if (s_connected) return;
+    s_hostGiven = host && host[0];
 
     const unsigned short wanted = (unsigned short)listenPort;
     NetSocketListener *listener = new NetSocketListener(wanted);
@@ -391,6 +395,7 @@ void MetaServer_Disconnect()
     delete s_session;
     s_session = nullptr;
     s_hasService = false;
+    s_hostGiven = false;
     if (s_listener) {
         s_listener->StopListen(&s_listenerThread);
         delete s_listener;
@@ -409,6 +414,11 @@ bool MetaServer_IsConnected()
 bool MetaServer_HasService()
 {
     return s_connected && s_hasService;
+}
+
+bool MetaServer_HasHost()
+{
+    return s_hostGiven;
 }
 
 int MetaServer_GetListenPort()

@@ -95,6 +95,9 @@ void MetaServer_Disconnect();
 bool MetaServer_IsConnected();
 // A metaserver host is set and resolved.
 bool MetaServer_HasService();
+// A metaserver host was given to the last MetaServer_Connect, resolved or
+// not; false without one (LAN play only) and after MetaServer_Disconnect.
+bool MetaServer_HasHost();
 // The port the listener is bound to, -1 when not connected.
 int MetaServer_GetListenPort();
 // Where LAN announcements go; null restores 255.255.255.255 and port 5009.

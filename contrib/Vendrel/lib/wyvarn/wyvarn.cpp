@@ -30,6 +30,7 @@ int s_screenH = 0;
 int s_mouseX = 0;
 int s_mouseY = 0;
 bool s_mouseDown = false;
+bool s_pressing = false;   // inside the handling of a new press
 char s_currentButton[WYV_MAX_NAME_LENGTH + 1] = "None";
 char s_focusedWindow[WYV_MAX_NAME_LENGTH + 1] = "None";
 char s_pressedWindow[WYV_MAX_NAME_LENGTH + 1] = "None";
@@ -255,6 +256,17 @@ void MouseHover(WyvWindow *window)
     }
 }
 
+// The pointer has not moved, but the windows under it have: a window came
+// or went. Without this the current button would stay the one hovered
+// before, and its tooltip would be looked up by name in whatever window now
+// lies under the pointer (every window has a "Close"). A press in progress
+// keeps its button until the release.
+void RefreshHover()
+{
+    if (s_mouseDown || s_pressing) return;
+    MouseHover(WyvGetWindowAtMouse());
+}
+
 void RenderWindow(WyvWindow *window, bool hasFocus)
 {
     const bool profiled = g_profiler != nullptr;
@@ -334,6 +346,7 @@ void WyvRegisterWindow(WyvWindow *window, WyvWindow *parent)
     s_windows.PutDataAtStart(window);
     window->Create();
     SetName(s_focusedWindow, window->m_name);
+    RefreshHover();
 }
 
 void WyvRemoveWindow(const char *name)
@@ -360,6 +373,7 @@ void WyvRemoveWindow(const char *name)
     // of one of its buttons: the memory goes when the pass ends.
     if (s_passDepth > 0) s_removedWindows.PutData(window);
     else                 delete window;
+    RefreshHover();
 }
 
 void WyvRemoveAllWindows()
@@ -544,12 +558,20 @@ void WyvUpdateMouse(int x, int y, bool lmb, bool rmb)
     WyvWindow *window = WyvGetWindowAtMouse();
 
     if (lmb && !s_mouseDown) {
+        // A window the press opens or closes must not take the pressed
+        // button away; the button counts as clicked only after its own
+        // MouseDown, so the down flag itself comes after.
+        s_pressing = true;
         MousePressed(window);
+        s_pressing = false;
         s_mouseDown = true;
     } else if (lmb) {
         MouseHeld();
     } else if (s_mouseDown) {
         MouseReleased(window);
+        // The release may have landed away from the pressed button, or
+        // closed the window it was on.
+        RefreshHover();
     } else if (rmb) {
         // The right button alone is never passed on, and it holds the hover
         // state as it is.

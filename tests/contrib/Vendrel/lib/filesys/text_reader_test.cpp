@@ -84,14 +84,18 @@ TEST_P(TextReaderTest, LineOfTheMaximumLengthIsDelivered)
     EXPECT_STREQ(reader->RestOfLine(), "next\n");
 }
 
-TEST_P(TextReaderTest, LongerLineEndsTheProgram)
+TEST_P(TextReaderTest, LongerLineFailsTheReadAndKeepsTheLinesBefore)
 {
-    std::unique_ptr<TextReader> reader = Open(Line('z', 65537));
-    std::string dir = m_dir.Path();
-    EXPECT_DEATH({
-        ScopedChdir change(dir);
-        reader->ReadLine();
-    }, "Text file contains line with more than 65536 characters");
+    // A damaged user file: the lines before the long one are the caller's,
+    // nothing after it is delivered, and the program goes on.
+    ScopedLogFile log;
+    std::unique_ptr<TextReader> reader = Open("first\n" + Line('z', 65537) + "after\n");
+    EXPECT_FALSE(reader->HasFailed());
+    EXPECT_EQ(ReadAll(reader.get()), std::vector<std::string>{"first\n"});
+    EXPECT_TRUE(reader->HasFailed());
+    EXPECT_FALSE(reader->HasToken());
+    EXPECT_FALSE(reader->ReadLine());
+    EXPECT_NE(log.Text().find("contains line with more than 65536 characters"), std::string::npos) << log.Text();
 }
 
 TEST_P(TextReaderTest, CapitalisedMarkerOpensTheScrambledForm)

@@ -487,6 +487,52 @@ TEST_F(Wyvarn, HoverTracksTheButtonAndFeedsTheTooltip)
     EXPECT_EQ(s_calls, calls);
 }
 
+// A dialog closed by its button leaves the pointer where it was, now over the
+// window beneath. What the pointer hovers is that window's, never the gone
+// button's name looked up there (every window has a "Close", whose tooltip
+// would show over the menu).
+TEST_F(Wyvarn, ClosingAWindowUnderAStillPointerHoversWhatIsBeneath)
+{
+    HighResTime();   // a hover at the clock's very first reading would count as none
+    static std::vector<std::string> s_tips;
+    WyvRegisterTooltipCallback([](WyvWindow *window, WyvButton *button, float) {
+        s_tips.push_back(std::string(window->m_name) + "/" + button->m_name);
+    });
+    Register("Menu", 0, 0, 300, 300, {{"Close", 280, 4, 13, 13}, {"Mods", 20, 150, 200, 20}});
+
+    struct Case { int dialogY; const char *hovered; int cursor; std::vector<std::string> tips; };
+    const Case cases[] = {
+        {50, "None", WYV_CURSOR_WINDOW, {}},                  // over the menu's background
+        {140, "Mods", WYV_CURSOR_BUTTON, {"Menu/Mods"}},      // over one of its buttons
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dialogY);
+        TestWindow *dialog = Register("Dialog", 50, c.dialogY, 200, 100, {{"Close", 10, 10, 40, 20}});
+        dialog->Button("Close")->m_onMouseUp = [](TestButton *self) { WyvRemoveWindow(self->m_parent->m_name); };
+        const int x = 70, y = c.dialogY + 20;
+        WyvUpdateMouse(x, y, false, false);
+        ASSERT_STREQ(WyvGetHighlightedButton(), "Close");
+        s_tips.clear();
+        WyvRender();
+        EXPECT_EQ(s_tips, std::vector<std::string>{"Dialog/Close"});
+
+        Click(x, y);
+        ASSERT_EQ(WyvGetWindow("Dialog"), nullptr);
+        EXPECT_STREQ(WyvGetHighlightedButton(), c.hovered);
+        EXPECT_EQ(WyvGetMouseCursorType(), c.cursor);
+        s_tips.clear();
+        WyvRender();
+        EXPECT_EQ(s_tips, c.tips);
+    }
+
+    // A window opening under the still pointer takes the hover as well.
+    Register("Cover", 0, 0, 300, 300);
+    EXPECT_STREQ(WyvGetHighlightedButton(), "None");
+    s_tips.clear();
+    WyvRender();
+    EXPECT_TRUE(s_tips.empty());
+}
+
 TEST_F(Wyvarn, CursorTypeFollowsTheEdges)
 {
     Register("W", 100, 100, 200, 200, {{"b", 10, 10, 20, 20}});
