@@ -13,6 +13,7 @@
 #include "source/network/net_harness.h"
 #include "renderer/map_renderer.h"
 #include "source/interface/game_window_fixture.h"
+#include "world/chat_message.h"
 #include "world/team.h"
 #include "world/world_object.h"
 #include "world_seams/client_seam.h"
@@ -239,4 +240,26 @@ TEST_F(ToolbarTest, WindowButtonsAreMarkedWhileTheirWindowIsOpen)
     m_app->m_world->GetTeam(0)->m_unitsAvailable[TypeSilo] = 0;
     placement->Render(0, 0, false, false);
     EXPECT_TRUE(placement->m_disabled) << "nothing left to place";
+}
+
+// The chat button blinks for a line the player may see that came while the
+// window was closed, also once the history keeps its most lines and its
+// size no longer grows; a line for other eyes leaves it still.
+TEST_F(ToolbarTest, TheChatButtonBlinksForNewLinesAlsoWithAFullHistory)
+{
+    World *world = m_app->m_world;
+    world->AddTeam(2, TypeRemotePlayer, 1);
+    for (int i = 0; i < CHAT_HISTORY_LINES; ++i) world->AddChatMessage(2, ChatChannelPublic, "old", i, false);
+    WyvRegisterWindow(new Toolbar());
+    ChatWindowButton *chat = static_cast<ChatWindowButton *>(WyvGetWindow(TOOLBAR_NAME)->GetButton("Chat"));
+    ASSERT_NE(chat, nullptr);
+
+    chat->Render(0, 0, false, false);
+    EXPECT_EQ(chat->m_blinkTimer, 0.0f);
+    world->AddChatMessage(2, 1, "private to team 1", CHAT_HISTORY_LINES, false);
+    chat->Render(0, 0, false, false);
+    EXPECT_EQ(chat->m_blinkTimer, 0.0f);
+    world->AddChatMessage(2, ChatChannelPublic, "new", CHAT_HISTORY_LINES + 1, false);
+    chat->Render(0, 0, false, false);
+    EXPECT_GT(chat->m_blinkTimer, 0.0f);
 }

@@ -269,26 +269,68 @@ TEST(Voting, FloodOfJoinVotesOpensOneAndDecidedVotesStayReadable)
     EXPECT_EQ(votes.LookupVote(1), nullptr);
 
     // A request per round, each failing at the next round (nobody is in the
-    // alliance it names): every decided vote keeps its id and its result.
-    const int rounds = 300;
+    // alliance it names): the newest decided votes keep their ids and
+    // results, the older ones go, and ids are never given twice.
+    const int rounds = VOTING_KEPT_VOTES + 44;
     for (int round = 0; round < rounds; ++round) {
         RunSeconds(*h.m_world, 1);
         votes.RegisterNewVote(1, VoteTypeJoinAlliance, 2 + (round + 1) % 4);
     }
+    const int firstKept = rounds - VOTING_KEPT_VOTES;
     for (int id = 0; id < rounds; ++id) {
         Vote *vote = votes.LookupVote(id);
+        if (id < firstKept) {
+            EXPECT_EQ(vote, nullptr) << id;
+            continue;
+        }
         ASSERT_NE(vote, nullptr) << id;
         EXPECT_EQ(vote->m_result, VoteFailed) << id;
         EXPECT_EQ(vote->m_voteData, 2 + id % 4) << id;
     }
     EXPECT_EQ(votes.LookupVote(rounds)->m_result, VoteOpen);
     EXPECT_EQ(votes.LookupVote(rounds + 1), nullptr);
+    EXPECT_EQ(votes.GetNumVotes(), rounds + 1);
 
-    // A late cast on a decided vote changes nothing; the open one counts.
+    // A late cast on a decided vote changes nothing, nor one on a vote let go.
+    votes.CastVote(0, rounds - 1, VoteYes);
     votes.CastVote(0, 5, VoteYes);
     int yes, no, abstain;
-    votes.LookupVote(5)->GetCurrentVote(&yes, &no, &abstain);
+    votes.LookupVote(rounds - 1)->GetCurrentVote(&yes, &no, &abstain);
     EXPECT_EQ(yes, 0);
+}
+
+// An open vote is never let go: while it waits for its minute, the decided
+// votes behind it stay too, and go once it is decided.
+TEST(Voting, AnOpenVoteHoldsTheDecidedOnesBehindIt)
+{
+    WorldHarness h;
+    const int alliances[] = { 0, 1, 2, 3, 4, 1, 2 };     // nobody in alliance 5
+    for (int team = 0; team < 7; ++team) h.AddTeam(team, team)->m_allianceId = alliances[team];
+    VotingSystem &votes = h.m_world->m_votingSystem;
+    votes.RegisterNewVote(6, VoteTypeJoinAlliance, 0);   // team 0 never answers: open for a minute
+
+    // Teams 1 to 5 each ask to join the empty alliance every second; each
+    // such vote fails at the next round.
+    auto askEverySecond = [&](int seconds) {
+        for (int s = 0; s < seconds; ++s) {
+            for (int team = 1; team <= 5; ++team) votes.RegisterNewVote(team, VoteTypeJoinAlliance, 5);
+            RunSeconds(*h.m_world, 1);
+        }
+    };
+    askEverySecond(55);
+    ASSERT_NE(votes.LookupVote(0), nullptr);
+    EXPECT_EQ(votes.LookupVote(0)->m_result, VoteOpen);
+    ASSERT_NE(votes.LookupVote(1), nullptr);
+    EXPECT_EQ(votes.LookupVote(1)->m_result, VoteFailed);
+    EXPECT_EQ(votes.GetNumVotes(), 1 + 55 * 5);
+
+    askEverySecond(10);
+    EXPECT_EQ(votes.LookupVote(0), nullptr);
+    const int total = votes.GetNumVotes();
+    EXPECT_EQ(total, 1 + 65 * 5);
+    EXPECT_EQ(votes.LookupVote(total - VOTING_KEPT_VOTES - 1), nullptr);
+    ASSERT_NE(votes.LookupVote(total - VOTING_KEPT_VOTES), nullptr);
+    EXPECT_EQ(votes.LookupVote(total - 1)->m_result, VoteFailed);
 }
 
 TEST(Voting, NothingHappensOnceTheGameIsOver)
