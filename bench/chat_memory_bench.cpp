@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,9 +50,11 @@ public:
     ClientToServer *m_client = nullptr;
 };
 
-// Resident bytes of this process.
+// Resident bytes of this process. What earlier runs freed goes back to the
+// system first, so that a run does not live off their leftovers.
 long long ResidentBytes()
 {
+    malloc_trim(0);
     long long pages = 0, resident = 0;
     FILE *statm = fopen("/proc/self/statm", "r");
     if (!statm) return 0;
@@ -160,6 +163,7 @@ static void BM_ClientChatMemory(benchmark::State &state)
         client.ClientJoin("10.0.0.1", 5010);
         client.m_connectionState = 3;
         client.m_clientId = 2;
+        client.SetLastProcessedSeqId(-1);
         const uint32_t server = htonl(0x0a000001);
         const uint16_t port = htons(5010);
 

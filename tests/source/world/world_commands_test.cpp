@@ -496,7 +496,9 @@ TEST(WorldCommands, PointsOffTheMapAreIgnoredByEveryCommand)
           [](CommandWorld &w) { return w.world().GetWorldObject(w.m_silo)->m_actionQueue.Size() > 0; } },
         { "waypoint",
           [](CommandWorld &w, Fixed lon, Fixed lat) { w.world().ObjectSetWaypoint(w.m_ship, lon, lat); },
-          [](CommandWorld &w) { return w.world().GetWorldObject(w.m_ship)->m_targetLatitude != Fixed(0); } },
+          [](CommandWorld &w) {
+              return static_cast<MovingObject *>(w.world().GetWorldObject(w.m_ship))->m_targetLatitude != Fixed(0);
+          } },
         { "fleet move",
           [](CommandWorld &w, Fixed lon, Fixed lat) { w.world().FleetSetWaypoint(0, 0, lon, lat); },
           [](CommandWorld &w) { return w.team(0)->GetFleet(0)->m_targetLatitude != Fixed(0); } },
