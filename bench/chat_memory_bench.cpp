@@ -43,11 +43,12 @@ class ChatApp : public AppSeam
 {
 public:
     World *GetWorld() override { return m_world; }
-    bool IsGameRunning() override { return true; }
+    bool IsGameRunning() override { return m_running; }
     ClientToServer *GetClientToServer() override { return m_client; }
 
     World *m_world = nullptr;
     ClientToServer *m_client = nullptr;
+    bool m_running = true;
 };
 
 // Resident bytes of this process. What earlier runs freed goes back to the
@@ -102,6 +103,8 @@ void Report(benchmark::State &state, long long before)
 
 // The server's side: one admitted player sends its lines, a few per tick
 // as a chatty client can, and acknowledges every update.
+// A length of -1 sends no lines but a sync report each tick: the same
+// ticks' updates alone, for comparison.
 static void BM_ServerChatMemory(benchmark::State &state)
 {
     const int length = (int)state.range(0);
@@ -111,6 +114,8 @@ static void BM_ServerChatMemory(benchmark::State &state)
     s_now = 100.0;
 
     for (auto _ : state) {
+        // Teams are taken in the lobby.
+        app.m_running = false;
         Server server;
         server.SetClock(&Clock);
         server.SetSendHook([](int, const char *, int) {});
@@ -125,24 +130,36 @@ static void BM_ServerChatMemory(benchmark::State &state)
         bytes = Datagram(team);
         server.ReceiveDatagram(bytes.data(), (int)bytes.size(), false, "10.0.0.5", 6000);
         server.Advance();
+        app.m_running = true;
 
         const long long before = ResidentBytes();
         for (int line = 0; line < LINES;) {
             s_now += 0.1;
             for (int k = 0; k < LINES_PER_TICK && line < LINES; ++k, ++line) {
-                Directory *chat = ChatLine(line, length);
-                chat->CreateData(NET_KORVEX_LASTSEQID, server.m_sequenceId - 1);
-                bytes = Datagram(chat);
+                Directory *letter;
+                if (length < 0) {
+                    // The tick's sync report instead, which only acknowledges.
+                    letter = NewLetter(NET_KORVEX_SYNC);
+                    letter->CreateData("z", server.m_sequenceId - 1);
+                    letter->CreateData("v", (char)1);
+                } else {
+                    letter = ChatLine(line, length);
+                }
+                letter->CreateData(NET_KORVEX_LASTSEQID, server.m_sequenceId - 1);
+                bytes = Datagram(letter);
                 server.ReceiveDatagram(bytes.data(), (int)bytes.size(), false, "10.0.0.5", 6000);
             }
             server.Advance();
         }
         Report(state, before);
         state.counters["history_letters"] = server.m_sequenceId;
+        int commands = 0;
+        for (int id = 0; id < server.m_history.Size(); ++id) commands += CountSubLetters(server.m_history[id]->m_data);
+        state.counters["history_commands"] = commands;
     }
     SetAppSeam(nullptr);
 }
-BENCHMARK(BM_ServerChatMemory)->Arg(16)->Arg(128)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerChatMemory)->Arg(-1)->Arg(16)->Arg(128)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The client's side: updates of a few lines each, from client 1's team 0,
 // taken in and applied in sequence.
