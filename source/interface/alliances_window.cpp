@@ -216,7 +216,8 @@ void AlliancesWindow::BuildVoteRows()
     if (!world) return;
     VotingSystem &votes = world->m_votingSystem;
     int row = 0;
-    for (int id = 0; id < votes.m_votes.Size() && row < ALLIANCES_MAX_VOTE_ROWS; ++id) {
+    for (int id : votes.GetOpenVotes()) {
+        if (row >= ALLIANCES_MAX_VOTE_ROWS) break;
         Vote *vote = votes.LookupVote(id);
         if (vote && vote->m_result == VoteOpen && vote->IsEligible(world->m_myTeamId)) m_rowVoteId[row++] = id;
     }

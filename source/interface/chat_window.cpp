@@ -1,5 +1,6 @@
 #include "interface/chat_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -148,7 +149,8 @@ ChatWindow::ChatWindow()
       m_hasFocus(false),
       m_typing(false),
       m_minimised(false),
-      m_scrollBar(nullptr)
+      m_scrollBar(nullptr),
+      m_drawnChatLines(-1)
 {
     m_text[0] = '\0';
     SetSize(CHAT_WINDOW_WIDTH, CHAT_WINDOW_HEIGHT);
@@ -439,7 +441,16 @@ void ChatWindow::RenderHistory()
     const float boxWidth = box ? (float)box->m_w : 0.0f;
     const float left = (float)(m_x + 10);
 
+    // The lines that came since the last frame, newest first like the
+    // history, and the rows they take at the bottom.
+    int newLines = 0;
+    if (world && m_drawnChatLines >= 0) {
+        newLines = std::max(0, std::min(world->m_chatLinesAdded - m_drawnChatLines, world->m_chat.Size()));
+    }
+    int newRows = -1;
+
     for (int i = 0; world && box && i < world->m_chat.Size(); ++i) {
+        if (i == newLines) newRows = (int)(bottom - y);
         ChatMessage *message = world->m_chat.GetData(i);
         if (!message->m_visible) continue;
 
@@ -512,10 +523,20 @@ void ChatWindow::RenderHistory()
 
     // The newest line stays in view while the view was at the end.
     const int rows = (int)(bottom - y);
+    if (newRows < 0) newRows = rows;
     const int oldHidden = m_scrollBar->m_numRows - m_scrollBar->m_winSize;
-    const bool atEnd = m_scrollBar->m_currentValue == oldHidden || oldHidden <= 0;
+    const int oldValue = m_scrollBar->m_currentValue;
+    const bool atEnd = oldValue == oldHidden || oldHidden <= 0;
     m_scrollBar->SetNumRows(rows);
-    if (atEnd) m_scrollBar->SetCurrentValue(rows - m_scrollBar->m_winSize);
+    if (atEnd) {
+        m_scrollBar->SetCurrentValue(rows - m_scrollBar->m_winSize);
+    } else if (newRows > 0) {
+        // A view scrolled up stays on the lines it shows as new ones come
+        // in below: kept as far from the end as before plus the new rows,
+        // since the full history lets its oldest lines go above the view.
+        m_scrollBar->SetCurrentValue(rows - m_scrollBar->m_winSize - (oldHidden - oldValue) - newRows);
+    }
+    m_drawnChatLines = world ? world->m_chatLinesAdded : -1;
 }
 
 // --- ChatInputField ------------------------------------------------------------------

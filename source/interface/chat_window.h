@@ -54,6 +54,9 @@ public:
     bool m_typing;
     bool m_minimised;
     ScrollBar *m_scrollBar;   // owned
+    // The world's count of chat lines when the history was last drawn, -1
+    // before the first time.
+    int m_drawnChatLines;
 
 private:
     void UpdateChannelButtons();

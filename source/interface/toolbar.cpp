@@ -80,13 +80,21 @@ void SetToolbarWindowFactory(const char *windowName, ToolbarWindowFactory factor
     Factories()[windowName] = factory;
 }
 
-int CountVisibleChatMessages()
+int CountChatLinesAdded()
+{
+    World *world = CurrentWorld();
+    return world ? world->m_chatLinesAdded : 0;
+}
+
+int CountUnseenChatMessages(int seenLines)
 {
     World *world = CurrentWorld();
     if (!world) return 0;
     const bool spectator = world->AmISpectating();
+    // The newest lines come first.
+    const int newLines = std::min(world->m_chatLinesAdded - seenLines, world->m_chat.Size());
     int count = 0;
-    for (int i = 0; i < world->m_chat.Size(); ++i) {
+    for (int i = 0; i < newLines; ++i) {
         ChatMessage *message = world->m_chat.GetData(i);
         if (world->IsChatMessageVisible(message->m_fromTeamId, message->m_channel, spectator)) ++count;
     }
@@ -290,16 +298,15 @@ ShowAlliancesButton::ShowAlliancesButton() : WindowToggleButton(ALLIANCES_WINDOW
 }
 
 ChatWindowButton::ChatWindowButton()
-    : WindowToggleButton("Comms Window"), m_seenMessages(CountVisibleChatMessages()), m_blinkTimer(0.0f)
+    : WindowToggleButton("Comms Window"), m_seenMessages(CountChatLinesAdded()), m_blinkTimer(0.0f)
 {
     SetBitmap("gui/tb_comms.bmp");
 }
 
 void ChatWindowButton::Render(int realX, int realY, bool highlighted, bool clicked)
 {
-    const int visible = CountVisibleChatMessages();
     if (WyvGetWindow(m_windowName)) {
-        m_seenMessages = visible;
+        m_seenMessages = CountChatLinesAdded();
         m_blinkTimer = 0.0f;
         m_active = true;
         ToolbarButton::Render(realX, realY, highlighted, clicked);
@@ -307,7 +314,7 @@ void ChatWindowButton::Render(int realX, int realY, bool highlighted, bool click
     }
     m_active = false;
     bool lit = clicked;
-    if (visible > m_seenMessages) {
+    if (CountUnseenChatMessages(m_seenMessages) > 0) {
         m_blinkTimer += 0.1f;
         lit = m_blinkTimer > 0.0f;
         if (m_blinkTimer > 2.0f) m_blinkTimer = -2.0f;

@@ -69,7 +69,7 @@ class ChatWindowButton : public WindowToggleButton
 public:
     ChatWindowButton();
     void Render(int realX, int realY, bool highlighted, bool clicked) override;
-    int m_seenMessages;
+    int m_seenMessages;     // the world's line count when the window was last open
     float m_blinkTimer;
 };
 
@@ -110,7 +110,12 @@ public:
     bool m_showWhiteBoard;
 };
 
-// The visible chat messages for the local player.
-int CountVisibleChatMessages();
+// The chat lines the world has taken so far, those its history has let go
+// of included (0 without a world).
+int CountChatLinesAdded();
+// The lines the local player may see among those taken after the first
+// seenLines: the history keeps a fixed number of lines, so its own count
+// stops growing once it is full.
+int CountUnseenChatMessages(int seenLines);
 
 #endif

@@ -395,7 +395,7 @@ void ClientToServer::ProcessServerUpdates(Directory *update)
                 SkipCommand(code, "no such team");
                 continue;
             }
-            team->CreateFleet();
+            if (!team->CreateFleet()) SkipCommand(code, "the team holds all the fleets it may");
         } else if (Is(code, NET_KORVEX_AGGRESSION)) {
             Team *team = LetterChar(command, "db", &teamId) ? world->GetTeam(teamId) : nullptr;
             if (!team || !LetterChar(command, "do", &value)) {

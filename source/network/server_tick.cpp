@@ -16,6 +16,7 @@
 #include "netlib/net_lib.h"
 #include "netlib/net_socket_listener.h"
 #include "netlib/net_socket_session.h"
+#include "network/command_limits.h"
 #include "network/letters.h"
 #include "world/profile_section.h"
 #include "world/world.h"
@@ -261,6 +262,10 @@ void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const 
 
     if (IsUnreachableFleetMove(letter)) {
         refuse("no sea route reaches the target");
+        return;
+    }
+    if (const char *why = CommandBeyondWorldLimits(letter, GetAppSeam().GetWorld())) {
+        refuse(why);
         return;
     }
 

@@ -13,6 +13,14 @@ enum ChatChannel
 
 #define CHAT_SENDER_NAME_SIZE 256
 
+// The world keeps the newest lines only: every peer holds the same lines,
+// however many a game brings, and the chat window wraps every kept line on
+// each frame it draws.
+#define CHAT_HISTORY_LINES 500
+// A kept line holds at most this many characters of its text, as many as
+// the chat window shows of a line.
+#define CHAT_TEXT_LIMIT 1023
+
 class ChatMessage
 {
 public:

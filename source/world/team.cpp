@@ -255,12 +255,19 @@ AIEvent *Team::GetEvent(int index)
     return m_aiEvents.GetData(index);
 }
 
-void Team::CreateFleet()
+bool Team::CanCreateFleet() const
 {
+    return m_fleets.Size() < TEAM_MAX_FLEETS;
+}
+
+bool Team::CreateFleet()
+{
+    if (!CanCreateFleet()) return false;
     Fleet *fleet = new Fleet();
     fleet->m_fleetId = m_fleets.Size();
     fleet->m_teamId = m_teamId;
     m_fleets.PutDataAtEnd(fleet);
+    return true;
 }
 
 Fleet *Team::GetFleet(int fleetId)

@@ -23,6 +23,12 @@ enum TeamType
 #define TEAM_NAME_SIZE 48
 #define TEAM_NAME_NOT_SET "[name-not-set]"
 
+// The most fleets a team holds. A placement names its fleet in one byte, in
+// which 255 means no fleet, so no unit could ever join a fleet past 254; a
+// team that asked for more would only keep empty fleets that every tick
+// walks on every peer.
+#define TEAM_MAX_FLEETS 255
+
 // A sighting the computer player reacts to.
 class AIEvent
 {
@@ -73,7 +79,10 @@ public:
     void RunFleetAI();
     AIEvent *GetEvent(int index);
 
-    void CreateFleet();
+    // False, with nothing made, once the team holds TEAM_MAX_FLEETS. The
+    // server refuses a request for a fleet by the same test (CanCreateFleet).
+    bool CreateFleet();
+    bool CanCreateFleet() const;
     Fleet *GetFleet(int fleetId);
 
     void SetAIState(int state);

@@ -419,7 +419,7 @@ bool Team::ComposeFleet(int fleetType)
     bool covered = available[0] >= battleships && available[1] >= subs && available[2] >= carriers;
     if (!covered && fleetType != 8 && !(fleetType == 4 && ships <= 6)) return false;
 
-    CreateFleet();
+    if (!CreateFleet()) return false;
     Fleet *fleet = m_fleets.GetData(m_fleets.Size() - 1);
 
     if ((fleetType == 4 && ships < 7) || !CanAffordAnyFleet()) {

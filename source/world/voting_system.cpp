@@ -177,16 +177,14 @@ void Vote::Finish(int result)
 
 // --- VotingSystem ----------------------------------------------------------------------
 
-// The votes grow by doubling: slots are never freed, so a vote for every
-// second of a long game must not copy the whole array each time.
 VotingSystem::VotingSystem()
-    : m_votes(-1), m_timer(0), m_numVotes(0)
+    : m_timer(0), m_firstKeptId(0), m_numVotes(0)
 {
 }
 
 VotingSystem::~VotingSystem()
 {
-    m_votes.EmptyAndDelete();
+    for (Vote *vote : m_votes) delete vote;
 }
 
 static bool IsValidRequest(int createTeamId, int voteType, int voteData)
@@ -215,7 +213,7 @@ void VotingSystem::RegisterNewVote(int createTeamId, int voteType, int voteData)
     // bounded per team instead.
     int openOfCreator = 0;
     for (int openId : m_openVotes) {
-        Vote *open = m_votes.GetData(openId);
+        Vote *open = LookupVote(openId);
         if (open->m_createTeamId != createTeamId) continue;
         if (open->m_voteType == voteType && open->m_voteData == voteData) return;
         ++openOfCreator;
@@ -230,7 +228,7 @@ void VotingSystem::RegisterNewVote(int createTeamId, int voteType, int voteData)
         vote->m_votes[createTeamId] = VoteYes;
     }
     int voteId = m_numVotes++;
-    m_votes.PutData(vote, voteId);
+    m_votes.push_back(vote);
     m_openVotes.push_back(voteId);
 
     World *world = VotingWorld();
@@ -279,8 +277,19 @@ bool VotingSystem::CastClientVote(int clientId, int teamId, int voteId, int valu
 
 Vote *VotingSystem::LookupVote(int voteId)
 {
-    if (!m_votes.ValidIndex(voteId)) return nullptr;
-    return m_votes.GetData(voteId);
+    if (voteId < m_firstKeptId || voteId >= m_numVotes) return nullptr;
+    return m_votes[static_cast<size_t>(voteId - m_firstKeptId)];
+}
+
+// From the front only, so that the kept ids stay one run; an open vote
+// there holds the rest back until it is decided (a minute at most).
+void VotingSystem::ForgetOldVotes()
+{
+    while (m_votes.size() > VOTING_KEPT_VOTES && m_votes.front()->m_result != VoteOpen) {
+        delete m_votes.front();
+        m_votes.pop_front();
+        ++m_firstKeptId;
+    }
 }
 
 void VotingSystem::Update()
@@ -299,7 +308,7 @@ void VotingSystem::Update()
     stillOpen.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         int voteId = m_openVotes[i];
-        Vote *vote = m_votes.GetData(voteId);
+        Vote *vote = LookupVote(voteId);
 
         vote->m_timeLeft -= 1.0f;
         int required = vote->GetRequiredVotes();
@@ -314,4 +323,5 @@ void VotingSystem::Update()
     }
     for (size_t i = count; i < m_openVotes.size(); ++i) stillOpen.push_back(m_openVotes[i]);
     m_openVotes.swap(stillOpen);
+    ForgetOldVotes();
 }

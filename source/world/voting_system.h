@@ -5,11 +5,11 @@
 // commands and decided in the world's tick, so every peer reaches the same
 // outcome on the same tick.
 
+#include <deque>
 #include <vector>
 
 #include "math/fixed.h"
 #include "zorbin/bounded_array.h"
-#include "zorbin/darray.h"
 
 enum VoteType
 {
@@ -59,6 +59,11 @@ public:
     int m_abstainVotes;
 };
 
+// Votes kept besides the open ones. A game's players ask for a few dozen;
+// teams that keep asking make the oldest decided votes go, which windows
+// and late casts then no longer find.
+#define VOTING_KEPT_VOTES 256
+
 class VotingSystem
 {
 public:
@@ -81,16 +86,27 @@ public:
     bool RegisterClientVote(int clientId, int createTeamId, int voteType, int voteData);
     bool CastClientVote(int clientId, int teamId, int voteId, int value);
 
+    // Null for an id never given and for a decided vote let go of.
     Vote *LookupVote(int voteId);
+    // The id the next vote gets: ids run from 0 in the order of the
+    // requests and are never given twice.
+    int GetNumVotes() const { return m_numVotes; }
+    // The ids of the open votes, ascending.
+    const std::vector<int> &GetOpenVotes() const { return m_openVotes; }
     void Update();
 
-    // A vote's id is its slot. Decided votes keep their slots (a late cast
-    // or a window may still name them) and no slot is ever freed, so new
-    // votes go at the end.
-    DArray<Vote *> m_votes;
     Fixed m_timer;
 
 private:
+    // Lets go of the oldest decided votes beyond VOTING_KEPT_VOTES.
+    void ForgetOldVotes();
+
+    // The votes from id m_firstKeptId on, in id order. Decided votes stay
+    // a while (a late cast or a window may still name them), then go from
+    // the front, so that requests made all game long keep no more than a
+    // few hundred; an open vote is never let go.
+    std::deque<Vote *> m_votes;
+    int m_firstKeptId;
     // The ids of the open votes in ascending order: registering and the
     // decision rounds look only at these, never at the decided ones. One
     // open vote per creator and type keeps it at most 7 x 3 long.

@@ -23,6 +23,7 @@ World::World()
       m_objects(1),
       m_gunfire(1),
       m_explosions(1),
+      m_chatLinesAdded(0),
       m_myTeamId(-1),
       m_numNukesGiven(0)
 {

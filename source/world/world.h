@@ -45,6 +45,13 @@ class WorldObject;
 // The owner of world events (saucers); no Team carries it.
 #define WORLD_EVENT_TEAM_ID 255
 
+// How far from the map an order may point. Latitudes end at the map's edges
+// plus a margin; longitudes may lie up to half a turn past the date line,
+// because the map view reaches that far when it is centred on the line at
+// the widest zoom, and the units bring such a point back onto the map.
+#define WORLD_MAX_ORDER_LONGITUDE 360
+#define WORLD_MAX_ORDER_LATITUDE 100
+
 // Draws one point of a simulated voyage (World::SimulateSailing).
 typedef void (*SailingVertexCallback)(float longitude, float latitude, void *context);
 
@@ -433,7 +440,9 @@ public:
     // What the lock-step updates ask of the world; the computer player and
     // the tutorial call some of them directly. Every peer applies the same
     // checks to the received values, so a command that fails one changes
-    // nothing anywhere and nobody is told. Non-finite coordinates always fail.
+    // nothing anywhere and nobody is told. Coordinates that are not finite
+    // or lie off the map (IsOrderPosition) always fail.
+    static bool IsOrderPosition(const Fixed &longitude, const Fixed &latitude);
     void ObjectPlacement(int teamId, int type, Fixed longitude, Fixed latitude, int fleetId);
     void ObjectStateChange(int objectId, int state);
     void ObjectAction(int objectId, int targetObjectId, Fixed longitude, Fixed latitude, bool pursue);
@@ -505,7 +514,10 @@ public:
     FastDArray<GunFire *> m_gunfire;           // shells and depth charges in flight
     FastDArray<WorldObject *> m_explosions;
     LList<WorldMessage *> m_messages;          // oldest first
-    LList<ChatMessage *> m_chat;               // newest first
+    LList<ChatMessage *> m_chat;               // newest first, the last CHAT_HISTORY_LINES
+    // Every line AddChatMessage took, those the history let go of included:
+    // the interface tells new lines by it once the history stays full.
+    int m_chatLinesAdded;
     LList<Team *> m_teams;                     // in the order added
     LList<Spectator *> m_spectators;
     BoundedArray<Vector3<Fixed>> m_territoryCentres;

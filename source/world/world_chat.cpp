@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "misc/string_utils.h"
 #include "world/chat_message.h"
 #include "world/spectator.h"
 #include "world/team.h"
@@ -19,7 +18,11 @@ void World::AddChatMessage(int fromTeamId, int channel, const char *text, int me
     ChatMessage *message = new ChatMessage();
     message->m_fromTeamId = fromTeamId;
     message->m_channel = channel;
-    message->m_text = CopyString(text ? text : "");
+    if (!text) text = "";
+    const size_t length = strnlen(text, CHAT_TEXT_LIMIT);
+    message->m_text = new char[length + 1];
+    memcpy(message->m_text, text, length);
+    message->m_text[length] = '\0';
     message->m_messageId = messageId;
     message->m_spectator = spectator;
     message->m_visible = IsChatMessageVisible(fromTeamId, channel, AmISpectating());
@@ -39,6 +42,13 @@ void World::AddChatMessage(int fromTeamId, int channel, const char *text, int me
     message->m_senderName[CHAT_SENDER_NAME_SIZE - 1] = '\0';
 
     m_chat.PutDataAtStart(message);
+    ++m_chatLinesAdded;
+    // The oldest line goes, on every peer alike.
+    while (m_chat.Size() > CHAT_HISTORY_LINES) {
+        ChatMessage *oldest = m_chat.GetData(m_chat.Size() - 1);
+        m_chat.RemoveData(m_chat.Size() - 1);
+        delete oldest;
+    }
 
     if (message->m_visible) {
         GetSoundSeam().TriggerEvent("Interface",

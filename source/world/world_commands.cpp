@@ -19,9 +19,6 @@ namespace {
 // The only special action there is.
 const int SPECIAL_ACTION_LAND = 0;
 
-// Orders may not point past the map's edges by more than the tolerance.
-const int MAX_ORDER_LATITUDE = 100;
-
 // The mode of AssignTerritory.
 const int TERRITORY_REMOVE_ONLY = -1;
 const int TERRITORY_TOGGLE = 0;
@@ -32,11 +29,6 @@ bool IsTeamId(int teamId)
     return teamId >= 0 && teamId < WORLD_MAX_TEAMS;
 }
 
-bool BothFinite(const Fixed &longitude, const Fixed &latitude)
-{
-    return longitude.IsFinite() && latitude.IsFinite();
-}
-
 MovingObject *AsMover(WorldObject *object)
 {
     if (!object || !WorldObject::IsMovingObject(object->m_type)) return nullptr;
@@ -44,6 +36,16 @@ MovingObject *AsMover(WorldObject *object)
 }
 
 }  // namespace
+
+// A point far off the map is no place any unit reaches or stands: a nuke
+// sent there would fly on for ever, and a large enough longitude no longer
+// gives a number on the way. Every peer refuses it alike.
+bool World::IsOrderPosition(const Fixed &longitude, const Fixed &latitude)
+{
+    if (!longitude.IsFinite() || !latitude.IsFinite()) return false;
+    return !(longitude > Fixed(WORLD_MAX_ORDER_LONGITUDE) || longitude < Fixed(-WORLD_MAX_ORDER_LONGITUDE) ||
+             latitude > Fixed(WORLD_MAX_ORDER_LATITUDE) || latitude < Fixed(-WORLD_MAX_ORDER_LATITUDE));
+}
 
 bool World::ClientOwnsObject(int clientId, int objectId)
 {
@@ -56,7 +58,7 @@ bool World::ClientOwnsObject(int clientId, int objectId)
 // is put in place, and joins its fleet last; every peer numbers it alike.
 void World::ObjectPlacement(int teamId, int type, Fixed longitude, Fixed latitude, int fleetId)
 {
-    if (!BothFinite(longitude, latitude)) return;
+    if (!IsOrderPosition(longitude, latitude)) return;
     // Refuses every type that is not placed, so the count below is indexed
     // only by a unit type.
     if (!IsValidPlacement(teamId, longitude, latitude, type)) return;
@@ -92,8 +94,7 @@ void World::ObjectStateChange(int objectId, int state)
 
 void World::ObjectAction(int objectId, int targetObjectId, Fixed longitude, Fixed latitude, bool pursue)
 {
-    if (!BothFinite(longitude, latitude)) return;
-    if (latitude > Fixed(MAX_ORDER_LATITUDE) || latitude < Fixed(-MAX_ORDER_LATITUDE)) return;
+    if (!IsOrderPosition(longitude, latitude)) return;
     WorldObject *object = GetWorldObject(objectId);
     if (!object) return;
 
@@ -117,7 +118,7 @@ void World::ObjectAction(int objectId, int targetObjectId, Fixed longitude, Fixe
 
 void World::ObjectSetWaypoint(int objectId, Fixed longitude, Fixed latitude)
 {
-    if (!BothFinite(longitude, latitude)) return;
+    if (!IsOrderPosition(longitude, latitude)) return;
     MovingObject *mover = AsMover(GetWorldObject(objectId));
     // The mover refuses latitudes beyond the map itself.
     if (mover) mover->SetWaypoint(longitude, latitude);
@@ -144,7 +145,7 @@ void World::ObjectSpecialAction(int objectId, int targetObjectId, int specialAct
 
 void World::FleetSetWaypoint(int teamId, int fleetId, Fixed longitude, Fixed latitude)
 {
-    if (!BothFinite(longitude, latitude)) return;
+    if (!IsOrderPosition(longitude, latitude)) return;
     Team *team = GetTeam(teamId);
     Fleet *fleet = team ? team->GetFleet(fleetId) : nullptr;
     if (fleet) fleet->MoveFleet(longitude, latitude, true);
@@ -191,7 +192,7 @@ void World::AssignTerritory(int territoryId, int teamId, int mode)
 void World::WhiteBoardAction(int teamId, int action, int pointId, Fixed longitude1, Fixed latitude1,
                              Fixed longitude2, Fixed latitude2)
 {
-    if (!BothFinite(longitude1, latitude1) || !BothFinite(longitude2, latitude2)) return;
+    if (!IsOrderPosition(longitude1, latitude1) || !IsOrderPosition(longitude2, latitude2)) return;
     if (!IsTeamId(teamId) || !GetTeam(teamId)) return;
     m_whiteBoards[teamId].ApplyAction(action, pointId, longitude1.FloatValue(), latitude1.FloatValue(),
                                       longitude2.FloatValue(), latitude2.FloatValue());

@@ -95,11 +95,9 @@ protected:
     {
         VotingSystem &votes = TheWorld()->m_votingSystem;
         votes.RegisterNewVote(creator, type, data);
-        // Slots are never freed: the newest vote is the last used one.
-        for (int id = votes.m_votes.Size() - 1; id >= 0; --id) {
-            if (votes.m_votes.ValidIndex(id)) return id;
-        }
-        return -1;
+        // Ids are given in order: the newest vote has the last one.
+        const int id = votes.GetNumVotes() - 1;
+        return votes.LookupVote(id) ? id : -1;
     }
 
     void Click(const char *window, const char *button)

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "interface/chat_window.h"
+#include "interface/components/scroll_bar.h"
 #include "jorrel/window_manager.h"
 #include "korvex.h"
 #include "network/client_to_server.h"
@@ -136,6 +137,63 @@ protected:
 TEST_F(ChatPicture, PeersTextIsDrawnAsTheCharactersItHolds)
 {
     EXPECT_EXIT(DrawAndReport(), ::testing::ExitedWithCode(0), "verbatim line 1, member 1\n");
+}
+
+// With the history full, each new line makes the oldest go. A view scrolled
+// up stays on the lines it shows (the lines above it go, so its distance
+// from the top shrinks by the new rows); a view at the end stays at the end.
+class ChatScrolling : public ProgramWindowTest
+{
+protected:
+    void ScrollAndReport()
+    {
+        EnterPrivateHome(m_home.Path());
+        if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
+        g_app = new App();
+        g_app->Initialise();
+        const int w = g_windowManager->m_screenW;
+        const int h = g_windowManager->m_screenH;
+        WyvInitialise(w, h);
+
+        g_app->InitWorld();
+        World *world = g_app->m_world;
+        ClientToServer *client = g_app->m_clientToServer;
+        client->m_clientId = 0;
+        client->m_connectionState = 3;
+        world->AddTeam(0, TypeLocalPlayer, 0);
+        world->AddTeam(1, TypeRemotePlayer, 1);
+        int id = 0;
+        for (; id < CHAT_HISTORY_LINES; ++id) world->AddChatMessage(1, 100, "a short line", id, false);
+
+        ChatWindow *window = OpenChatWindow();
+        ScrollBar *bar = window->m_scrollBar;
+        DrawFrame(w, h);
+        const int end = bar->m_numRows - bar->m_winSize;
+        const bool atEnd = bar->m_currentValue == end && end > 0;
+
+        bar->SetCurrentValue(end / 2);
+        DrawFrame(w, h);
+        const int before = bar->m_currentValue;
+        for (int i = 0; i < 3; ++i, ++id) world->AddChatMessage(1, 100, "a short line", id, false);
+        DrawFrame(w, h);
+        const int scrolled = bar->m_currentValue;
+
+        bar->SetCurrentValue(bar->m_numRows - bar->m_winSize);
+        DrawFrame(w, h);
+        world->AddChatMessage(1, 100, "a short line", id++, false);
+        DrawFrame(w, h);
+        const bool stillAtEnd = bar->m_currentValue == bar->m_numRows - bar->m_winSize;
+
+        fprintf(stderr, "at end %d, scrolled from %d to %d, still at end %d\n", atEnd ? 1 : 0, before, scrolled,
+                stillAtEnd ? 1 : 0);
+        fprintf(stderr, "view kept %d\n", atEnd && stillAtEnd && scrolled == before - 3 * 15 ? 1 : 0);
+        g_app->Shutdown();
+    }
+};
+
+TEST_F(ChatScrolling, AViewScrolledUpStaysOnItsLinesWhileTheOldestGo)
+{
+    EXPECT_EXIT(ScrollAndReport(), ::testing::ExitedWithCode(0), "view kept 1\n");
 }
 
 }  // namespace

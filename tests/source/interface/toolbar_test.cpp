@@ -17,6 +17,7 @@
 #include "source/network/net_harness.h"
 #include "renderer/map_renderer.h"
 #include "source/interface/game_window_fixture.h"
+#include "world/chat_message.h"
 #include "world/team.h"
 #include "world/world_object.h"
 #include "world_seams/client_seam.h"
@@ -313,4 +314,26 @@ TEST_F(ToolbarTest, TutorialTextsPlaceTheToolbarAndTheWorldStatusWhereTheyAre)
     const std::string speed = g_languageTable->LookupPhrase(__FILE__, __LINE__, "tutorial_M3GameSpeed");
     EXPECT_NE(speed.find("world status window at the top of the screen"), std::string::npos) << speed;
     EXPECT_EQ(speed.find("right"), std::string::npos) << speed;
+}
+
+// The chat button blinks for a line the player may see that came while the
+// window was closed, also once the history keeps its most lines and its
+// size no longer grows; a line for other eyes leaves it still.
+TEST_F(ToolbarTest, TheChatButtonBlinksForNewLinesAlsoWithAFullHistory)
+{
+    World *world = m_app->m_world;
+    world->AddTeam(2, TypeRemotePlayer, 1);
+    for (int i = 0; i < CHAT_HISTORY_LINES; ++i) world->AddChatMessage(2, ChatChannelPublic, "old", i, false);
+    WyvRegisterWindow(new Toolbar());
+    ChatWindowButton *chat = static_cast<ChatWindowButton *>(WyvGetWindow(TOOLBAR_NAME)->GetButton("Chat"));
+    ASSERT_NE(chat, nullptr);
+
+    chat->Render(0, 0, false, false);
+    EXPECT_EQ(chat->m_blinkTimer, 0.0f);
+    world->AddChatMessage(2, 1, "private to team 1", CHAT_HISTORY_LINES, false);
+    chat->Render(0, 0, false, false);
+    EXPECT_EQ(chat->m_blinkTimer, 0.0f);
+    world->AddChatMessage(2, ChatChannelPublic, "new", CHAT_HISTORY_LINES + 1, false);
+    chat->Render(0, 0, false, false);
+    EXPECT_GT(chat->m_blinkTimer, 0.0f);
 }

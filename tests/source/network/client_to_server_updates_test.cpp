@@ -254,7 +254,7 @@ std::vector<DispatchRow> DispatchRows()
           "", "+1" },
         { "ct", ME, OTHER,
           [](UpdateWorld &, Directory *c) { Char(c, "db", 0); Char(c, "ds", VoteTypeJoinAlliance); Char(c, "dt", 1); },
-          [](UpdateWorld &w) { return std::to_string(w.world().m_votingSystem.m_votes.Size()); },
+          [](UpdateWorld &w) { return std::to_string(w.world().m_votingSystem.GetNumVotes()); },
           "0", "1" },
         { "cu", ME, OTHER,
           [](UpdateWorld &w, Directory *c) {

@@ -292,7 +292,9 @@ TEST_F(ServerTick, OlderPeersAreAdmittedAndGetTheModPathAsAnEmptyUpdate)
     }
     // A white board and a score command reach each peer as far as it knows
     // them, the nested copies included.
-    From(6002, GameCommand("c1", 0));
+    Directory *board = GameCommand("c1", 0);
+    for (const char *key : { "dj", "dk", "dx", "dy" }) board->CreateData(key, Fixed(0));
+    From(6002, board);
     From(6002, GameCommand("c2", 1));
     m_server->Advance();
     const int update = m_server->m_sequenceId - 1;

@@ -193,6 +193,23 @@ TEST(TeamAITest, FleetComposition)
     }
 }
 
+// A computer team that holds all the fleets it may places no more ships,
+// and its ships stay to place.
+TEST(TeamAITest, AFullFleetListPlacesNoShips)
+{
+    StrikeWorld w;
+    w.h.m_game->SetOptionValue("VariableUnitCounts", 0);
+    Team *ai = w.team(2);
+    ClearBudget(ai);
+    ai->m_unitsAvailable[TypeSub] = 8;
+    while (ai->m_fleets.Size() < TEAM_MAX_FLEETS) ai->CreateFleet();
+
+    ai->PlaceUnits();
+
+    EXPECT_EQ(ai->m_fleets.Size(), TEAM_MAX_FLEETS);
+    EXPECT_EQ(ai->m_unitsAvailable[TypeSub], 8);
+}
+
 TEST(TeamAITest, SetFleetTypeChosenAmongAffordable)
 {
     StrikeWorld w;

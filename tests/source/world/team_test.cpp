@@ -154,6 +154,21 @@ TEST(Team, FleetIdsFollowCreationOrder)
     EXPECT_EQ(team.GetFleet(3), nullptr);
 }
 
+// A placement names its fleet in one byte, 255 meaning none: the fleets
+// stop at ids 0 to 254, and a refused request makes nothing.
+TEST(Team, FleetsStopAtTheLastIdAPlacementCanName)
+{
+    Team team;
+    team.SetTeamId(2);
+    for (int i = 0; i < TEAM_MAX_FLEETS; ++i) ASSERT_TRUE(team.CreateFleet()) << i;
+    EXPECT_EQ(TEAM_MAX_FLEETS, 255);
+    EXPECT_FALSE(team.CanCreateFleet());
+    EXPECT_FALSE(team.CreateFleet());
+    EXPECT_EQ(team.m_fleets.Size(), 255);
+    EXPECT_EQ(team.GetFleet(254)->m_fleetId, 254);
+    EXPECT_EQ(team.GetFleet(255), nullptr);
+}
+
 TEST(Team, TargetingCountsCurrentTargetsAndQueuedOrders)
 {
     WorldHarness h;

@@ -303,29 +303,72 @@ TEST(Voting, FloodOfRequestsOpensAFewVotesAndDecidedVotesStayReadable)
     EXPECT_EQ(votes.LookupVote(VOTING_MAX_OPEN_VOTES_PER_TEAM)->m_createTeamId, 0);
 
     // A request per round, each failing at the next round (nobody is in the
-    // alliance it names): every decided vote keeps its id and its result.
+    // alliance it names): the newest decided votes keep their ids and
+    // results, the older ones go, and ids are never given twice.
     RunSeconds(*h.m_world, 1);
     std::vector<int> data;
-    const int rounds = 300;
+    const int rounds = VOTING_KEPT_VOTES + 44;
     for (int round = 0; round < rounds; ++round) {
         data.push_back(2 + round % 4);
         votes.RegisterNewVote(1, VoteTypeJoinAlliance, data.back());
         RunSeconds(*h.m_world, 1);
     }
     const int first = VOTING_MAX_OPEN_VOTES_PER_TEAM + 1;
-    for (int round = 0; round < rounds; ++round) {
-        Vote *vote = votes.LookupVote(first + round);
-        ASSERT_NE(vote, nullptr) << round;
-        EXPECT_EQ(vote->m_result, VoteFailed) << round;
-        EXPECT_EQ(vote->m_voteData, data[round]) << round;
+    const int total = first + rounds;
+    const int firstKept = total - VOTING_KEPT_VOTES;
+    for (int id = 0; id < total; ++id) {
+        Vote *vote = votes.LookupVote(id);
+        if (id < firstKept) {
+            EXPECT_EQ(vote, nullptr) << id;
+            continue;
+        }
+        ASSERT_NE(vote, nullptr) << id;
+        EXPECT_EQ(vote->m_result, VoteFailed) << id;
+        EXPECT_EQ(vote->m_voteData, data[id - first]) << id;
     }
-    EXPECT_EQ(votes.LookupVote(first + rounds), nullptr);
+    EXPECT_EQ(votes.LookupVote(total), nullptr);
+    EXPECT_EQ(votes.GetNumVotes(), total);
 
-    // A late cast on a decided vote changes nothing.
-    votes.CastVote(0, first + 5, VoteYes);
+    // A late cast on a decided vote changes nothing, nor one on a vote let go.
+    votes.CastVote(0, total - 1, VoteYes);
+    votes.CastVote(0, 5, VoteYes);
     int yes, no, abstain;
-    votes.LookupVote(first + 5)->GetCurrentVote(&yes, &no, &abstain);
+    votes.LookupVote(total - 1)->GetCurrentVote(&yes, &no, &abstain);
     EXPECT_EQ(yes, 0);
+}
+
+// An open vote is never let go: while it waits for its minute, the decided
+// votes behind it stay too, and go once it is decided.
+TEST(Voting, AnOpenVoteHoldsTheDecidedOnesBehindIt)
+{
+    WorldHarness h;
+    const int alliances[] = { 0, 1, 2, 3, 4, 1, 2 };     // nobody in alliance 5
+    for (int team = 0; team < 7; ++team) h.AddTeam(team, team)->m_allianceId = alliances[team];
+    VotingSystem &votes = h.m_world->m_votingSystem;
+    votes.RegisterNewVote(6, VoteTypeJoinAlliance, 0);   // team 0 never answers: open for a minute
+
+    // Teams 1 to 5 each ask to join the empty alliance every second; each
+    // such vote fails at the next round.
+    auto askEverySecond = [&](int seconds) {
+        for (int s = 0; s < seconds; ++s) {
+            for (int team = 1; team <= 5; ++team) votes.RegisterNewVote(team, VoteTypeJoinAlliance, 5);
+            RunSeconds(*h.m_world, 1);
+        }
+    };
+    askEverySecond(55);
+    ASSERT_NE(votes.LookupVote(0), nullptr);
+    EXPECT_EQ(votes.LookupVote(0)->m_result, VoteOpen);
+    ASSERT_NE(votes.LookupVote(1), nullptr);
+    EXPECT_EQ(votes.LookupVote(1)->m_result, VoteFailed);
+    EXPECT_EQ(votes.GetNumVotes(), 1 + 55 * 5);
+
+    askEverySecond(10);
+    EXPECT_EQ(votes.LookupVote(0), nullptr);
+    const int total = votes.GetNumVotes();
+    EXPECT_EQ(total, 1 + 65 * 5);
+    EXPECT_EQ(votes.LookupVote(total - VOTING_KEPT_VOTES - 1), nullptr);
+    ASSERT_NE(votes.LookupVote(total - VOTING_KEPT_VOTES), nullptr);
+    EXPECT_EQ(votes.LookupVote(total - 1)->m_result, VoteFailed);
 }
 
 TEST(Voting, NothingHappensOnceTheGameIsOver)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "world/city.h"
@@ -61,6 +63,8 @@ struct CommandWorld
     }
 
     WorldHarness h;
+    int m_silo = -1;
+    int m_ship = -1;
 };
 
 }  // namespace
@@ -469,6 +473,73 @@ TEST(WorldCommands, NonFiniteCoordinatesAreIgnored)
         EXPECT_EQ(fleet->m_targetLongitude, Fixed(0)) << value;
         EXPECT_EQ(fleet->m_targetLatitude, Fixed(0)) << value;
         EXPECT_EQ(w.world().m_whiteBoards[0].GetLines().size(), 1u) << value;
+    }
+}
+
+// Every command that carries a point refuses one off the map: beyond half a
+// turn past the date line, or beyond latitude 100 (by more than the
+// tolerance). A nuke sent to longitude 1e6 would fly on for ever.
+TEST(WorldCommands, PointsOffTheMapAreIgnoredByEveryCommand)
+{
+    struct Command
+    {
+        const char *name;
+        std::function<void(CommandWorld &, Fixed, Fixed)> apply;
+        std::function<bool(CommandWorld &)> applied;
+    };
+    const std::vector<Command> commands = {
+        { "placement",
+          [](CommandWorld &w, Fixed lon, Fixed lat) { w.world().ObjectPlacement(0, TypeFighter, lon, lat, 255); },
+          [](CommandWorld &w) { return !w.UnitsOf(0, TypeFighter).empty(); } },
+        { "action",
+          [](CommandWorld &w, Fixed lon, Fixed lat) { w.world().ObjectAction(w.m_silo, -1, lon, lat, true); },
+          [](CommandWorld &w) { return w.world().GetWorldObject(w.m_silo)->m_actionQueue.Size() > 0; } },
+        { "waypoint",
+          [](CommandWorld &w, Fixed lon, Fixed lat) { w.world().ObjectSetWaypoint(w.m_ship, lon, lat); },
+          [](CommandWorld &w) {
+              return static_cast<MovingObject *>(w.world().GetWorldObject(w.m_ship))->m_targetLatitude != Fixed(0);
+          } },
+        { "fleet move",
+          [](CommandWorld &w, Fixed lon, Fixed lat) { w.world().FleetSetWaypoint(0, 0, lon, lat); },
+          [](CommandWorld &w) { return w.team(0)->GetFleet(0)->m_targetLatitude != Fixed(0); } },
+        { "white board, first point",
+          [](CommandWorld &w, Fixed lon, Fixed lat) {
+              w.world().WhiteBoardAction(0, WhiteBoardStartLine, 1, lon, lat, Fixed(0), Fixed(0));
+          },
+          [](CommandWorld &w) { return !w.world().m_whiteBoards[0].GetLines().empty(); } },
+        { "white board, second point",
+          [](CommandWorld &w, Fixed lon, Fixed lat) {
+              w.world().WhiteBoardAction(0, WhiteBoardStartLine, 1, Fixed(5), Fixed(5), lon, lat);
+          },
+          [](CommandWorld &w) { return !w.world().m_whiteBoards[0].GetLines().empty(); } },
+    };
+    struct Point
+    {
+        double longitude;
+        double latitude;
+        bool onTheMap;
+    };
+    const Point points[] = {
+        { 360.5, 10, false },         { -361, 10, false },  { 1e6, 10, false }, { -1e300, 10, false },
+        { 30, 100.5, false },         { 30, -101, false },  { 30, 1e300, false },
+        { 360.000000001, 10, true },  { -360, 10, true },   { 359, -100, true },  { 30, 100, true },
+        { -179.5, 45, true },
+    };
+    for (const Command &command : commands) {
+        for (const Point &p : points) {
+            SCOPED_TRACE(std::string(command.name) + " at " + std::to_string(p.longitude) + ", " +
+                         std::to_string(p.latitude));
+            CommandWorld w;
+            w.h.m_map.m_territory = [](int, double, double, bool) { return true; };
+            w.team(0)->m_unitsAvailable[TypeFighter] = 1;
+            w.m_silo = w.AddUnit(TypeSilo, 0, -20, 0)->m_objectId;
+            w.m_ship = w.Add(new TestShip(0), 0, 20, 0)->m_objectId;
+            w.team(0)->CreateFleet();
+
+            command.apply(w, Fixed(p.longitude), Fixed(p.latitude));
+
+            EXPECT_EQ(command.applied(w), p.onTheMap);
+        }
     }
 }
 

@@ -301,6 +301,28 @@ TEST(WorldChat, LinesGoFirstWithTheirSenderNameAndSound)
     EXPECT_EQ(h.m_sound.m_events, sounds);
 }
 
+// However many lines a game brings, every peer keeps the same newest ones
+// and counts every line it took; a long line keeps what the chat window
+// shows of it.
+TEST(WorldChat, TheHistoryKeepsTheNewestLinesAndCountsThemAll)
+{
+    WorldHarness h;
+    h.AddTeam(0, 0, TypeLocalPlayer);
+    const int total = CHAT_HISTORY_LINES + 25;
+    for (int i = 0; i < total; ++i) {
+        h.m_world->AddChatMessage(0, 100, ("line " + std::to_string(i)).c_str(), i, false);
+    }
+    EXPECT_EQ(h.m_world->m_chatLinesAdded, total);
+    ASSERT_EQ(h.m_world->m_chat.Size(), CHAT_HISTORY_LINES);
+    EXPECT_STREQ(h.m_world->m_chat.GetData(0)->m_text, ("line " + std::to_string(total - 1)).c_str());
+    EXPECT_STREQ(h.m_world->m_chat.GetData(CHAT_HISTORY_LINES - 1)->m_text, "line 25");
+
+    const std::string longLine(CHAT_TEXT_LIMIT + 500, 'x');
+    h.m_world->AddChatMessage(0, 100, longLine.c_str(), total, false);
+    EXPECT_EQ(std::string(h.m_world->m_chat.GetData(0)->m_text), longLine.substr(0, CHAT_TEXT_LIMIT));
+    EXPECT_EQ(h.m_world->m_chat.Size(), CHAT_HISTORY_LINES);
+}
+
 TEST(WorldMessages, MapMessagesAreUpperCaseAndFollowTheirObject)
 {
     WorldHarness h;

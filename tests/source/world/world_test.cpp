@@ -450,7 +450,7 @@ std::string Snapshot(World &world, Game &game)
         out << "object " << it.Slot() << ' ' << object->m_objectId << ' ' << object->m_type << ' '
             << object->m_teamId << ' ' << object->m_aiTimer.Bits() << '\n';
     }
-    for (int i = 0; i < world.m_votingSystem.m_votes.Size(); ++i) {
+    for (int i = 0; i < world.m_votingSystem.GetNumVotes(); ++i) {
         Vote *vote = world.m_votingSystem.LookupVote(i);
         if (vote) {
             out << "vote " << i << ' ' << vote->m_createTeamId << ' ' << vote->m_voteType << ' '
