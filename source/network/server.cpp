@@ -98,7 +98,7 @@ Server::Server()
     : m_sequenceId(0), m_nextClientId(0), m_clients(8), m_disconnectedClients(8), m_teams(1),
       m_sendRate(0.0f), m_receiveRate(0.0f), m_fastReplay(false), m_recordingLoaded(false), m_privateGame(false),
       m_recordedSyncValues(1000), m_lastRecordedSequenceId(-1), m_listener(nullptr),
-      m_listenerThread(nullptr), m_droppedLetters(0), m_update(nullptr), m_updateBytes(0), m_queueTurn(0), m_joinRequestsThisTick(0), m_joinRequestsPutOff(0), m_lastPutOffLog(-1.0e9),
+      m_listenerThread(nullptr), m_droppedLetters(0), m_update(nullptr), m_updateBytes(0), m_queueTurn(0), m_joinRequestsThisTick(0), m_joinRequestsPutOff(0), m_lastPutOffLog(-1.0e9), m_droppedSinceLog(0), m_lastDroppedLog(-1.0e9),
       m_largestLetterSent(0), m_nextRefusedId(-2), m_receiveWindowStart(0.0),
       m_receiveWindowBytes(0), m_sendWindowStart(0.0), m_sendWindowBytes(0), m_clock(&HighResTime)
 {
@@ -741,6 +741,14 @@ void Server::ResendDisconnect(Directory *letter)
         if (!m_disconnectedClients.ValidIndex(i)) continue;
         ServerToClient *record = m_disconnectedClients.GetData(i);
         if (record->m_port != port || strcmp(record->m_ip, ip) != 0) continue;
+        // Told again once a second, however fast it sends: its letters
+        // must not make the server send as many.
+        const double now = Now();
+        if (now - record->m_lastRefusalLog < 1.0) {
+            record->m_lastMessageReceived = now;
+            continue;
+        }
+        record->m_lastRefusalLog = now;
         Directory *answer = new Directory();
         answer->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_DISCONNECT);
         answer->CreateData(NET_KORVEX_DISCONNECT, record->m_disconnectReason);

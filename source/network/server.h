@@ -164,6 +164,7 @@ private:
     // room for it and it was not kept.
     bool QueueCommand(ServerToClient *client, Directory *copy, bool chat);
     void NoteDroppedCommand(ServerToClient *client);
+    void LogAboutClient(ServerToClient *client, const char *format, ...) __attribute__((format(printf, 3, 4)));
     // Takes the clients' waiting commands into the update, in turn.
     void FillUpdateFromQueues();
     void ExpireDisconnectedClients(double now);
@@ -210,6 +211,8 @@ private:
     int m_joinRequestsThisTick;
     int m_joinRequestsPutOff;
     double m_lastPutOffLog;
+    long long m_droppedSinceLog;
+    double m_lastDroppedLog;
 
     char m_hostKey[SERVER_TOKEN_SIZE];
     int m_largestLetterSent;

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,6 +138,18 @@ void Server::CountReceived(int bytes)
 void Server::ReceiveDatagram(const char *data, int length, bool truncated, const char *ip, int port)
 {
     CountReceived(length + 32);
+    // A source whose share of the inbox is full is not even parsed: under
+    // a flood the receive thread keeps up, and the socket's buffer keeps
+    // room for everybody else's datagrams.
+    const uint64_t source = SourceKey(ip, port);
+    m_inboxMutex.Lock();
+    auto waiting = m_inboxPerSource.find(source);
+    const bool full = waiting != m_inboxPerSource.end() && waiting->second >= MAX_INBOX_LETTERS_PER_SOURCE;
+    m_inboxMutex.Unlock();
+    if (full) {
+        ++m_droppedLetters;
+        return;
+    }
     static const char *const BOGUS = "Server received bogus letter, discarded (10)\n";
     if (truncated) {
         m_badDatagrams.Report(BOGUS, ntohl(AddressOf(ip)), port, data, length, Now());
@@ -215,7 +228,8 @@ bool Server::QueueCommand(ServerToClient *client, Directory *copy, bool chat)
 {
     const int size = ByteFormSize(copy) - 1;
     if (size > MAX_COMMAND_BYTES || size + UPDATE_OVERHEAD_BYTES > NET_MAX_DATAGRAM_SIZE) {
-        LogWrite("Server discarded a command of %d bytes from client %d: too large\n", size, client->m_clientId);
+        LogAboutClient(client, "Server discarded a command of %d bytes from client %d: too large\n", size,
+                       client->m_clientId);
         delete copy;
         return true;
     }
@@ -238,6 +252,29 @@ void Server::NoteDroppedCommand(ServerToClient *client)
              client->m_clientId);
     client->m_droppedCommands = 0;
     client->m_lastDropLog = now;
+}
+
+void Server::LogAboutClient(ServerToClient *client, const char *format, ...)
+{
+    // A client may send thousands of refused letters a tick; the log names
+    // it once a second at most, with a count of the lines left out.
+    const double now = Now();
+    if (now - client->m_lastRefusalLog < DROP_LOG_SECONDS) {
+        ++client->m_hiddenRefusals;
+        return;
+    }
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    LogWrite("%s", line);
+    if (client->m_hiddenRefusals > 0) {
+        LogWrite("  (%d more such lines about client %d were not shown)\n", client->m_hiddenRefusals,
+                 client->m_clientId);
+    }
+    client->m_hiddenRefusals = 0;
+    client->m_lastRefusalLog = now;
 }
 
 void Server::FillUpdateFromQueues()
@@ -320,7 +357,7 @@ void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const 
 {
     const int clientId = client->m_clientId;
     if (client->m_authState != AUTH_ADMITTED) {
-        LogWrite("Server discarded '%s' from client %d, not admitted\n", command, clientId);
+        LogAboutClient(client, "Server discarded '%s' from client %d, not admitted\n", command, clientId);
         return;
     }
 
@@ -332,12 +369,12 @@ void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const 
         const SeenIdWindow::Result seen = client->m_commandIds.Check(commandId);
         if (seen == SeenIdWindow::Repeat) return;
         if (seen == SeenIdWindow::OutOfWindow) {
-            LogWrite("Server discarded command id %d from client %d, out of its window\n", commandId, clientId);
+            LogAboutClient(client, "Server discarded command id %d from client %d, out of its window\n", commandId, clientId);
             return;
         }
     }
     auto refuse = [&](const char *why) {
-        LogWrite("Server discarded '%s' from client %d: %s\n", command, clientId, why);
+        LogAboutClient(client, "Server discarded '%s' from client %d: %s\n", command, clientId, why);
         if (hasCommandId) client->m_commandIds.Mark(commandId);
     };
 
@@ -362,16 +399,16 @@ void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const 
     int chatId = -1;
     if (isChat) {
         if (!LetterInt(letter, "dv", &chatId) || chatId < 0) {
-            LogWrite("Server discarded chat message with id %d\n", chatId);
+            LogAboutClient(client, "Server discarded chat message with id %d\n", chatId);
             return;
         }
         const SeenIdWindow::Result seen = client->m_chatMessageIds.Check(chatId);
         if (seen == SeenIdWindow::Repeat) {
-            LogWrite("Server discarded duplicate chat message\n");
+            LogAboutClient(client, "Server discarded duplicate chat message\n");
             return;
         }
         if (seen == SeenIdWindow::OutOfWindow) {
-            LogWrite("Server discarded chat message %d from client %d, out of its window\n", chatId, clientId);
+            LogAboutClient(client, "Server discarded chat message %d from client %d, out of its window\n", chatId, clientId);
             return;
         }
     }
@@ -499,8 +536,12 @@ void Server::Advance()
         delete letter;
     }
 
-    const int dropped = m_droppedLetters.exchange(0);
-    if (dropped > 0) LogWrite("Server inbox was full, %d letters discarded\n", dropped);
+    m_droppedSinceLog += m_droppedLetters.exchange(0);
+    if (m_droppedSinceLog > 0 && now - m_lastDroppedLog >= PUT_OFF_LOG_SECONDS) {
+        LogWrite("Server inbox was full, %lld letters discarded\n", m_droppedSinceLog);
+        m_droppedSinceLog = 0;
+        m_lastDroppedLog = now;
+    }
     if (m_joinRequestsPutOff > 0 && now - m_lastPutOffLog >= PUT_OFF_LOG_SECONDS) {
         LogWrite("Server left %d join requests unanswered: too many at once\n", m_joinRequestsPutOff);
         m_joinRequestsPutOff = 0;
@@ -822,7 +863,7 @@ void Server::ReceiveSyncValue(Directory *letter)
     int sequenceId = -1;
     if (!LetterInt(letter, "z", &sequenceId) || !letter->HasData("v", DIRECTORY_TYPE_CHAR) ||
         sequenceId < 0 || sequenceId >= m_history.Size()) {
-        LogWrite("Server discarded a sync report for sequence id %d\n", sequenceId);
+        LogAboutClient(sender, "Server discarded a sync report for sequence id %d\n", sequenceId);
         return;
     }
     const char value = letter->GetDataChar("v");

@@ -131,6 +131,9 @@ public:
     // Commands refused since the last log line about them, and its time.
     int m_droppedCommands;
     double m_lastDropLog;
+    // Other refusals of its letters: the last log line and those left out.
+    double m_lastRefusalLog;
+    int m_hiddenRefusals;
 
     // When the sync check last named this client, and how many checked ids
     // in a row it has agreed on since it was named.
