@@ -261,8 +261,13 @@ TEST_F(ServerTick, AWrongPasswordIsRefusedWithoutTraceAndItsCommandIgnored)
     EXPECT_EQ(DisconnectsToOthers(), (std::vector<int>{ DISCONNECT_INVALID_PASSWORD, DISCONNECT_INVALID_PASSWORD }))
         << "told at once, and again for the command";
 
-    // Told again while it keeps sending; after 3 s of silence it may try again.
+    // Told again while it keeps sending, once a second at most; after 3 s
+    // of silence it may try again.
     m_sent.clear();
+    From(6000, JoinRequest("guess"));
+    m_server->Advance();
+    EXPECT_EQ(DisconnectsToOthers(), std::vector<int>{});
+    FakeNow() += 1.0;
     From(6000, JoinRequest("guess"));
     m_server->Advance();
     EXPECT_EQ(DisconnectsToOthers(), (std::vector<int>{ DISCONNECT_INVALID_PASSWORD }));
