@@ -3,7 +3,8 @@
 // 127.0.0.1.
 //
 // The flood (default): a host and a joiner peer; one client of the driver
-// sends chat lines of the longest size as fast as it can for --seconds,
+// sends chat lines as long as a datagram carries, as fast as it can, for
+// --seconds,
 // while another asks for a team and then gives an order (a game speed for
 // its team) every second. Each order must come back in an update within
 // --limit seconds, and afterwards both peers must agree on the sync value
@@ -288,14 +289,23 @@ private:
     std::set<int> m_seen;
 };
 
-// Chat lines of the chat field's longest size, as fast as the socket takes
-// them, until told to stop. Returns how many went.
+// Chat lines as long as a datagram carries (the server cuts them to the
+// chat field), as fast as the socket takes them, until told to stop or
+// limit lines went. Like a client that resends, it keeps its line ids
+// within the server's window of ids above the oldest line that has not come
+// back, so that the server takes every line it has room for. Returns how
+// many went.
 long Flood(RawClient &client, const std::atomic<bool> &stop, long limit)
 {
-    const std::string text(NET_KORVEX_CHAT_TEXT_SIZE - 1, 'w');
+    const std::string text(8000, 'w');
+    const int window = 240;
+    std::set<int> back;
+    int oldest = 0;   // the oldest line not back yet
+    int next = 0;
     long sent = 0;
     while (!stop && sent < limit) {
-        const int id = (int)sent;
+        const int id = next;
+        next = next + 1 < oldest + window ? next + 1 : oldest;
         client.SendCommand(NET_KORVEX_CHAT, [&](Directory &letter) {
             // A spectator's line on the public channel: every world shows it.
             letter.CreateData("db", (char)client.m_clientId);
@@ -305,9 +315,17 @@ long Flood(RawClient &client, const std::atomic<bool> &stop, long limit)
             letter.CreateData("du", 1);
         });
         ++sent;
-        // The server's letters to this client are read and dropped, so that
-        // its socket never fills.
-        if (sent % 256 == 0) client.Receive([](const Directory &) {});
+        if (sent % 64 == 0) {
+            client.Receive([&](const Directory &command) {
+                int sender = -1, line = -1;
+                if (IsCommand(&command, NET_KORVEX_CHAT) && LetterInt(&command, NET_KORVEX_SENDERID, &sender) &&
+                    sender == client.m_clientId && LetterInt(&command, "dv", &line)) {
+                    back.insert(line);
+                }
+            });
+            while (back.count(oldest)) back.erase(oldest++);
+            if (next < oldest) next = oldest;
+        }
     }
     return sent;
 }
@@ -436,8 +454,8 @@ int main(int argc, char **argv)
         const double took = Now() - start;
         // The queue the flood left drains at the server's pace.
         usleep(20000000);
-        printf("lines: %ld chat lines of %d characters in %.1f s; resident memory host %ld -> %ld kB, "
-               "joiner %ld -> %ld kB\n", sent, NET_KORVEX_CHAT_TEXT_SIZE - 1, took, hostBefore,
+        printf("lines: %ld chat lines in %.1f s; resident memory host %ld -> %ld kB, "
+               "joiner %ld -> %ld kB\n", sent, took, hostBefore,
                ResidentKilobytes(host.pid), joinerBefore, ResidentKilobytes(joiner.pid));
         Stop(joiner);
         Stop(host);
