@@ -213,6 +213,7 @@ void Server::Shutdown()
     for (InboxEntry &entry : m_inbox) delete entry.letter;
     m_inbox.clear();
     m_inboxPerSource.clear();
+    m_inboxBytes = 0;
     m_inboxMutex.Unlock();
     m_outboxMutex.Lock();
     m_outbox.EmptyAndDelete();

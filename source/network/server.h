@@ -120,7 +120,9 @@ public:
     static void ListenerThread(NetThread *thread);
     void ReceivePacket(NetPacket *packet);
     void ReceiveDatagram(const char *data, int length, bool truncated, const char *ip, int port);
-    void ReceiveLetter(Directory *letter, const char *ip, int port);
+    // bytes: the datagram's length, counted against the sender's share of
+    // the inbox.
+    void ReceiveLetter(Directory *letter, const char *ip, int port, int bytes = 0);
 
     // --- for tests and tools ----------------------------------------------------
     void SetClock(double (*clock)());
@@ -184,10 +186,17 @@ private:
     {
         Directory *letter;
         uint64_t source;
+        int bytes;
     };
     std::deque<InboxEntry> m_inbox;
-    // Letters waiting in the inbox per source (address and port).
-    std::unordered_map<uint64_t, int> m_inboxPerSource;
+    long long m_inboxBytes = 0;
+    // Letters and bytes waiting in the inbox per source (address and port).
+    struct InboxShare
+    {
+        int letters = 0;
+        long long bytes = 0;
+    };
+    std::unordered_map<uint64_t, InboxShare> m_inboxPerSource;
     LList<ServerToClientLetter *> m_outbox;
     std::atomic<int> m_droppedLetters;   // refused by the full inbox, logged by the tick
     NetBadDatagramLog m_badDatagrams;

@@ -41,6 +41,10 @@ static const int NESTING_OVERHEAD_BYTES = 16;
 // letters of every other.
 static const int MAX_INBOX_LETTERS = 4096;
 static const int MAX_INBOX_LETTERS_PER_SOURCE = 512;
+// The same in bytes received: a source sending the longest datagrams holds
+// no more than some dozens of them, and all together a few megabytes.
+static const int MAX_INBOX_BYTES = 4 * 1024 * 1024;
+static const int MAX_INBOX_BYTES_PER_SOURCE = 256 * 1024;
 
 // Each client's share of the updates. Per tick its queue gives at most this
 // many commands, bytes and chat lines: a player's burst of orders passes in
@@ -144,7 +148,9 @@ void Server::ReceiveDatagram(const char *data, int length, bool truncated, const
     const uint64_t source = SourceKey(ip, port);
     m_inboxMutex.Lock();
     auto waiting = m_inboxPerSource.find(source);
-    const bool full = waiting != m_inboxPerSource.end() && waiting->second >= MAX_INBOX_LETTERS_PER_SOURCE;
+    const bool full = waiting != m_inboxPerSource.end() &&
+                      (waiting->second.letters >= MAX_INBOX_LETTERS_PER_SOURCE ||
+                       waiting->second.bytes + length > MAX_INBOX_BYTES_PER_SOURCE);
     m_inboxMutex.Unlock();
     if (full) {
         ++m_droppedLetters;
@@ -161,10 +167,10 @@ void Server::ReceiveDatagram(const char *data, int length, bool truncated, const
         delete letter;
         return;
     }
-    ReceiveLetter(letter, ip, port);
+    ReceiveLetter(letter, ip, port, length);
 }
 
-void Server::ReceiveLetter(Directory *letter, const char *ip, int port)
+void Server::ReceiveLetter(Directory *letter, const char *ip, int port, int bytes)
 {
     if (!letter) return;
     // The sender's own claims of where it is are replaced, not trusted.
@@ -182,16 +188,20 @@ void Server::ReceiveLetter(Directory *letter, const char *ip, int port)
     }
     const uint64_t source = SourceKey(ip, port);
     m_inboxMutex.Lock();
-    int &waiting = m_inboxPerSource[source];
-    if ((int)m_inbox.size() >= MAX_INBOX_LETTERS || waiting >= MAX_INBOX_LETTERS_PER_SOURCE) {
-        if (waiting == 0) m_inboxPerSource.erase(source);
+    if (bytes < 0) bytes = 0;
+    InboxShare &waiting = m_inboxPerSource[source];
+    if ((int)m_inbox.size() >= MAX_INBOX_LETTERS || m_inboxBytes + bytes > MAX_INBOX_BYTES ||
+        waiting.letters >= MAX_INBOX_LETTERS_PER_SOURCE || waiting.bytes + bytes > MAX_INBOX_BYTES_PER_SOURCE) {
+        if (waiting.letters == 0) m_inboxPerSource.erase(source);
         m_inboxMutex.Unlock();
         ++m_droppedLetters;
         delete letter;
         return;
     }
-    ++waiting;
-    m_inbox.push_back({ letter, source });
+    ++waiting.letters;
+    waiting.bytes += bytes;
+    m_inboxBytes += bytes;
+    m_inbox.push_back({ letter, source, bytes });
     m_inboxMutex.Unlock();
 }
 
@@ -201,8 +211,13 @@ Directory *Server::GetNextLetter()
     Directory *letter = nullptr;
     if (!m_inbox.empty()) {
         letter = m_inbox.front().letter;
-        auto counted = m_inboxPerSource.find(m_inbox.front().source);
-        if (counted != m_inboxPerSource.end() && --counted->second <= 0) m_inboxPerSource.erase(counted);
+        const InboxEntry &entry = m_inbox.front();
+        m_inboxBytes -= entry.bytes;
+        auto counted = m_inboxPerSource.find(entry.source);
+        if (counted != m_inboxPerSource.end()) {
+            counted->second.bytes -= entry.bytes;
+            if (--counted->second.letters <= 0) m_inboxPerSource.erase(counted);
+        }
         m_inbox.pop_front();
     }
     m_inboxMutex.Unlock();

@@ -334,3 +334,29 @@ TEST_F(ServerLimits, BadDatagramsAreLoggedAFewTimesPerSourceWithAShortExcerpt)
     EXPECT_EQ(CountLog(shown), 7);
     EXPECT_EQ(CountLog("(497 more bad datagrams from 10.4.0.1 and 0 from others were not shown)"), 1);
 }
+
+TEST_F(ServerLimits, TheInboxKeepsRoomForEverySource)
+{
+    const int flooder = Join(6000);
+    const int other = Join(6001);
+    auto datagram = [](Directory *letter) {
+        int length = 0;
+        char *bytes = letter->WriteToBuffer(&length);
+        std::string kept(bytes, (size_t)length);
+        delete[] bytes;
+        delete letter;
+        return kept;
+    };
+    // More letters than the whole inbox holds, from one source, between
+    // two ticks; then the other client's order.
+    const std::string flood = datagram(GameCommand("cp", 0));
+    for (int i = 0; i < 5000; ++i) {
+        m_server->ReceiveDatagram(flood.data(), (int)flood.size(), false, "10.0.0.5", 6000);
+    }
+    const std::string order = datagram(GameCommand("cp", 0));
+    m_server->ReceiveDatagram(order.data(), (int)order.size(), false, "10.0.0.5", 6001);
+    m_server->Advance();
+    std::vector<std::string> commands = LastCommands();
+    std::sort(commands.begin(), commands.end());
+    EXPECT_EQ(commands, (std::vector<std::string>{ "cp:" + std::to_string(flooder), "cp:" + std::to_string(other) }));
+}
