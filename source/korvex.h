@@ -59,8 +59,11 @@ unsigned char GenerateSyncValue();
 // The sync value of one drawn value: the low byte of the first word of the
 // SHA-1 digest of its double's bytes, least significant first.
 unsigned char SyncValueOf(const Fixed &value);
-// Writes the sync log once per time stamp, at most once per 10 s.
+// Writes the sync log once per time stamp, at most once per 10 s and three
+// times per game.
 void DumpSyncLog(const char *timeStamp);
+// A new game may write its own sync logs.
+void ForgetSyncLogs();
 // One lobby tick of the start countdown.
 void UpdateLobbyCountdown();
 // The main loop's client step after ClientToServer::Advance: takes at most

@@ -33,14 +33,17 @@
 #include "world_seams/interface_seam.h"
 #include "zorbin/directory.h"
 
-// A repeated "sf" must not flood the disk: one sync log per 10 s at most.
+// A repeated "sf" must not flood the disk: one sync log per 10 s at most,
+// and a few per game; the first ones show how the worlds parted.
 static const double SYNC_LOG_INTERVAL = 10.0;
+static const int MAX_SYNC_LOGS_PER_GAME = 3;
 // Longest time stamp kept in a sync log's file name.
 static const size_t SYNC_LOG_STAMP_SIZE = 64;
 
 static double (*s_syncLogClock)() = &HighResTime;
 // The first dump is measured from start-up, which the clock reads as 0.
 static double s_lastSyncLogDump = 0.0;
+static int s_syncLogsThisGame = 0;
 
 static void (*s_syncValueObserver)(int, unsigned char) = nullptr;
 
@@ -53,6 +56,12 @@ void SetSyncLogClock(double (*clock)())
 {
     s_syncLogClock = clock ? clock : &HighResTime;
     s_lastSyncLogDump = 0.0;
+    s_syncLogsThisGame = 0;
+}
+
+void ForgetSyncLogs()
+{
+    s_syncLogsThisGame = 0;
 }
 
 // --- critical mods ---------------------------------------------------------------
@@ -341,6 +350,7 @@ void DumpSyncLog(const char *timeStamp)
 {
     const double now = s_syncLogClock();
     if (now - s_lastSyncLogDump < SYNC_LOG_INTERVAL) return;
+    if (s_syncLogsThisGame >= MAX_SYNC_LOGS_PER_GAME) return;
     s_lastSyncLogDump = now;
 
     ClientToServer *client = GetAppSeam().GetClientToServer();
@@ -358,6 +368,7 @@ void DumpSyncLog(const char *timeStamp)
         return;
     }
 
+    ++s_syncLogsThisGame;
     SyncLogDump(path.c_str());
     FILE *file = fopen(path.c_str(), "a");
     if (file) {

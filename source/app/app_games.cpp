@@ -186,6 +186,9 @@ void App::ShutdownCurrentGame()
         m_server->Shutdown();
         delete m_server;
         m_server = nullptr;
+        // The key proved this program hosted that server; shown to any
+        // other server it would only give it away.
+        client->SetHostKey("");
     }
 
     delete m_tutorial;
@@ -197,6 +200,7 @@ void App::ShutdownCurrentGame()
 
     client->SetGameStartTime(FLT_MAX);
     client->SetLastProcessedSeqId(-2);
+    ForgetSyncLogs();
     g_lastFrameTime = 0.0;
     g_advanceTime = 0.0f;
     g_lastServerUpdateTime = 0.0;

@@ -73,7 +73,7 @@ ClientToServer::ClientToServer()
     : m_connectionState(0), m_clientId(-1), m_connectingWindowOpen(false), m_resyncTime(-1.0f),
       m_serverIp(nullptr), m_serverPort(-1), m_serverAddress(0), m_serverPortNetwork(0),
       m_listener(nullptr), m_listenerThread(nullptr), m_sendSocket(nullptr),
-      m_nextChatMessageId(0), m_chatResendTime(0.0f), m_nextCommandId(0),
+      m_nextChatMessageId(0), m_chatResendTime(0.0f), m_nextCommandId(0), m_admittedAt(-1),
       m_lastValidSequenceIdFromServer(-1), m_serverSequenceId(-1), m_sendRate(0.0f),
       m_receiveRate(0.0f), m_retryTime(0.0f), m_joinAttempts(0), m_hostClientId(-1),
       m_rejoinTokenPort(-1), m_lastProcessedSeqId(-2), m_gameStartTime(FLT_MAX),
@@ -214,6 +214,7 @@ void ClientToServer::ClientLeave(bool notifyServer)
     m_chatResendTime = 0.0f;
     m_pendingCommands.EmptyAndDelete();
     m_nextCommandId = 0;
+    m_admittedAt = -1;
     m_clientId = -1;
     m_hostClientId = -1;
     m_lastValidSequenceIdFromServer = -1;
@@ -422,6 +423,8 @@ Directory *ClientToServer::GetNextLetter()
                 snprintf(m_rejoinTokenServer, sizeof(m_rejoinTokenServer), "%s", m_serverIp);
                 m_rejoinTokenPort = m_serverPort;
             }
+            int admittedAt = -1;
+            if (LetterInt(head, NET_KORVEX_ADMITTEDAT, &admittedAt) && admittedAt >= 0) m_admittedAt = admittedAt;
         } else if (command && strcmp(command, NET_KORVEX_CLIENT_HELLO) == 0) {
             int hosting = 0, clientId = -1;
             if (LetterInt(head, NET_KORVEX_HOSTING, &hosting) && hosting == 1 &&
@@ -443,9 +446,15 @@ Directory *ClientToServer::GetNextLetter()
     return nullptr;
 }
 
+bool ClientToServer::IsOfThisConnection(const Directory *update) const
+{
+    int sequenceId = -1;
+    return m_admittedAt < 0 || !LetterInt(update, NET_KORVEX_SEQID, &sequenceId) || sequenceId > m_admittedAt;
+}
+
 void ClientToServer::NoteCommandsComeBack(const Directory *update)
 {
-    if (m_clientId < 0 || m_pendingCommands.Size() == 0) return;
+    if (m_clientId < 0 || m_pendingCommands.Size() == 0 || !IsOfThisConnection(update)) return;
     for (int i = 0; i < update->m_subDirectories.Size(); ++i) {
         if (!update->m_subDirectories.ValidIndex(i)) continue;
         const Directory *command = update->m_subDirectories.GetData(i);
@@ -889,7 +898,7 @@ void ClientToServer::ReceiveDatagram(const char *data, int length, bool truncate
     // The matchmaker service answers this socket's identity requests.
     if (!truncated && MatchMaker_IsFromService(from)) {
         Directory *message = new Directory();
-        if (message->ReadFromBuffer(data, length) && message->m_name &&
+        if (message->ParseBuffer(data, length, nullptr) && message->m_name &&
             strcmp(message->m_name, NET_KORVEX_MATCHMAKER) == 0) {
             MatchMaker_ReceiveMessage(m_listener, message, from);
         }
@@ -901,13 +910,14 @@ void ClientToServer::ReceiveDatagram(const char *data, int length, bool truncate
         fromPort != m_serverPortNetwork.load()) {
         return;
     }
+    static const char *const BOGUS = "Client received bogus data, discarded (1)\n";
     if (truncated) {
-        LogWrite("Client received bogus data, discarded (1)\n");
+        m_badDatagrams.Report(BOGUS, ntohl(fromAddress), ntohs(fromPort), data, length, Now());
         return;
     }
     Directory *letter = new Directory();
-    if (!letter->ReadFromBuffer(data, length)) {
-        LogWrite("Client received bogus data, discarded (1)\n");
+    if (!letter->ParseBuffer(data, length, nullptr)) {
+        m_badDatagrams.Report(BOGUS, ntohl(fromAddress), ntohs(fromPort), data, length, Now());
         delete letter;
         return;
     }

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "math/fixed.h"
+#include "netlib/net_bad_datagrams.h"
 #include "netlib/net_lock.h"
 #include "world_seams/client_seam.h"
 #include "zorbin/llist.h"
@@ -219,6 +220,11 @@ private:
     void SendGameCommand(Directory *letter);
     void ResendDueCommands(double now);
     void NoteCommandsComeBack(const Directory *update);
+    // Whether an update was made after this connection was admitted. A
+    // returning player gets its old client id back and numbers its commands
+    // and chat lines from 0 again; the updates before its admission carry
+    // the old connection's numbers, which are not this one's.
+    bool IsOfThisConnection(const Directory *update) const;
     void FileLetter(Directory *letter, int depth);
     void CheckShownName();
     void CountReceived(int bytes);
@@ -231,6 +237,7 @@ private:
     NetSocketListener *m_listener;
     NetThread *m_listenerThread;
     NetSocketSession *m_sendSocket;
+    NetBadDatagramLog m_badDatagrams;
     NetLock m_inboxMutex;
     NetLock m_outboxMutex;
     LList<Directory *> m_inbox;
@@ -240,6 +247,7 @@ private:
     int m_nextChatMessageId;
     float m_chatResendTime;
     int m_nextCommandId;
+    int m_admittedAt;   // from "sd"; -1: a server that does not say
     std::atomic<int> m_lastValidSequenceIdFromServer;
     std::atomic<int> m_serverSequenceId;
     std::atomic<float> m_sendRate;

@@ -435,7 +435,7 @@ void ClientToServer::ProcessServerUpdates(Directory *update)
             }
             int spectatorFlag = 0;
             const bool spectator = LetterInt(command, "du", &spectatorFlag) && spectatorFlag == 1;
-            ReceiveChatMessage(teamId, extra);
+            if (IsOfThisConnection(update)) ReceiveChatMessage(teamId, extra);
             world->AddChatMessage(teamId, value, text, extra, spectator);
         } else if (Is(code, NET_KORVEX_START_VOTE) || Is(code, NET_KORVEX_CAST_VOTE)) {
             if (!LetterChar(command, "db", &teamId) || !LetterChar(command, "ds", &value) ||

@@ -26,6 +26,7 @@ class Directory;
 #define NET_KORVEX_REJOINTOKEN      "tk"       // string: issued in "sd", shown again in "ca"
 #define NET_KORVEX_HOSTKEY          "hk"       // string: the host's own client proves it in "ca"
 #define NET_KORVEX_HOSTING          "hs"       // int 1 in "sb": the admitted client hosts
+#define NET_KORVEX_ADMITTEDAT       "ia"       // int in "sd": sequence id of this connection's "sb"
 
 // Key of this build's attract game: int 1 in "cc" draws the computer team's
 // attack timer as the attract game has it (World::DrawAttractAssaultTimer).
@@ -40,6 +41,9 @@ class Directory;
 #define NET_KORVEX_REQUEST_SPECTATE  "cz"
 
 // --- client to server: game commands, copied into updates ------------------
+// The longest chat line, with its NUL, as the chat window's field takes it.
+#define NET_KORVEX_CHAT_TEXT_SIZE    129
+
 #define NET_KORVEX_TOGGLE_READY      "cc"
 #define NET_KORVEX_REQUEST_ALLIANCE  "ce"
 #define NET_KORVEX_REQUEST_TERRITORY "cf"
@@ -69,7 +73,7 @@ class Directory;
 #define NET_KORVEX_UPDATE            "sh"
 #define NET_KORVEX_CLIENT_HELLO      "sb"   // "sd" client id ("hs" 1: it hosts)
 #define NET_KORVEX_CLIENT_GOODBYE    "sc"   // "sd" client id, "sa" reason
-#define NET_KORVEX_CLIENT_ID         "sd"   // "sd" id, "so" version, "tk" token; out of band
+#define NET_KORVEX_CLIENT_ID         "sd"   // "sd" id, "so" version, "tk" token, "ia"; out of band
 #define NET_KORVEX_TEAM_ASSIGN       "se"   // "db" team, "dg" type, "sd" owner
 #define NET_KORVEX_SPECTATOR_ASSIGN  "sk"   // "sd" client id
 #define NET_KORVEX_NOT_SYNCHRONISED  "sf"   // "sd" client id, "sl" time stamp

@@ -3,6 +3,7 @@
 
 #include "network/server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -29,6 +30,13 @@
 // must not let a stream of strangers grow the server: past this many the
 // oldest is forgotten.
 static const int MAX_REFUSED_RECORDS = 32;
+// Records of departed clients kept per source address: enough for a
+// household behind one address whose players drop and come back, while a
+// stream of joins and leaves from one address cannot grow the list.
+static const int MAX_RECORDS_PER_ADDRESS = 8;
+// Join requests from unknown senders handled per tick; the rest are left
+// unanswered, and their senders ask again a second later.
+static const int MAX_JOIN_REQUESTS_PER_TICK = 8;
 
 // The mod system lives with the application; the server asks it through
 // the provider the application installs. Without one no critical mod runs.
@@ -90,7 +98,7 @@ Server::Server()
     : m_sequenceId(0), m_nextClientId(0), m_clients(8), m_disconnectedClients(8), m_teams(1),
       m_sendRate(0.0f), m_receiveRate(0.0f), m_fastReplay(false), m_recordingLoaded(false), m_privateGame(false),
       m_recordedSyncValues(1000), m_lastRecordedSequenceId(-1), m_listener(nullptr),
-      m_listenerThread(nullptr), m_droppedLetters(0), m_update(nullptr), m_updateBytes(0),
+      m_listenerThread(nullptr), m_droppedLetters(0), m_update(nullptr), m_updateBytes(0), m_queueTurn(0), m_joinRequestsThisTick(0), m_joinRequestsPutOff(0), m_lastPutOffLog(-1.0e9), m_droppedSinceLog(0), m_lastDroppedLog(-1.0e9),
       m_largestLetterSent(0), m_nextRefusedId(-2), m_receiveWindowStart(0.0),
       m_receiveWindowBytes(0), m_sendWindowStart(0.0), m_sendWindowBytes(0), m_clock(&HighResTime)
 {
@@ -106,9 +114,8 @@ Server::~Server()
     m_disconnectedClients.EmptyAndDelete();
     m_teams.EmptyAndDelete();
     m_history.EmptyAndDelete();
-    m_inbox.EmptyAndDelete();
+    for (InboxEntry &entry : m_inbox) delete entry.letter;
     m_outbox.EmptyAndDelete();
-    m_deferred.EmptyAndDelete();
     delete m_update;
 }
 
@@ -203,12 +210,14 @@ void Server::Shutdown()
     }
 
     m_inboxMutex.Lock();
-    m_inbox.EmptyAndDelete();
+    for (InboxEntry &entry : m_inbox) delete entry.letter;
+    m_inbox.clear();
+    m_inboxPerSource.clear();
+    m_inboxBytes = 0;
     m_inboxMutex.Unlock();
     m_outboxMutex.Lock();
     m_outbox.EmptyAndDelete();
     m_outboxMutex.Unlock();
-    m_deferred.EmptyAndDelete();
     LogWrite("SERVER : Shut down complete\n");
 }
 
@@ -347,6 +356,7 @@ void Server::SendClientId(int clientId)
     letter->CreateData(NET_KORVEX_SENDERID, clientId);
     letter->CreateData("so", APP_VERSION);
     letter->CreateData(NET_KORVEX_REJOINTOKEN, client->m_token);
+    letter->CreateData(NET_KORVEX_ADMITTEDAT, client->m_admittedAt);
     QueueOutOfBand(letter, clientId, false);
     LogWrite("SERVER: Client at %s:%d requested ID.  Sent ID %d.\n", client->m_ip, client->m_port, clientId);
 }
@@ -382,6 +392,7 @@ int Server::RegisterNewClient(Directory *letter, int clientId)
     hello->CreateData(NET_KORVEX_SENDERID, client->m_clientId);
     // Every client learns from the shared history which client hosts.
     if (client->m_host) hello->CreateData(NET_KORVEX_HOSTING, 1);
+    client->m_admittedAt = m_sequenceId;
     AddToHistory(hello);
     return client->m_clientId;
 }
@@ -414,8 +425,28 @@ int Server::CheckAdmission(const char *password, const char *version, bool ownsT
     return spectator ? -1 : 0;
 }
 
+static uint32_t AddressOf(const char *ip)
+{
+    struct in_addr address;
+    address.s_addr = 0;
+    if (ip) inet_pton(AF_INET, ip, &address);
+    return ntohl(address.s_addr);
+}
+
 void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
 {
+    // The hosting program's own client is never held back.
+    const char *hostKey = nullptr;
+    const bool host = LetterString(letter, NET_KORVEX_HOSTKEY, &hostKey) && strcmp(hostKey, m_hostKey) == 0;
+    const uint32_t address = AddressOf(ip);
+    if (!host) {
+        if (!m_joinLimiter.MayJoin(address, Now())) return;
+        if (m_joinRequestsThisTick >= MAX_JOIN_REQUESTS_PER_TICK) {
+            ++m_joinRequestsPutOff;
+            return;
+        }
+        ++m_joinRequestsThisTick;
+    }
     if (m_privateGame) {
         const char *key = nullptr;
         if (!LetterString(letter, NET_KORVEX_HOSTKEY, &key) || strcmp(key, m_hostKey) != 0) {
@@ -426,6 +457,7 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
     if (GameRunning()) {
         int clientId = RejoinClient(letter);
         if (clientId != -1) {
+            if (!host) m_joinLimiter.NoteAdmission(address, Now());
             SendClientId(clientId);
             return;
         }
@@ -450,10 +482,12 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
     LetterString(letter, "di", &version);
     const int decision = CheckAdmission(password, version, false);
     if (decision > 0) {
+        if (decision == DISCONNECT_INVALID_PASSWORD && !host) m_joinLimiter.NoteFailedPassword(address, Now());
         RefuseJoiner(letter, ip, port, decision);
         return;
     }
 
+    if (!host) m_joinLimiter.NoteAdmission(address, Now());
     const int clientId = RegisterNewClient(letter, -1);
     ServerToClient *client = GetClient(clientId);
     client->m_authState = AUTH_ADMITTED;
@@ -497,7 +531,7 @@ void Server::RefuseJoiner(Directory *letter, const char *ip, int port, int reaso
     record->m_authState = reason == DISCONNECT_INVALID_PASSWORD ? AUTH_WRONG_PASSWORD : AUTH_NO_ROOM;
     record->m_disconnectReason = reason;
     record->m_lastMessageReceived = Now();
-    m_disconnectedClients.PutData(record);
+    KeepDepartedRecord(record);
 
     Directory *answer = new Directory();
     answer->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_DISCONNECT);
@@ -669,7 +703,33 @@ void Server::RemoveClient(int clientId, int reason)
         }
     }
     client->m_disconnectReason = reason;
-    m_disconnectedClients.PutData(client);
+    KeepDepartedRecord(client);
+}
+
+void Server::KeepDepartedRecord(ServerToClient *record)
+{
+    // Past the bound for its address the oldest record of that address
+    // goes, a kicked player's last of all: it keeps that player out.
+    int kept = 0, oldest = -1;
+    bool oldestKicked = true;
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        ServerToClient *other = m_disconnectedClients.GetData(i);
+        if (strcmp(other->m_ip, record->m_ip) != 0) continue;
+        ++kept;
+        const bool kicked = other->m_disconnectReason == DISCONNECT_KICKED;
+        if (oldest == -1 || (oldestKicked && !kicked) ||
+            (kicked == oldestKicked &&
+             other->m_lastMessageReceived < m_disconnectedClients.GetData(oldest)->m_lastMessageReceived)) {
+            oldest = i;
+            oldestKicked = kicked;
+        }
+    }
+    if (kept >= MAX_RECORDS_PER_ADDRESS && oldest != -1) {
+        delete m_disconnectedClients.GetData(oldest);
+        m_disconnectedClients.RemoveData(oldest);
+    }
+    m_disconnectedClients.PutData(record);
 }
 
 void Server::ResendDisconnect(Directory *letter)
@@ -682,6 +742,14 @@ void Server::ResendDisconnect(Directory *letter)
         if (!m_disconnectedClients.ValidIndex(i)) continue;
         ServerToClient *record = m_disconnectedClients.GetData(i);
         if (record->m_port != port || strcmp(record->m_ip, ip) != 0) continue;
+        // Told again once a second, however fast it sends: its letters
+        // must not make the server send as many.
+        const double now = Now();
+        if (now - record->m_lastRefusalLog < 1.0) {
+            record->m_lastMessageReceived = now;
+            continue;
+        }
+        record->m_lastRefusalLog = now;
         Directory *answer = new Directory();
         answer->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_DISCONNECT);
         answer->CreateData(NET_KORVEX_DISCONNECT, record->m_disconnectReason);

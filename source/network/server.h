@@ -14,9 +14,15 @@
 // alone. A refused joiner leaves no trace in the history.
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
+#include "netlib/net_bad_datagrams.h"
 #include "netlib/net_lock.h"
+#include "network/join_limiter.h"
 #include "network/server_to_client.h"
 #include "zorbin/darray.h"
 #include "zorbin/llist.h"
@@ -114,7 +120,9 @@ public:
     static void ListenerThread(NetThread *thread);
     void ReceivePacket(NetPacket *packet);
     void ReceiveDatagram(const char *data, int length, bool truncated, const char *ip, int port);
-    void ReceiveLetter(Directory *letter, const char *ip, int port);
+    // bytes: the datagram's length, counted against the sender's share of
+    // the inbox.
+    void ReceiveLetter(Directory *letter, const char *ip, int port, int bytes = 0);
 
     // --- for tests and tools ----------------------------------------------------
     void SetClock(double (*clock)());
@@ -154,9 +162,16 @@ private:
     void HandleJoinRequest(Directory *letter, const char *ip, int port);
     void RefuseJoiner(Directory *letter, const char *ip, int port, int reason);
     void HandleGameCommand(Directory *letter, ServerToClient *client, const char *command);
-    // False when the command found no room now and was not kept.
-    bool AddToUpdate(Directory *copy);
+    // Puts a command into its sender's queue; false when the queue has no
+    // room for it and it was not kept.
+    bool QueueCommand(ServerToClient *client, Directory *copy, bool chat);
+    void NoteDroppedCommand(ServerToClient *client);
+    void LogAboutClient(ServerToClient *client, const char *format, ...) __attribute__((format(printf, 3, 4)));
+    // Takes the clients' waiting commands into the update, in turn.
+    void FillUpdateFromQueues();
     void ExpireDisconnectedClients(double now);
+    // Files a departed client's record, within the bound per address.
+    void KeepDepartedRecord(ServerToClient *record);
     void CountSent(int bytes);
     // The byte form of a history letter as a receiver of that version gets
     // it, with an older one nested unless nestedId is -1.
@@ -167,15 +182,46 @@ private:
     NetThread *m_listenerThread;
     NetLock m_inboxMutex;
     NetLock m_outboxMutex;
-    LList<Directory *> m_inbox;
+    struct InboxEntry
+    {
+        Directory *letter;
+        uint64_t source;
+        int bytes;
+    };
+    std::deque<InboxEntry> m_inbox;
+    long long m_inboxBytes = 0;
+    // Letters and bytes waiting in the inbox per source (address and port).
+    struct InboxShare
+    {
+        int letters = 0;
+        long long bytes = 0;
+    };
+    std::unordered_map<uint64_t, InboxShare> m_inboxPerSource;
     LList<ServerToClientLetter *> m_outbox;
     std::atomic<int> m_droppedLetters;   // refused by the full inbox, logged by the tick
+    NetBadDatagramLog m_badDatagrams;
 
-    // The update of the tick being built, and the commands that did not fit
-    // into an earlier one, in arrival order.
+    // The update of the tick being built.
     Directory *m_update;
     int m_updateBytes;
-    LList<Directory *> m_deferred;
+    // Which client's queue goes first, turning every tick, and the clients
+    // with waiting commands in the tick being built (kept to spare an
+    // allocation per tick).
+    unsigned m_queueTurn;
+    struct WaitingClient
+    {
+        ServerToClient *client;
+        int commands, bytes, chatLines;
+        bool done;
+    };
+    std::vector<WaitingClient> m_waitingClients;
+
+    JoinLimiter m_joinLimiter;
+    int m_joinRequestsThisTick;
+    int m_joinRequestsPutOff;
+    double m_lastPutOffLog;
+    long long m_droppedSinceLog;
+    double m_lastDroppedLog;
 
     char m_hostKey[SERVER_TOKEN_SIZE];
     int m_largestLetterSent;

@@ -6,19 +6,25 @@
 
 #include <arpa/inet.h>
 
+#include <cstdarg>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/game.h"
+#include "app/game_option.h"
 #include "metaserver/matchmaker.h"
 #include "misc/debug_utils.h"
 #include "misc/profiler.h"
 #include "netlib/net_lib.h"
+#include "netlib/net_bad_datagrams.h"
 #include "netlib/net_socket_listener.h"
 #include "netlib/net_socket_session.h"
 #include "network/command_limits.h"
 #include "network/letters.h"
 #include "world/profile_section.h"
+#include "world/spectator.h"
+#include "world/team.h"
 #include "world/world.h"
 #include "world_seams/app_seam.h"
 #include "zorbin/directory.h"
@@ -31,11 +37,39 @@ static const int UPDATE_OVERHEAD_BYTES = 40;
 // "l" item, the name "si" and a sub-letter count that may grow.
 static const int NESTING_OVERHEAD_BYTES = 16;
 // Letters waiting for the next tick; beyond this the receive thread drops
-// what arrives (a client's lost letters come again).
+// what arrives (a client's lost letters come again). One source may fill
+// only a part of it, so that a flood from one address leaves room for the
+// letters of every other.
 static const int MAX_INBOX_LETTERS = 4096;
-// Commands waiting for room in a later update; beyond this a command is
-// refused unmarked, and its sender sends it again.
-static const int MAX_DEFERRED_COMMANDS = 4096;
+static const int MAX_INBOX_LETTERS_PER_SOURCE = 512;
+// The same in bytes received: a source sending the longest datagrams holds
+// no more than some dozens of them, and all together a few megabytes.
+static const int MAX_INBOX_BYTES = 4 * 1024 * 1024;
+static const int MAX_INBOX_BYTES_PER_SOURCE = 256 * 1024;
+
+// Each client's share of the updates. Per tick its queue gives at most this
+// many commands, bytes and chat lines: a player's burst of orders passes in
+// a tick or two, and one client's flood costs the others nothing.
+static const int COMMANDS_PER_TICK = 8;
+static const int COMMAND_BYTES_PER_TICK = 1024;
+static const int CHAT_LINES_PER_TICK = 1;
+// The longest honest command (an option text of 255 characters with its
+// keys) is some 350 bytes; a larger one is refused outright.
+static const int MAX_COMMAND_BYTES = 1024;
+// What may wait in one client's queue; beyond it commands are refused
+// unmarked, so that an honest sender sends them again.
+static const int MAX_QUEUED_COMMANDS = 64;
+static const int MAX_QUEUED_BYTES = 16384;
+// A refusing client is named in the log at most this often.
+static const double DROP_LOG_SECONDS = 1.0;
+static const double PUT_OFF_LOG_SECONDS = 10.0;
+
+// The sync check names a client out of sync at most once per this time, and
+// names it back in sync only after this many checked ids in a row agree:
+// a client that alternates wrong and right values cannot make every peer
+// write sync logs tick after tick.
+static const double SYNC_NOTICE_SECONDS = 5.0;
+static const int SYNC_AGREEING_RUN = 10;
 
 static const double SILENCE_DROP_SECONDS = 20.0;
 static const double EMPTY_RUN_SILENCE_SECONDS = 5.0;
@@ -54,6 +88,32 @@ int ByteFormSize(const Directory *letter)
 bool IsCommandCode(const char *command, const char *code)
 {
     return strcmp(command, code) == 0;
+}
+
+// Cuts a string item to what a field of fieldSize bytes (with its NUL)
+// holds.
+void CutText(Directory *letter, const char *key, size_t fieldSize)
+{
+    const DirectoryData *item = letter->GetData(key);
+    if (!item || item->m_type != DIRECTORY_TYPE_STRING || !item->m_string) return;
+    if (strnlen(item->m_string, fieldSize) < fieldSize) return;
+    const std::string kept(item->m_string, fieldSize - 1);
+    letter->CreateData(key, kept.c_str());
+}
+
+// The address of dotted text, in network order; 0 for none.
+uint32_t AddressOf(const char *ip)
+{
+    struct in_addr address;
+    address.s_addr = 0;
+    if (ip) inet_pton(AF_INET, ip, &address);
+    return address.s_addr;
+}
+
+// The same source as the receive thread sees it: address and port.
+uint64_t SourceKey(const char *ip, int port)
+{
+    return ((uint64_t)ntohl(AddressOf(ip)) << 16) | (uint16_t)port;
 }
 
 }  // namespace
@@ -83,20 +143,35 @@ void Server::CountReceived(int bytes)
 void Server::ReceiveDatagram(const char *data, int length, bool truncated, const char *ip, int port)
 {
     CountReceived(length + 32);
+    // A source whose share of the inbox is full is not even parsed: under
+    // a flood the receive thread keeps up, and the socket's buffer keeps
+    // room for everybody else's datagrams.
+    const uint64_t source = SourceKey(ip, port);
+    m_inboxMutex.Lock();
+    auto waiting = m_inboxPerSource.find(source);
+    const bool full = waiting != m_inboxPerSource.end() &&
+                      (waiting->second.letters >= MAX_INBOX_LETTERS_PER_SOURCE ||
+                       waiting->second.bytes + length > MAX_INBOX_BYTES_PER_SOURCE);
+    m_inboxMutex.Unlock();
+    if (full) {
+        ++m_droppedLetters;
+        return;
+    }
+    static const char *const BOGUS = "Server received bogus letter, discarded (10)\n";
     if (truncated) {
-        LogWrite("Server received bogus letter, discarded (10)\n");
+        m_badDatagrams.Report(BOGUS, ntohl(AddressOf(ip)), port, data, length, Now());
         return;
     }
     Directory *letter = new Directory();
-    if (!letter->ReadFromBuffer(data, length)) {
-        LogWrite("Server received bogus letter, discarded (10)\n");
+    if (!letter->ParseBuffer(data, length, nullptr)) {
+        m_badDatagrams.Report(BOGUS, ntohl(AddressOf(ip)), port, data, length, Now());
         delete letter;
         return;
     }
-    ReceiveLetter(letter, ip, port);
+    ReceiveLetter(letter, ip, port, length);
 }
 
-void Server::ReceiveLetter(Directory *letter, const char *ip, int port)
+void Server::ReceiveLetter(Directory *letter, const char *ip, int port, int bytes)
 {
     if (!letter) return;
     // The sender's own claims of where it is are replaced, not trusted.
@@ -112,14 +187,22 @@ void Server::ReceiveLetter(Directory *letter, const char *ip, int port)
         delete letter;
         return;
     }
+    const uint64_t source = SourceKey(ip, port);
     m_inboxMutex.Lock();
-    if (m_inbox.Size() >= MAX_INBOX_LETTERS) {
+    if (bytes < 0) bytes = 0;
+    InboxShare &waiting = m_inboxPerSource[source];
+    if ((int)m_inbox.size() >= MAX_INBOX_LETTERS || m_inboxBytes + bytes > MAX_INBOX_BYTES ||
+        waiting.letters >= MAX_INBOX_LETTERS_PER_SOURCE || waiting.bytes + bytes > MAX_INBOX_BYTES_PER_SOURCE) {
+        if (waiting.letters == 0) m_inboxPerSource.erase(source);
         m_inboxMutex.Unlock();
         ++m_droppedLetters;
         delete letter;
         return;
     }
-    m_inbox.PutDataAtEnd(letter);
+    ++waiting.letters;
+    waiting.bytes += bytes;
+    m_inboxBytes += bytes;
+    m_inbox.push_back({ letter, source, bytes });
     m_inboxMutex.Unlock();
 }
 
@@ -127,9 +210,16 @@ Directory *Server::GetNextLetter()
 {
     m_inboxMutex.Lock();
     Directory *letter = nullptr;
-    if (m_inbox.Size() > 0) {
-        letter = m_inbox.GetData(0);
-        m_inbox.RemoveData(0);
+    if (!m_inbox.empty()) {
+        letter = m_inbox.front().letter;
+        const InboxEntry &entry = m_inbox.front();
+        m_inboxBytes -= entry.bytes;
+        auto counted = m_inboxPerSource.find(entry.source);
+        if (counted != m_inboxPerSource.end()) {
+            counted->second.bytes -= entry.bytes;
+            if (--counted->second.letters <= 0) m_inboxPerSource.erase(counted);
+        }
+        m_inbox.pop_front();
     }
     m_inboxMutex.Unlock();
     return letter;
@@ -150,26 +240,103 @@ bool Server::IsUnreachableFleetMove(Directory *letter)
     return world->GetClosestNode(longitude, latitude) == -1;
 }
 
-bool Server::AddToUpdate(Directory *copy)
+bool Server::QueueCommand(ServerToClient *client, Directory *copy, bool chat)
 {
     const int size = ByteFormSize(copy) - 1;
-    if (size + UPDATE_OVERHEAD_BYTES > NET_MAX_DATAGRAM_SIZE) {
-        LogWrite("Server discarded a command of %d bytes: no update can carry it\n", size);
+    if (size > MAX_COMMAND_BYTES || size + UPDATE_OVERHEAD_BYTES > NET_MAX_DATAGRAM_SIZE) {
+        LogAboutClient(client, "Server discarded a command of %d bytes from client %d: too large\n", size,
+                       client->m_clientId);
         delete copy;
         return true;
     }
-    // Commands keep their arrival order: once one waits, all after it wait.
-    if (m_deferred.Size() == 0 && m_updateBytes + size <= NET_MAX_DATAGRAM_SIZE) {
-        m_update->AddDirectory(copy);
-        m_updateBytes += size;
-        return true;
-    }
-    if (m_deferred.Size() >= MAX_DEFERRED_COMMANDS) {
+    if ((int)client->m_commandQueue.size() >= MAX_QUEUED_COMMANDS || client->m_queuedBytes + size > MAX_QUEUED_BYTES) {
         delete copy;
+        NoteDroppedCommand(client);
         return false;
     }
-    m_deferred.PutDataAtEnd(copy);
+    client->m_commandQueue.push_back({ copy, size, chat });
+    client->m_queuedBytes += size;
     return true;
+}
+
+void Server::NoteDroppedCommand(ServerToClient *client)
+{
+    ++client->m_droppedCommands;
+    const double now = Now();
+    if (now - client->m_lastDropLog < DROP_LOG_SECONDS) return;
+    LogWrite("Server refused %d commands from client %d: its queue is full\n", client->m_droppedCommands,
+             client->m_clientId);
+    client->m_droppedCommands = 0;
+    client->m_lastDropLog = now;
+}
+
+void Server::LogAboutClient(ServerToClient *client, const char *format, ...)
+{
+    // A client may send thousands of refused letters a tick; the log names
+    // it once a second at most, with a count of the lines left out.
+    const double now = Now();
+    if (now - client->m_lastRefusalLog < DROP_LOG_SECONDS) {
+        ++client->m_hiddenRefusals;
+        return;
+    }
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    LogWrite("%s", line);
+    if (client->m_hiddenRefusals > 0) {
+        LogWrite("  (%d more such lines about client %d were not shown)\n", client->m_hiddenRefusals,
+                 client->m_clientId);
+    }
+    client->m_hiddenRefusals = 0;
+    client->m_lastRefusalLog = now;
+}
+
+void Server::FillUpdateFromQueues()
+{
+    // The clients with something waiting, the connected ones in slot order
+    // and then those that left after their commands were taken.
+    m_waitingClients.clear();
+    for (DArray<ServerToClient *> *records : { &m_clients, &m_disconnectedClients }) {
+        for (int i = 0; i < records->Size(); ++i) {
+            if (records->ValidIndex(i) && !records->GetData(i)->m_commandQueue.empty()) {
+                m_waitingClients.push_back({ records->GetData(i), 0, 0, 0, false });
+            }
+        }
+    }
+    const size_t count = m_waitingClients.size();
+    if (count == 0) return;
+
+    // One command from each client in turn, beginning with another client
+    // every tick, until every share is used or the update is full.
+    const size_t first = m_queueTurn++ % count;
+    bool took = true;
+    while (took) {
+        took = false;
+        for (size_t k = 0; k < count; ++k) {
+            WaitingClient &turn = m_waitingClients[(first + k) % count];
+            ServerToClient *client = turn.client;
+            if (turn.done || client->m_commandQueue.empty()) continue;
+            const ServerToClient::QueuedCommand &next = client->m_commandQueue.front();
+            if (turn.commands >= COMMANDS_PER_TICK || turn.bytes + next.bytes > COMMAND_BYTES_PER_TICK ||
+                (next.chat && turn.chatLines >= CHAT_LINES_PER_TICK) ||
+                m_updateBytes + next.bytes > NET_MAX_DATAGRAM_SIZE) {
+                // Its commands keep their order: the rest waits for a later
+                // tick behind this one.
+                turn.done = true;
+                continue;
+            }
+            m_update->AddDirectory(next.letter);
+            m_updateBytes += next.bytes;
+            ++turn.commands;
+            turn.bytes += next.bytes;
+            if (next.chat) ++turn.chatLines;
+            client->m_queuedBytes -= next.bytes;
+            client->m_commandQueue.pop_front();
+            took = true;
+        }
+    }
 }
 
 // A host that watches its own game still sets up its computer teams in the
@@ -189,11 +356,24 @@ static bool SetsUpOwnComputerTeam(const Server &server, const Directory *letter,
     return team->m_teamType == 3 && team->m_clientId == client->m_clientId;
 }
 
+// Free text is cut at the server to the field every world keeps it in, so
+// that neither the history nor any client holds more of it.
+static void CutFreeText(Directory *copy, const char *command)
+{
+    if (IsCommandCode(command, NET_KORVEX_CHAT)) {
+        CutText(copy, "dr", NET_KORVEX_CHAT_TEXT_SIZE);
+    } else if (IsCommandCode(command, NET_KORVEX_TEAM_NAME)) {
+        CutText(copy, "do", copy->HasData("du") ? SPECTATOR_NAME_SIZE : TEAM_NAME_SIZE);
+    } else if (IsCommandCode(command, NET_KORVEX_OPTION_CHANGE)) {
+        CutText(copy, "do", GAME_OPTION_TEXT_SIZE);
+    }
+}
+
 void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const char *command)
 {
     const int clientId = client->m_clientId;
     if (client->m_authState != AUTH_ADMITTED) {
-        LogWrite("Server discarded '%s' from client %d, not admitted\n", command, clientId);
+        LogAboutClient(client, "Server discarded '%s' from client %d, not admitted\n", command, clientId);
         return;
     }
 
@@ -205,12 +385,12 @@ void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const 
         const SeenIdWindow::Result seen = client->m_commandIds.Check(commandId);
         if (seen == SeenIdWindow::Repeat) return;
         if (seen == SeenIdWindow::OutOfWindow) {
-            LogWrite("Server discarded command id %d from client %d, out of its window\n", commandId, clientId);
+            LogAboutClient(client, "Server discarded command id %d from client %d, out of its window\n", commandId, clientId);
             return;
         }
     }
     auto refuse = [&](const char *why) {
-        LogWrite("Server discarded '%s' from client %d: %s\n", command, clientId, why);
+        LogAboutClient(client, "Server discarded '%s' from client %d: %s\n", command, clientId, why);
         if (hasCommandId) client->m_commandIds.Mark(commandId);
     };
 
@@ -235,29 +415,28 @@ void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const 
     int chatId = -1;
     if (isChat) {
         if (!LetterInt(letter, "dv", &chatId) || chatId < 0) {
-            LogWrite("Server discarded chat message with id %d\n", chatId);
+            LogAboutClient(client, "Server discarded chat message with id %d\n", chatId);
             return;
         }
         const SeenIdWindow::Result seen = client->m_chatMessageIds.Check(chatId);
         if (seen == SeenIdWindow::Repeat) {
-            LogWrite("Server discarded duplicate chat message\n");
+            LogAboutClient(client, "Server discarded duplicate chat message\n");
             return;
         }
         if (seen == SeenIdWindow::OutOfWindow) {
-            LogWrite("Server discarded chat message %d from client %d, out of its window\n", chatId, clientId);
+            LogAboutClient(client, "Server discarded chat message %d from client %d, out of its window\n", chatId, clientId);
             return;
         }
     }
 
+    int removedSlot = -1;
     if (IsCommandCode(command, NET_KORVEX_REMOVE_AI)) {
         // Only a computer team's slot is the host's to free.
-        const int slot = letter->HasData("db", DIRECTORY_TYPE_CHAR) ? (unsigned char)letter->GetDataChar("db") : -1;
-        if (!m_teams.ValidIndex(slot) || m_teams.GetData(slot)->m_teamType != 3) {
+        removedSlot = letter->HasData("db", DIRECTORY_TYPE_CHAR) ? (unsigned char)letter->GetDataChar("db") : -1;
+        if (!m_teams.ValidIndex(removedSlot) || m_teams.GetData(removedSlot)->m_teamType != 3) {
             refuse("not a computer team's slot");
             return;
         }
-        delete m_teams.GetData(slot);
-        m_teams.RemoveData(slot);
     }
 
     if (IsUnreachableFleetMove(letter)) {
@@ -282,10 +461,13 @@ void Server::HandleGameCommand(Directory *letter, ServerToClient *client, const 
     copy->SetName(NET_KORVEX_MESSAGE);
     // Every client checks a command against the sender the server names.
     copy->CreateData(NET_KORVEX_SENDERID, clientId);
+    CutFreeText(copy, command);
 
-    if (!AddToUpdate(copy)) {
-        LogWrite("Server has no room for '%s' from client %d now\n", command, clientId);
-        return;
+    // A refused command is not marked: its sender sends it again.
+    if (!QueueCommand(client, copy, isChat)) return;
+    if (removedSlot != -1) {
+        delete m_teams.GetData(removedSlot);
+        m_teams.RemoveData(removedSlot);
     }
     if (hasCommandId) client->m_commandIds.Mark(commandId);
     if (isChat) client->m_chatMessageIds.Mark(chatId);
@@ -302,21 +484,17 @@ void Server::Advance()
     m_update->SetName(NET_KORVEX_MESSAGE);
     m_update->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_UPDATE);
     m_updateBytes = UPDATE_OVERHEAD_BYTES;
-
-    // What waited for room goes first, in its order.
-    while (m_deferred.Size() > 0) {
-        Directory *waiting = m_deferred.GetData(0);
-        const int size = ByteFormSize(waiting) - 1;
-        if (m_updateBytes + size > NET_MAX_DATAGRAM_SIZE) break;
-        m_deferred.RemoveData(0);
-        m_update->AddDirectory(waiting);
-        m_updateBytes += size;
-    }
+    m_joinRequestsThisTick = 0;
 
     while (Directory *letter = GetNextLetter()) {
         const char *command = LetterCommand(letter);
         if (!command) {
-            LogWrite("Server received bogus message, discarded (12)\n");
+            const char *from = "";
+            int fromPort = -1;
+            LetterString(letter, NET_KORVEX_FROMIP, &from);
+            LetterInt(letter, NET_KORVEX_FROMPORT, &fromPort);
+            m_badDatagrams.Report("Server received bogus message, discarded (12)\n", ntohl(AddressOf(from)),
+                                  fromPort, nullptr, 0, now);
             delete letter;
             continue;
         }
@@ -378,8 +556,19 @@ void Server::Advance()
         delete letter;
     }
 
-    const int dropped = m_droppedLetters.exchange(0);
-    if (dropped > 0) LogWrite("Server inbox was full, %d letters discarded\n", dropped);
+    m_droppedSinceLog += m_droppedLetters.exchange(0);
+    if (m_droppedSinceLog > 0 && now - m_lastDroppedLog >= PUT_OFF_LOG_SECONDS) {
+        LogWrite("Server inbox was full, %lld letters discarded\n", m_droppedSinceLog);
+        m_droppedSinceLog = 0;
+        m_lastDroppedLog = now;
+    }
+    if (m_joinRequestsPutOff > 0 && now - m_lastPutOffLog >= PUT_OFF_LOG_SECONDS) {
+        LogWrite("Server left %d join requests unanswered: too many at once\n", m_joinRequestsPutOff);
+        m_joinRequestsPutOff = 0;
+        m_lastPutOffLog = now;
+    }
+
+    FillUpdateFromQueues();
 
     if (m_recordingLoaded) {
         delete m_update;
@@ -694,7 +883,7 @@ void Server::ReceiveSyncValue(Directory *letter)
     int sequenceId = -1;
     if (!LetterInt(letter, "z", &sequenceId) || !letter->HasData("v", DIRECTORY_TYPE_CHAR) ||
         sequenceId < 0 || sequenceId >= m_history.Size()) {
-        LogWrite("Server discarded a sync report for sequence id %d\n", sequenceId);
+        LogAboutClient(sender, "Server discarded a sync report for sequence id %d\n", sequenceId);
         return;
     }
     const char value = letter->GetDataChar("v");
@@ -712,11 +901,11 @@ void Server::ReceiveSyncValue(Directory *letter)
     }
     if (connected == 0 || reported != connected) return;
 
+    const double now = Now();
     if (!agree) {
         for (int i = 0; i < m_clients.Size(); ++i) {
             if (!m_clients.ValidIndex(i)) continue;
             ServerToClient *client = m_clients.GetData(i);
-            if (client->m_syncErrorSequenceId != -1) continue;
             const char mine = client->m_syncValues.GetData(sequenceId);
             int matches = 0;
             for (int k = 0; k < m_clients.Size(); ++k) {
@@ -725,19 +914,31 @@ void Server::ReceiveSyncValue(Directory *letter)
                 if (other->m_syncErrorSequenceId != -1 && other->m_syncErrorSequenceId <= sequenceId) continue;
                 if (other->m_syncValues.GetData(sequenceId) == mine) ++matches;
             }
-            if (matches == 0) {
-                client->m_syncErrorSequenceId = sequenceId;
-                NotifyOutOfSync(client->m_clientId);
+            if (matches > 0) continue;
+            if (client->m_syncErrorSequenceId != -1) {
+                // Named already: its run of agreement starts again.
+                client->m_syncAgreeRun = 0;
+                continue;
             }
+            if (now - client->m_lastSyncNotice < SYNC_NOTICE_SECONDS) continue;
+            client->m_syncErrorSequenceId = sequenceId;
+            client->m_syncAgreeRun = 0;
+            client->m_syncAgreeLastId = sequenceId;
+            client->m_lastSyncNotice = now;
+            NotifyOutOfSync(client->m_clientId);
         }
     } else {
         for (int i = 0; i < m_clients.Size(); ++i) {
             if (!m_clients.ValidIndex(i)) continue;
             ServerToClient *client = m_clients.GetData(i);
-            if (client->m_syncErrorSequenceId != -1 && client->m_syncErrorSequenceId <= sequenceId) {
-                client->m_syncErrorSequenceId = -1;
-                NotifyBackInSync(client->m_clientId);
-            }
+            if (client->m_syncErrorSequenceId == -1 || client->m_syncErrorSequenceId > sequenceId) continue;
+            // Each id counts once, however often its check runs again.
+            if (sequenceId <= client->m_syncAgreeLastId) continue;
+            client->m_syncAgreeLastId = sequenceId;
+            if (++client->m_syncAgreeRun < SYNC_AGREEING_RUN) continue;
+            client->m_syncErrorSequenceId = -1;
+            client->m_syncAgreeRun = 0;
+            NotifyBackInSync(client->m_clientId);
         }
     }
 }

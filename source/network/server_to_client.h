@@ -5,6 +5,7 @@
 // the letters of its history and outbox.
 
 #include <cstdint>
+#include <deque>
 
 #include "zorbin/darray.h"
 
@@ -112,6 +113,33 @@ public:
     bool m_everAdmitted;
     // Issued with the client id; a returning player shows it again.
     char m_token[SERVER_TOKEN_SIZE];
+    // The sequence id of the "sb" that admitted this connection: commands
+    // of an earlier connection with the same client id lie before it.
+    int m_admittedAt;
+
+    // Commands taken from this client that wait for their turn in an
+    // update, oldest first (owned). Each client waits in a queue of its
+    // own, so one client's backlog never holds up another's commands.
+    struct QueuedCommand
+    {
+        Directory *letter;
+        int bytes;   // of its byte form
+        bool chat;
+    };
+    std::deque<QueuedCommand> m_commandQueue;
+    int m_queuedBytes;
+    // Commands refused since the last log line about them, and its time.
+    int m_droppedCommands;
+    double m_lastDropLog;
+    // Other refusals of its letters: the last log line and those left out.
+    double m_lastRefusalLog;
+    int m_hiddenRefusals;
+
+    // When the sync check last named this client, and how many checked ids
+    // in a row it has agreed on since it was named.
+    double m_lastSyncNotice;
+    int m_syncAgreeRun;
+    int m_syncAgreeLastId;
 };
 
 #endif

@@ -33,6 +33,16 @@
 // level>", the camera, its team's colour, and its units, cities and radar
 // discs in map degrees, then "drawn" once the held frame is on screen.
 //
+// Lobby mode (--lobby) lets tools outside the project drive the real
+// server: the peer hosts (--host 0) or joins on fixed UDP ports (--port for
+// the server, --client-port for its client) with a password, takes a human
+// team and never readies, so the game stays in the lobby. The host sets
+// "MaxTeams" and "MaxSpectators" (--max-teams, --max-spectators; 6 and 4
+// when not given). --out gets "# ready" once the peer is set up, then
+// "<id> <sync value>" for every sequenced letter applied (those applied
+// before it included); --digests, when given, "<id> <world digest>" for
+// each. The peer ends at --timeout or on SIGTERM, with status 0.
+//
 // Tutorial mode (--tutorial MISSION, peer_tutorial.h) plays a mission of
 // the tutorial through the program's interface, without a display: SDL's
 // offscreen driver, one fake clock for frames, the server's ticks and the
@@ -45,6 +55,7 @@
 // the tutorial is only drawn on the display, at its first chapter, and
 // what a check of the picture needs goes to --out.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -152,6 +163,13 @@ struct Options
     bool badly = false;         // --badly: the tutorial mission played to fail
     const char *ticks = nullptr;  // tutorial: the per-update lines
     const char *shots = nullptr;  // tutorial: a folder for pictures of the screen
+    bool lobby = false;           // --lobby: stay in the lobby on fixed ports
+    int serverPort = -1;          // lobby, hosting: the server's UDP port
+    int clientPort = -1;          // lobby: the client's UDP port
+    const char *password = nullptr;
+    int maxTeams = 6;
+    int maxSpectators = 4;
+    const char *digests = nullptr;
 };
 
 FILE *s_out = nullptr;
@@ -178,6 +196,10 @@ void Usage()
                     "                   [--lan ADDRESS:PORT] [--name SERVER_NAME]\n"
                     "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
                     "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n"
+                    "       korvex_peer --host 0 --lobby --port P --client-port M --password PW\n"
+                    "                   [--max-teams N] [--max-spectators N] --out FILE [--digests FILE] [--timeout S]\n"
+                    "       korvex_peer --join P --lobby --client-port M --password PW --out FILE\n"
+                    "                   [--digests FILE] [--timeout S]\n"
                     "       korvex_peer --tutorial MISSION [--badly] --out FILE [--ticks FILE] [--shots DIR]\n"
                     "                   [--timeout SECONDS]\n"
                     "       korvex_peer --tutorial MISSION --window --out FILE [--timeout SECONDS]\n");
@@ -230,6 +252,10 @@ bool ParseArguments(int argc, char **argv, Options &options)
         }
         if (strcmp(name, "--badly") == 0) {
             options.badly = true;
+            continue;
+        }
+        if (strcmp(name, "--lobby") == 0) {
+            options.lobby = true;
             continue;
         }
         if (strcmp(name, "--tutorial") == 0 && Number(value, 1, 7, number)) {
@@ -291,8 +317,20 @@ bool ParseArguments(int argc, char **argv, Options &options)
             continue;
         }
         ++i;
-        if (strcmp(name, "--host") == 0 && Number(value, 1, WORLD_MAX_TEAMS, number)) {
+        if (strcmp(name, "--host") == 0 && Number(value, 0, WORLD_MAX_TEAMS, number)) {
             options.aiTeams = (int)number;
+        } else if (strcmp(name, "--port") == 0 && Number(value, 1, 65535, number)) {
+            options.serverPort = (int)number;
+        } else if (strcmp(name, "--client-port") == 0 && Number(value, 1, 65535, number)) {
+            options.clientPort = (int)number;
+        } else if (strcmp(name, "--password") == 0 && value && strlen(value) < CLIENT_PASSWORD_SIZE) {
+            options.password = value;
+        } else if (strcmp(name, "--max-teams") == 0 && Number(value, 1, WORLD_MAX_TEAMS, number)) {
+            options.maxTeams = (int)number;
+        } else if (strcmp(name, "--max-spectators") == 0 && Number(value, 0, 100, number)) {
+            options.maxSpectators = (int)number;
+        } else if (strcmp(name, "--digests") == 0 && value) {
+            options.digests = value;
         } else if (strcmp(name, "--join") == 0 && Number(value, 1, 65535, number)) {
             options.joinPort = (int)number;
         } else if (strcmp(name, "--joiners") == 0 && Number(value, 0, 8, number)) {
@@ -327,6 +365,11 @@ bool ParseArguments(int argc, char **argv, Options &options)
         }
     }
     if (options.tutorial > 0) return options.out && options.aiTeams <= 0 && options.joinPort <= 0;
+    if (options.lobby) {
+        const bool hosting = options.aiTeams == 0 && options.joinPort <= 0 && options.serverPort > 0;
+        const bool joining = options.aiTeams < 0 && options.joinPort > 0 && options.serverPort < 0;
+        return options.out && options.password && options.clientPort > 0 && (hosting || joining) && !options.window;
+    }
     return options.out && ((options.aiTeams > 0) != (options.joinPort > 0));
 }
 
@@ -738,6 +781,71 @@ private:
     double m_readySent[WORLD_MAX_TEAMS] = {};
 };
 
+// Lobby mode: a human team of its own (or the spectator's seat the server
+// gives when the teams are full) and, on the host, the place limits. True
+// once all is in place; nothing is ever readied.
+class LobbyMode
+{
+public:
+    LobbyMode(App *app, const Options &options) : m_app(app), m_options(options) {}
+
+    bool Step(double now)
+    {
+        ClientToServer *client = m_app->m_clientToServer;
+        World *world = m_app->m_world;
+        if (!world || client->m_connectionState != 3) return false;
+        const int me = client->m_clientId;
+        bool own = world->IsSpectating(me) != -1;
+        for (int i = 0; i < world->m_teams.Size(); ++i) {
+            Team *team = world->m_teams.GetData(i);
+            if (team->m_clientId == me && team->m_type != TypeAI) own = true;
+        }
+        if (!own) {
+            if (Due(m_teamSent, now)) client->RequestTeam(1);
+            return false;
+        }
+        if (m_options.aiTeams < 0) return true;
+        Game *game = m_app->m_game;
+        const struct
+        {
+            const char *name;
+            int value;
+        } wanted[] = { { "MaxTeams", m_options.maxTeams }, { "MaxSpectators", m_options.maxSpectators } };
+        bool set = true;
+        for (const auto &option : wanted) {
+            const int index = game->GetOptionIndex(option.name);
+            if (index < 0 || index >= 128) {
+                fprintf(stderr, "korvex_peer: no option %s\n", option.name);
+                _exit(1);
+            }
+            if (game->GetOptionValue(option.name) == option.value) continue;
+            set = false;
+            if (Due(m_optionSent[index], now)) client->RequestOptionChange(index, option.value);
+        }
+        return set;
+    }
+
+private:
+    static bool Due(double &sent, double now)
+    {
+        if (sent > 0.0 && now - sent < RETRY_SECONDS) return false;
+        sent = now;
+        return true;
+    }
+
+    App *m_app;
+    const Options &m_options;
+    double m_teamSent = 0.0;
+    double m_optionSent[128] = {};
+};
+
+volatile sig_atomic_t s_stopRequested = 0;
+
+void RequestStop(int)
+{
+    s_stopRequested = 1;
+}
+
 void WriteEnd(App *app, int sequenceId)
 {
     World *world = app->m_world;
@@ -794,7 +902,7 @@ int main(int argc, char **argv)
         _exit(status);
     }
     if (options.window) OpenWindow(app, options.tutorial > 0);
-    const bool hosting = options.aiTeams > 0 || options.tutorial > 0;
+    const bool hosting = options.aiTeams > 0 || options.tutorial > 0 || (options.lobby && options.aiTeams == 0);
     WindowDriver window(app, options);
     int gameTicks = 0;
     bool held = false;
@@ -811,6 +919,23 @@ int main(int argc, char **argv)
     }
 
     app->InitWorld();
+    if (options.lobby) {
+        // Fixed ports: a tool outside knows where to find the peer, so a
+        // port taken by somebody else is an error, not a fallback.
+        g_preferences->SetInt("NetworkClientPort", options.clientPort);
+        app->m_clientToServer->OpenConnections();
+        if (app->m_clientToServer->GetLocalPort() != options.clientPort) {
+            fprintf(stderr, "korvex_peer: cannot bind the client to port %d\n", options.clientPort);
+            return 1;
+        }
+        if (options.aiTeams == 0) {
+            g_preferences->SetInt("NetworkServerPort", options.serverPort);
+            app->m_game->SetServerPassword(options.password);
+        }
+        snprintf(app->m_clientToServer->m_password, CLIENT_PASSWORD_SIZE, "%s", options.password);
+        signal(SIGTERM, &RequestStop);
+        signal(SIGINT, &RequestStop);
+    }
     int port = options.joinPort;
     if (options.aiTeams > 0 && options.lan) {
         // The hosted game announces itself on the LAN only, as a player's
@@ -828,6 +953,10 @@ int main(int argc, char **argv)
         // ticks follow the loop's faster one.
         if (!app->StartServer()) return 1;
         port = app->m_server->GetLocalPort();
+        if (options.lobby && port != options.serverPort) {
+            fprintf(stderr, "korvex_peer: cannot bind the server to port %d\n", options.serverPort);
+            return 1;
+        }
     }
     // The driver learns the ports to send strangers' datagrams to.
     if (options.portFile) {
@@ -848,6 +977,14 @@ int main(int argc, char **argv)
     TutorialReport tutorialReport(app);
 
     Lobby lobby(app, options);
+    LobbyMode lobbyMode(app, options);
+    bool lobbyReady = false;
+    std::string beforeReady;
+    FILE *digestsOut = options.digests ? fopen(options.digests, "w") : nullptr;
+    if (options.digests && !digestsOut) {
+        fprintf(stderr, "korvex_peer: cannot write %s\n", options.digests);
+        return 1;
+    }
     FILE *ordersOut = options.orders ? fopen(options.orders, "w") : nullptr;
     if (options.orders && !ordersOut) {
         fprintf(stderr, "korvex_peer: cannot write %s\n", options.orders);
@@ -880,6 +1017,7 @@ int main(int argc, char **argv)
                     now - lastProgress, lastWritten, client->GetLastValidSequenceId(), client->CountInbox(),
                     client->CountSequenceGaps());
         }
+        if (options.lobby && (s_stopRequested || now - start > options.timeout)) break;
         if (now - start > options.timeout) {
             // A held game has shown what it was asked to.
             if (held) break;
@@ -912,6 +1050,19 @@ int main(int argc, char **argv)
                     ended = now;
                     if (options.aiTeams <= 0) client->ClientLeave(true);
                 }
+            } else if (options.lobby) {
+                char line[64];
+                snprintf(line, sizeof(line), "%d %d\n", s_lastSyncId, s_lastSync);
+                if (lobbyReady) {
+                    fputs(line, s_out);
+                    fflush(s_out);
+                } else {
+                    beforeReady += line;
+                }
+                if (digestsOut && app->m_world) {
+                    fprintf(digestsOut, "%d %016" PRIx64 "\n", s_lastSyncId, WorldDigest(*app->m_world));
+                    fflush(digestsOut);
+                }
             } else if (ended < 0.0) {
                 fprintf(s_out, "%d %d\n", s_lastSyncId, s_lastSync);
             }
@@ -934,13 +1085,23 @@ int main(int argc, char **argv)
                 if (others == 0 || now - ended > options.linger) break;
             }
         }
-        if (options.tutorial > 0) tutorialReport.Step(s_out);
-        else lobby.Step(now);
+        if (options.tutorial > 0) {
+            tutorialReport.Step(s_out);
+        } else if (options.lobby) {
+            if (!lobbyReady && lobbyMode.Step(now)) {
+                lobbyReady = true;
+                fprintf(s_out, "# ready\n%s", beforeReady.c_str());
+                fflush(s_out);
+            }
+        } else {
+            lobby.Step(now);
+        }
         if (orders) orders->Step(now);
         if (options.window) window.Step(now, gameTicks, orders && orders->Clicking());
         if (client->CountInbox() == 0) usleep(500);
     }
     fclose(s_out);
+    if (digestsOut) fclose(digestsOut);
     if (ordersOut) fclose(ordersOut);
     SetClientRecordingWriter(nullptr);
     recording.Close();

@@ -201,6 +201,33 @@ TEST_F(AppGames, LeavingWhileHostingSendsTheLeaveLetterAndThreeRoundsOfDisconnec
               m_sound.m_stopped.end());
 }
 
+TEST_F(AppGames, TheHostKeyEndsWithTheServerThatIssuedIt)
+{
+    ClientToServer *client = m_app->m_clientToServer;
+    // The key the client's next join request shows, "" for none.
+    auto keyShown = [&]() -> std::string {
+        EXPECT_TRUE(client->ClientJoin("127.0.0.1", 5010));
+        m_clientSent.clear();
+        client->Advance();
+        for (const std::string &bytes : m_clientSent) {
+            std::unique_ptr<Directory> letter = Parse(bytes);
+            const char *key = nullptr;
+            if (letter && Command(letter.get()) == NET_KORVEX_CLIENT_JOIN &&
+                LetterString(letter.get(), NET_KORVEX_HOSTKEY, &key)) {
+                return key;
+            }
+        }
+        return "";
+    };
+    ASSERT_TRUE(m_app->StartServer());
+    const std::string key = m_app->m_server->GetHostKey();
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(keyShown(), key);
+
+    m_app->ShutdownCurrentGame();
+    EXPECT_EQ(keyShown(), "") << "another server learns nothing of the old one's key";
+}
+
 TEST_F(AppGames, LeavingBeforeJoiningSendsNothingAndKeepsAFreshGame)
 {
     Game *before = m_app->m_game;

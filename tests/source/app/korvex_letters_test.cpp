@@ -497,6 +497,24 @@ TEST_F(Letters, SyncLogsComeAtMostEveryTenSecondsAndNeverOverwrite)
     EXPECT_EQ(ReadWholeFile(h.m_dir.File("synclog first c1.txt")), "kept");
 }
 
+TEST_F(Letters, AGameWritesAFewSyncLogsAndTheNextGameItsOwn)
+{
+    // One "sf" a minute for ten minutes: the first three are written.
+    std::vector<bool> written;
+    for (int minute = 0; minute < 10; ++minute) {
+        SyncLogNow() = 100.0 + 60.0 * minute;
+        const std::string stamp = "game1 " + std::to_string(minute);
+        ReportOutOfSync(2, stamp.c_str());
+        written.push_back(FileExists(h.m_dir.File("synclog " + stamp + " c1.txt")));
+    }
+    EXPECT_EQ(written, (std::vector<bool>{ true, true, true, false, false, false, false, false, false, false }));
+
+    ForgetSyncLogs();
+    SyncLogNow() += 60.0;
+    ReportOutOfSync(2, "game2");
+    EXPECT_TRUE(FileExists(h.m_dir.File("synclog game2 c1.txt")));
+}
+
 // --- the lobby countdown ------------------------------------------------------------------
 
 TEST_F(Letters, TheLobbyStartsFourSecondsAfterTheLastTeamIsReady)

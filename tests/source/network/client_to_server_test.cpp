@@ -346,6 +346,44 @@ TEST_F(ClientInbox, GameCommandsAreResentUntilAnUpdateBringsThemBackStampedWithT
     EXPECT_EQ(m_client.CountPendingCommands(), 0);
 }
 
+TEST_F(ClientInbox, ARejoinedClientTakesOnlyThisConnectionsUpdatesAsItsCommandsComingBack)
+{
+    // Back as client 4, numbering its commands from 0 again; this
+    // connection's "sb" is update 6, and update 3 of the history it catches
+    // up on holds command 0 of its earlier connection.
+    Directory *answer = Letter(NET_KORVEX_CLIENT_ID);
+    answer->CreateData(NET_KORVEX_SEQID, -1);
+    answer->CreateData(NET_KORVEX_SENDERID, 4);
+    answer->CreateData(NET_KORVEX_ADMITTEDAT, 6);
+    Deliver(answer);
+    delete m_client.GetNextLetter();
+    BeConnected(4);
+    m_client.RequestGameSpeed(1, 5);
+    TakeSent();
+    ASSERT_EQ(m_client.CountPendingCommands(), 1);
+
+    auto withOwnCommandZero = [](int id) {
+        Directory *update = Update(id);
+        Directory *mine = Letter("cp");
+        mine->CreateData(NET_KORVEX_SENDERID, 4);
+        mine->CreateData(NET_KORVEX_COMMANDID, 0);
+        update->AddDirectory(mine);
+        return update;
+    };
+    DeliverRange(0, 2);
+    Deliver(withOwnCommandZero(3));
+    DeliverRange(4, 6);
+    Drain();
+    EXPECT_EQ(m_client.CountPendingCommands(), 1) << "the earlier connection's command 0 is not this one's";
+    FakeNow() = 100.6;
+    m_client.Advance();
+    EXPECT_EQ(SentCodes(), std::vector<std::string>{ "cp" }) << "and it is still sent again";
+
+    Deliver(withOwnCommandZero(7));
+    Drain();
+    EXPECT_EQ(m_client.CountPendingCommands(), 0);
+}
+
 TEST_F(ClientInbox, TheIssuedTokenGoesBackOnlyToItsServerAndTheHostIsLearnt)
 {
     Directory *answer = Letter(NET_KORVEX_CLIENT_ID);

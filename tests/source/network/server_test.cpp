@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -140,30 +141,40 @@ TEST_F(ServerTick, TwentySecondsOfSilenceDropAClientExceptDuringAReplay)
     m_harness.m_app.m_gameRunning = false;
 }
 
-TEST_F(ServerTick, CommandsThatDoNotFitWaitForTheNextUpdateAndNoDatagramIsTooLong)
+TEST_F(ServerTick, EachClientsCommandsComeOnceInItsOwnOrderAndNoDatagramIsTooLong)
 {
     const int first = Join(6000);
     const int second = Join(6001);
     const int startUpdate = m_server->m_sequenceId;
-    // 60 names of 500 bytes from two clients: about 30 KB for one tick.
-    const std::string name(500, 'n');
-    std::vector<std::string> expected;
+    // 60 names from two clients in one tick: more than one tick takes.
+    std::vector<std::string> expected[2];
     for (int i = 0; i < 30; ++i) {
         for (int port : { 6000, 6001 }) {
             Directory *letter = GameCommand("cq", i);
+            const std::string name = std::to_string(i) + std::string(500, 'n');
             letter->CreateData("do", name.c_str());
             letter->CreateData(NET_KORVEX_LASTSEQID, 0);
             From(port, letter);
-            expected.push_back("cq:" + std::to_string(port == 6000 ? first : second));
+            expected[port - 6000].push_back(std::to_string(i));
         }
     }
-    for (int tick = 0; tick < 5; ++tick) m_server->Advance();
+    for (int tick = 0; tick < 6; ++tick) m_server->Advance();
 
-    EXPECT_EQ(UpdateCommands(startUpdate), expected) << "every command once, in arrival order";
+    std::vector<std::string> names[2];
     int updatesWithCommands = 0;
     for (int id = startUpdate; id < m_server->m_sequenceId; ++id) {
-        if (CountSubLetters(History(id)) > 0) ++updatesWithCommands;
+        const Directory *update = History(id);
+        if (CountSubLetters(update) > 0) ++updatesWithCommands;
+        for (int i = 0; i < update->m_subDirectories.Size(); ++i) {
+            if (!update->m_subDirectories.ValidIndex(i)) continue;
+            const Directory *command = update->m_subDirectories.GetData(i);
+            const int sender = IntOf(command, NET_KORVEX_SENDERID);
+            ASSERT_TRUE(sender == first || sender == second);
+            names[sender == first ? 0 : 1].push_back(std::to_string(atoi(command->GetDataString("do"))));
+        }
     }
+    EXPECT_EQ(names[0], expected[0]) << "every command once, in its sender's order";
+    EXPECT_EQ(names[1], expected[1]);
     EXPECT_GE(updatesWithCommands, 3);
     bool nestedSeen = false;
     for (const SentDatagram &sent : m_sent) {
@@ -196,8 +207,14 @@ TEST_F(ServerTick, TwoClientsThatDifferAreBothNamedAndBothClearedWhenTheyAgreeAg
     report(6000, 41, 1);
     report(6001, 41, 2);
     EXPECT_EQ(HistoryCodes(from).size(), 2u) << "named once";
-    report(6000, 45, 9);
-    report(6001, 45, 9);
+    // Back in sync after a run of ten agreeing updates, not before.
+    for (int id = 42; id < 51; ++id) {
+        report(6000, id, 9);
+        report(6001, id, 9);
+    }
+    EXPECT_EQ(HistoryCodes(from + 2), std::vector<std::string>{});
+    report(6000, 51, 9);
+    report(6001, 51, 9);
     EXPECT_EQ(HistoryCodes(from + 2), (std::vector<std::string>{ "sg:" + std::to_string(a), "sg:" + std::to_string(b) }));
 }
 
@@ -244,8 +261,13 @@ TEST_F(ServerTick, AWrongPasswordIsRefusedWithoutTraceAndItsCommandIgnored)
     EXPECT_EQ(DisconnectsToOthers(), (std::vector<int>{ DISCONNECT_INVALID_PASSWORD, DISCONNECT_INVALID_PASSWORD }))
         << "told at once, and again for the command";
 
-    // Told again while it keeps sending; after 3 s of silence it may try again.
+    // Told again while it keeps sending, once a second at most; after 3 s
+    // of silence it may try again.
     m_sent.clear();
+    From(6000, JoinRequest("guess"));
+    m_server->Advance();
+    EXPECT_EQ(DisconnectsToOthers(), std::vector<int>{});
+    FakeNow() += 1.0;
     From(6000, JoinRequest("guess"));
     m_server->Advance();
     EXPECT_EQ(DisconnectsToOthers(), (std::vector<int>{ DISCONNECT_INVALID_PASSWORD }));

@@ -12,6 +12,7 @@
 #include "misc/debug_utils.h"
 #include "misc/hi_res_time.h"
 #include "misc/language_table.h"
+#include "netlib/net_bad_datagrams.h"
 #include "netlib/net_lib.h"
 #include "netlib/net_lock.h"
 #include "netlib/net_socket_listener.h"
@@ -60,6 +61,7 @@ static char s_broadcastAddress[64] = METASERVER_DEFAULT_BROADCAST;
 static int s_broadcastPort = METASERVER_LAN_PORT;
 
 static std::atomic<double (*)()> s_clock(&HighResTime);
+static NetBadDatagramLog s_badDatagrams;
 
 static double Now()
 {
@@ -306,8 +308,10 @@ static void ProcessMessage(Directory *message, bool fromService, int depth)
 void MetaServer_ReceiveDatagram(const char *data, int length, const struct sockaddr_in &from)
 {
     Directory *message = new Directory();
-    if (!data || length <= 0 || !message->ReadFromBuffer(data, length)) {
-        LogWrite("Received bogus message, discarded (8)\n");
+    if (!data || length <= 0 || !message->ParseBuffer(data, length, nullptr)) {
+        // Anyone on the network may send to the LAN port.
+        s_badDatagrams.Report("Received bogus message, discarded (8)\n", ntohl(from.sin_addr.s_addr),
+                              ntohs(from.sin_port), data, length, HighResTime());
         delete message;
         return;
     }

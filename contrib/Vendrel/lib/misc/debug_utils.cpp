@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 #include "misc/app_version.h"
+#include "misc/log_file_cap.h"
 #include "misc/user_paths.h"
 
 namespace {
@@ -40,7 +42,29 @@ const char *PublishPath(const char *path)
     return published->m_path;
 }
 
+// Past its cap the log starts a new file and keeps the one before as the
+// old file, so that no sender of log lines can fill the disk. Appending and
+// moving happen under one lock: two threads must not both move the file.
+std::atomic<long> s_logCap{DEBUG_LOG_CAP_BYTES};
+std::mutex s_logWriteMutex;
+
 } // namespace
+
+std::string OldLogFileName(const char *path)
+{
+    std::string name = path ? path : "";
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1)) {
+        return name.substr(0, dot) + ".old" + name.substr(dot);
+    }
+    return name + ".old";
+}
+
+void SetLogFileCap(long bytes)
+{
+    s_logCap = bytes > 0 ? bytes : DEBUG_LOG_CAP_BYTES;
+}
 
 const char *GetLogFile()
 {
@@ -82,12 +106,16 @@ void LogWrite(const char *format, ...)
         return;
     }
 
+    std::unique_lock<std::mutex> lock(s_logWriteMutex);
     FILE *file = fopen(path, "a");
     if (file) {
         fputs(buffer, file);
+        const long size = ftell(file);
         fclose(file);
+        if (size > s_logCap.load()) rename(path, OldLogFileName(path).c_str());
         return;
     }
+    lock.unlock();
 
     // The log stays off for the rest of the run; this call's text still goes
     // somewhere.

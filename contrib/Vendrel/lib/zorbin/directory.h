@@ -185,8 +185,12 @@ public:
     // *length counts that NUL.
     char *WriteToBuffer(int *length) const;
     // Parses a received buffer into this (empty) directory. On failure the
-    // debug log gets the position and a marked dump of the bytes.
+    // debug log gets the position and a marked dump of the first bytes.
     bool ReadFromBuffer(const char *bytes, int length);
+    // The same without a word in the log, for receivers that log outside
+    // input themselves within their own bounds: *failedAt (may be null)
+    // gets the position where parsing stopped, -1 when the bytes ran out.
+    bool ParseBuffer(const char *bytes, int length, int *failedAt);
 
     static void WriteDynamicString(std::ostream &stream, const char *text);
     // A new string (delete[]) or absent.
@@ -209,5 +213,7 @@ unsigned char *ReadRawData(std::istream &stream, int *length);
 // Sixteen bytes a line, as text and as hex; markedIndex (-1: none) is
 // bracketed in both halves.
 void LogPacketDump(const char *bytes, int length, int markedIndex);
+// What a failed parse dumps of a packet at most.
+constexpr int DIRECTORY_DUMP_BYTES = 64;
 
 #endif

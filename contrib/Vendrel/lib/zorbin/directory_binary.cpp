@@ -568,7 +568,11 @@ void LogFailedParse(const char *bytes, int length, int position)
     LogWrite("Failed to parse directory at position %d.\n", position);
     LogWrite("Packet length: %d\n", length);
     LogWrite("Packet data:\n");
-    LogPacketDump(bytes, length > 0 ? length : 0, position);
+    // A packet may be as long as the network carries; its first bytes
+    // tell what it is.
+    const int shown = length < DIRECTORY_DUMP_BYTES ? (length > 0 ? length : 0) : DIRECTORY_DUMP_BYTES;
+    LogPacketDump(bytes, shown, position);
+    if (length > shown) LogWrite("(%d more bytes not shown)\n", length - shown);
     LogWrite("\n");
 }
 
@@ -617,10 +621,18 @@ char *Directory::WriteToBuffer(int *length) const
 
 bool Directory::ReadFromBuffer(const char *bytes, int length)
 {
+    int failedAt = -1;
+    if (ParseBuffer(bytes, length, &failedAt)) return true;
+    LogFailedParse(bytes, length, failedAt);
+    return false;
+}
+
+bool Directory::ParseBuffer(const char *bytes, int length, int *failedAt)
+{
     const size_t usable = (bytes && length > 0) ? (size_t)length : 0;
     MemorySource in((const unsigned char *)bytes, usable);
     if (ParseDirectory(in, this, 1)) return true;
-    LogFailedParse(bytes, length, in.Position());
+    if (failedAt) *failedAt = in.Position();
     return false;
 }
 

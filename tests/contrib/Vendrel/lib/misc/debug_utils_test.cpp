@@ -5,6 +5,7 @@
 #include <string>
 
 #include "misc/debug_utils.h"
+#include "misc/log_file_cap.h"
 #include "misc/user_paths.h"
 #include "test_support.h"
 
@@ -14,7 +15,11 @@ namespace {
 class DebugLogTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { SetLogFile(""); }
+    void TearDown() override
+    {
+        SetLogFile("");
+        SetLogFileCap(0);
+    }
     TempDir m_dir;
 };
 
@@ -36,6 +41,30 @@ TEST_F(DebugLogTest, SamePathKeepsLinesAnotherPathTruncates)
     SetLogFile(second.c_str());
     EXPECT_EQ(ReadWholeFile(second), "");
     EXPECT_STREQ(GetLogFile(), second.c_str());
+}
+
+TEST_F(DebugLogTest, APastItsCapBecomesTheOldLogAndANewOneBegins)
+{
+    struct Case
+    {
+        const char *name;
+        const char *old;
+    };
+    const Case cases[] = { { "debug.txt", "debug.old.txt" }, { "log", "log.old" }, { ".hidden", ".hidden.old" } };
+    for (const Case &c : cases) EXPECT_EQ(OldLogFileName(m_dir.File(c.name).c_str()), m_dir.File(c.old)) << c.name;
+
+    const std::string path = m_dir.File("debug.txt");
+    const std::string old = m_dir.File("debug.old.txt");
+    SetLogFile(path.c_str());
+    SetLogFileCap(10000);
+    // 1,000 numbered lines of 100 bytes: ten files' worth.
+    for (int i = 0; i < 1000; ++i) LogWrite("%04d %s\n", i, std::string(94, 'x').c_str());
+    const std::string current = ReadWholeFile(path), previous = ReadWholeFile(old);
+    EXPECT_LE(current.size(), 10000u);
+    EXPECT_GT(previous.size(), 10000u);
+    EXPECT_LE(previous.size(), 10100u) << "one line past the cap at most";
+    EXPECT_EQ((previous + current).substr(previous.size() + current.size() - 100), "0999 " + std::string(94, 'x') + "\n");
+    EXPECT_EQ((previous + current).size() % 100, 0u) << "no line is split or lost between the two";
 }
 
 TEST_F(DebugLogTest, HexDumpLayout)

@@ -369,6 +369,24 @@ TEST_F(DirectoryBinaryTest, FailureReportMarksWhereParsingStopped)
               "\n");
 }
 
+TEST_F(DirectoryBinaryTest, ALongBadPacketIsDumpedByItsFirstBytesAndTheQuietParseLogsNothing)
+{
+    const std::string junk(5000, 'j');
+    Directory loud;
+    EXPECT_FALSE(loud.ReadFromBuffer(junk.data(), (int)junk.size()));
+    const std::string log = Log();
+    EXPECT_NE(log.find("Packet length: 5000\n"), std::string::npos);
+    EXPECT_NE(log.find("(4936 more bytes not shown)\n"), std::string::npos);
+    EXPECT_LT(log.size(), 800u) << log;
+
+    ClearLog();
+    Directory quiet;
+    int failedAt = -2;
+    EXPECT_FALSE(quiet.ParseBuffer(junk.data(), (int)junk.size(), &failedAt));
+    EXPECT_GE(failedAt, 0) << "where it stopped";
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(DirectoryBinaryTest, PacketDumpRunsSixteenBytesALine)
 {
     std::string bytes;

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "source/network/server_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+// What one greedy or hostile client may cost the server and the others.
+class ServerLimits : public ServerFixture
+{
+protected:
+    Directory *Chat(int id, size_t length, bool spectator = false)
+    {
+        Directory *letter = Letter(NET_KORVEX_CHAT);
+        letter->CreateData("db", (char)0);
+        letter->CreateData("dq", (char)100);
+        letter->CreateData("dr", std::string(length, 'x').c_str());
+        letter->CreateData("dv", id);
+        if (spectator) letter->CreateData("du", 1);
+        return letter;
+    }
+
+    // The commands of the update the last tick made, as "code:sender".
+    std::vector<std::string> LastCommands() { return CommandsOf(LastUpdate()); }
+
+    int CountLog(const std::string &text)
+    {
+        const std::string log = m_file.Text();
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    }
+
+    ScopedLogFile m_file;
+
+    int DisconnectedFrom(const char *ip)
+    {
+        int count = 0;
+        for (int i = 0; i < m_server->m_disconnectedClients.Size(); ++i) {
+            if (m_server->m_disconnectedClients.ValidIndex(i) &&
+                std::string(m_server->m_disconnectedClients.GetData(i)->m_ip) == ip) {
+                ++count;
+            }
+        }
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST_F(ServerLimits, AFloodFromOneClientDelaysNoOtherClientsCommand)
+{
+    struct Case
+    {
+        const char *what;
+        bool spectator;
+    };
+    const Case cases[] = { { "a player floods", false }, { "a spectator floods", true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        m_file.Clear();
+        m_harness.m_game->SetOptionValue("MaxSpectators", 2);
+        const int flooder = Join(6000);
+        const int other = Join(6001);
+        if (c.spectator) {
+            From(6000, Letter(NET_KORVEX_REQUEST_SPECTATE));
+            m_server->Advance();
+            ASSERT_TRUE(m_server->GetClient(flooder)->m_spectator);
+        }
+        // 200 lines of 8,000 characters in a moment, then the other
+        // client's order.
+        for (int i = 0; i < 200; ++i) From(6000, Chat(i, 8000, c.spectator));
+        From(6001, GameCommand("cp", 0));
+        m_server->Advance();
+        const std::string otherOrder = "cp:" + std::to_string(other);
+        std::vector<std::string> first = LastCommands();
+        std::sort(first.begin(), first.end());
+        EXPECT_EQ(first, (std::vector<std::string>{ otherOrder, "cs:" + std::to_string(flooder) }))
+            << "the order goes in the same update as the flood's first line";
+
+        // The flood's lines wait in a bounded queue, one line per tick.
+        for (int tick = 0; tick < 5; ++tick) {
+            From(6001, GameCommand("cp", tick + 1));
+            m_server->Advance();
+            std::vector<std::string> commands = LastCommands();
+            EXPECT_NE(std::find(commands.begin(), commands.end(), otherOrder), commands.end()) << tick;
+            EXPECT_LE(commands.size(), 2u) << tick;
+        }
+        EXPECT_LE(m_server->GetClient(flooder)->m_commandQueue.size(), 64u);
+        EXPECT_EQ(CountLog("commands from client " + std::to_string(flooder)), 1) << "one line per second";
+        FakeNow() += 1.5;
+        for (int i = 200; i < 300; ++i) From(6000, Chat(i, 100, c.spectator));
+        m_server->Advance();
+        EXPECT_EQ(CountLog("commands from client " + std::to_string(flooder)), 2);
+    }
+}
+
+TEST_F(ServerLimits, EachClientsShareOfATickIsBounded)
+{
+    struct Case
+    {
+        const char *what;
+        int count;
+        int padding;   // bytes of an extra item in each command
+        bool chat;
+        int firstTick;
+        int total;
+    };
+    const Case cases[] = {
+        { "small orders: eight a tick", 20, 0, false, 8, 20 },
+        { "chat lines: one a tick", 5, 0, true, 1, 5 },
+        { "orders of 400 bytes: two a tick", 6, 400, false, 2, 6 },
+        { "an order of 2,000 bytes: refused", 1, 2000, false, 0, 0 },
+        { "a burst of 100 orders: 64 wait", 100, 0, false, 8, 64 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        const int sender = Join(6000);
+        for (int i = 0; i < c.count; ++i) {
+            Directory *letter = c.chat ? Chat(i, 100) : GameCommand("cp", i);
+            if (c.padding > 0) letter->CreateData("zz", std::string((size_t)c.padding, 'p').c_str());
+            From(6000, letter);
+        }
+        const int firstUpdate = m_server->m_sequenceId;
+        m_server->Advance();
+        EXPECT_EQ((int)LastCommands().size(), c.firstTick);
+        for (int tick = 0; tick < 30; ++tick) m_server->Advance();
+        EXPECT_EQ((int)UpdateCommands(firstUpdate).size(), c.total);
+        EXPECT_TRUE(m_server->GetClient(sender)->m_commandQueue.empty());
+    }
+}
+
+TEST_F(ServerLimits, FreeTextIsCutToItsFieldAtTheServer)
+{
+    struct Case
+    {
+        const char *what;
+        const char *code;
+        const char *key;
+        bool spectator;
+        size_t kept;
+    };
+    const Case cases[] = {
+        { "a chat line", NET_KORVEX_CHAT, "dr", false, 128 },
+        { "a team name", NET_KORVEX_TEAM_NAME, "do", false, 47 },
+        { "a spectator's name", NET_KORVEX_TEAM_NAME, "do", true, 255 },
+        { "an option text", NET_KORVEX_OPTION_CHANGE, "do", false, 255 },
+    };
+    const int host = Join(6000, nullptr, true);
+    ASSERT_NE(host, -1);
+    int id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Directory *letter = Letter(c.code);
+        letter->CreateData("db", (char)0);
+        letter->CreateData("dq", (char)100);
+        letter->CreateData("dn", 0);
+        letter->CreateData("dv", id);
+        letter->CreateData(NET_KORVEX_COMMANDID, id++);
+        letter->CreateData(c.key, std::string(5000, 'y').c_str());
+        if (c.spectator) letter->CreateData("du", 1);
+        From(6000, letter);
+        m_server->Advance();
+        ASSERT_EQ(CountSubLetters(LastUpdate()), 1);
+        const Directory *update = LastUpdate();
+        for (int i = 0; i < update->m_subDirectories.Size(); ++i) {
+            if (update->m_subDirectories.ValidIndex(i)) {
+                EXPECT_EQ(strlen(update->m_subDirectories.GetData(i)->GetDataString(c.key)), c.kept);
+            }
+        }
+    }
+}
+
+TEST_F(ServerLimits, JoinRequestsArePacedPerTickAndPerAddress)
+{
+    // Forty strangers at once: eight a tick, the others when they ask again.
+    for (int port = 0; port < 40; ++port) From(30000 + port, JoinRequest(), port < 20 ? "10.1.0.1" : "10.1.0.2");
+    m_server->Advance();
+    EXPECT_EQ(m_server->m_clients.NumUsed(), 8);
+    for (int tick = 0; tick < 5; ++tick) {
+        for (int port = 0; port < 40; ++port) {
+            if (m_server->GetClientId(port < 20 ? "10.1.0.1" : "10.1.0.2", 30000 + port) == -1) {
+                From(30000 + port, JoinRequest(), port < 20 ? "10.1.0.1" : "10.1.0.2");
+            }
+        }
+        m_server->Advance();
+    }
+    EXPECT_EQ(m_server->m_clients.NumUsed(), m_harness.m_game->GetOptionValue("MaxTeams") +
+                                                 m_harness.m_game->GetOptionValue("MaxSpectators"));
+}
+
+TEST_F(ServerLimits, AnAddressThatChurnsOrGuessesIsKeptOutForLongerEachTime)
+{
+    struct Case
+    {
+        const char *what;
+        const char *password;   // sent by the churning joiner
+        int letIn;              // joins let in before the address is kept out
+    };
+    const Case cases[] = {
+        { "joining and leaving", nullptr, 20 },
+        { "guessing the password", "guess", 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        m_harness.m_game->SetServerPassword("secret");
+        const int start = m_server->m_sequenceId;
+        int port = 40000;
+        auto churn = [&](int times) {
+            for (int i = 0; i < times; ++i, ++port) {
+                From(port, JoinRequest(c.password ? c.password : "secret"), "10.2.0.1");
+                m_server->Advance();
+                From(port, Letter(NET_KORVEX_CLIENT_LEAVE), "10.2.0.1");
+                m_server->Advance();
+            }
+        };
+        churn(30);
+        const int admitted = (int)(HistoryCodes(start).size() - 60) / 2;
+        EXPECT_EQ(admitted, c.letIn) << "each admission adds its hello and goodbye";
+        EXPECT_GT(m_server->m_disconnectedClients.NumUsed(), 0);
+        EXPECT_LE(DisconnectedFrom("10.2.0.1"), 8) << "records of departed clients per address";
+
+        // The right password from a fresh port of that address is not even
+        // answered until the back-off ends; it doubles the second time.
+        m_sent.clear();
+        From(port++, JoinRequest("secret"), "10.2.0.1");
+        m_server->Advance();
+        EXPECT_TRUE(m_sent.empty());
+        FakeNow() += 61.0;
+        EXPECT_NE(Join(port++, "secret"), -1);   // Join sends from 10.0.0.5
+        From(port, JoinRequest("secret"), "10.2.0.1");
+        m_server->Advance();
+        EXPECT_NE(m_server->GetClientId("10.2.0.1", port++), -1) << "let in again after the back-off";
+        churn(30);
+        FakeNow() += 61.0;
+        From(port, JoinRequest("secret"), "10.2.0.1");
+        m_server->Advance();
+        EXPECT_EQ(m_server->GetClientId("10.2.0.1", port++), -1) << "the second back-off is longer";
+        FakeNow() += 61.0;
+        From(port, JoinRequest("secret"), "10.2.0.1");
+        m_server->Advance();
+        EXPECT_NE(m_server->GetClientId("10.2.0.1", port++), -1);
+    }
+}
+
+TEST_F(ServerLimits, DepartedPlayersOfOneAddressKeepABoundedNumberOfRecordsDuringAGame)
+{
+    m_harness.m_app.m_gameRunning = true;
+    m_harness.m_game->SetOptionValue("MaxSpectators", 4);
+    for (int i = 0; i < 15; ++i) {
+        From(41000 + i, JoinRequest(), "10.3.0.1");
+        m_server->Advance();
+        From(41000 + i, Letter(NET_KORVEX_CLIENT_LEAVE), "10.3.0.1");
+        m_server->Advance();
+        FakeNow() += 5.0;   // the record expires, and is kept for a return
+        m_server->Advance();
+    }
+    EXPECT_EQ(DisconnectedFrom("10.3.0.1"), 8);
+    m_harness.m_app.m_gameRunning = false;
+}
+
+TEST_F(ServerLimits, SyncNoticesNeedARunOfAgreementAndComeAtMostEveryFewSeconds)
+{
+    const int a = Join(6000), b = Join(6001);
+    FillHistory(200, false);
+    auto report = [&](int port, int id, char value) {
+        Directory *letter = Letter(NET_KORVEX_SYNC);
+        letter->CreateData("z", id);
+        letter->CreateData("v", value);
+        From(port, letter);
+    };
+    auto codes = [&](int from) {
+        std::vector<std::string> found;
+        for (const std::string &code : HistoryCodes(from)) {
+            if (code.substr(0, 2) != "sh") found.push_back(code);
+        }
+        return found;
+    };
+    const std::string sfA = "sf:" + std::to_string(a), sfB = "sf:" + std::to_string(b);
+    const std::string sgA = "sg:" + std::to_string(a), sgB = "sg:" + std::to_string(b);
+
+    // Forty ticks of alternating wrong and right values from client b.
+    int from = m_server->m_sequenceId;
+    for (int id = 10; id < 50; ++id) {
+        report(6000, id, 1);
+        report(6001, id, id % 2 ? 2 : 1);
+        m_server->Advance();
+        FakeNow() += 0.1;
+    }
+    EXPECT_EQ(codes(from), (std::vector<std::string>{ sfA, sfB }));
+
+    // Ten agreeing ticks in a row clear it.
+    from = m_server->m_sequenceId;
+    for (int id = 50; id < 60; ++id) {
+        report(6000, id, 1);
+        report(6001, id, 1);
+        m_server->Advance();
+    }
+    EXPECT_EQ(codes(from), (std::vector<std::string>{ sgA, sgB }));
+
+    // Parting again at once is named only after five seconds.
+    from = m_server->m_sequenceId;
+    report(6000, 60, 1);
+    report(6001, 60, 2);
+    m_server->Advance();
+    EXPECT_EQ(codes(from), std::vector<std::string>{});
+    FakeNow() += 5.0;
+    report(6000, 61, 1);
+    report(6001, 61, 2);
+    m_server->Advance();
+    EXPECT_EQ(codes(from), (std::vector<std::string>{ sfA, sfB }));
+}
+
+TEST_F(ServerLimits, BadDatagramsAreLoggedAFewTimesPerSourceWithAShortExcerpt)
+{
+    std::string junk(1000, '\x7f');
+    for (int i = 0; i < 500; ++i) m_server->ReceiveDatagram(junk.data(), (int)junk.size(), false, "10.4.0.1", 5000);
+    for (int i = 0; i < 500; ++i) m_server->ReceiveDatagram(junk.data(), (int)junk.size(), false, "10.4.0.2", 5000);
+    const std::string shown = "Server received bogus letter, discarded (10)\n";
+    EXPECT_EQ(CountLog(shown), 6) << "three per source";
+    EXPECT_LT(m_file.Text().size(), 6u * 400u) << "no full dumps";
+    EXPECT_EQ(CountLog("7f 7f"), 6 * 63) << "64 bytes of each";
+
+    FakeNow() += 61.0;
+    m_server->ReceiveDatagram(junk.data(), (int)junk.size(), false, "10.4.0.1", 5000);
+    EXPECT_EQ(CountLog(shown), 7);
+    EXPECT_EQ(CountLog("(497 more bad datagrams from 10.4.0.1 and 0 from others were not shown)"), 1);
+}
+
+TEST_F(ServerLimits, TheInboxKeepsRoomForEverySource)
+{
+    const int flooder = Join(6000);
+    const int other = Join(6001);
+    auto datagram = [](Directory *letter) {
+        int length = 0;
+        char *bytes = letter->WriteToBuffer(&length);
+        std::string kept(bytes, (size_t)length);
+        delete[] bytes;
+        delete letter;
+        return kept;
+    };
+    // More letters than the whole inbox holds, from one source, between
+    // two ticks; then the other client's order.
+    const std::string flood = datagram(GameCommand("cp", 0));
+    for (int i = 0; i < 5000; ++i) {
+        m_server->ReceiveDatagram(flood.data(), (int)flood.size(), false, "10.0.0.5", 6000);
+    }
+    const std::string order = datagram(GameCommand("cp", 0));
+    m_server->ReceiveDatagram(order.data(), (int)order.size(), false, "10.0.0.5", 6001);
+    m_server->Advance();
+    std::vector<std::string> commands = LastCommands();
+    std::sort(commands.begin(), commands.end());
+    EXPECT_EQ(commands, (std::vector<std::string>{ "cp:" + std::to_string(flooder), "cp:" + std::to_string(other) }));
+}
