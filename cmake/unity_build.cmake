@@ -51,6 +51,7 @@ set(KORVEX_UNITY_SEPARATE
   tests/contrib/Vendrel/lib/jorrel/window_manager_test.cpp
   tests/contrib/Vendrel/lib/math/fixed_test.cpp
   tests/contrib/Vendrel/lib/render/renderer_xvfb_test.cpp
+  tests/contrib/Vendrel/lib/sound/sound_system_output_test.cpp
   tests/contrib/Vendrel/lib/zorbin/hash_table_test.cpp
   tests/e2e/peer_orders.cpp
   tests/e2e/peer_tutorial.cpp
