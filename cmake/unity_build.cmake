@@ -27,6 +27,7 @@ set(KORVEX_UNITY_SEPARATE
   source/interface/whiteboard_panel.cpp
   source/interface/world_status_window.cpp
   source/korvex.cpp
+  source/network/server_tick.cpp
   source/renderer/lobby_renderer.cpp
   source/renderer/map_renderer_frame.cpp
   source/renderer/map_renderer_input.cpp
