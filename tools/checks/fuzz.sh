@@ -230,12 +230,12 @@ run_queued() {
 SECONDS_EACH=${KORVEX_FUZZ_SECONDS:-20}
 # Datagrams are at most 10240 bytes; recordings hold the same packets.
 queue_target directory "${KORVEX_FUZZ_DIRECTORY_SECONDS:-60}" 10240
-# A text line holds at most 65536 characters and a longer one ends the
-# program by design: no text input may be longer than that.
+# A text line holds at most 65536 characters; a longer one fails the read
+# of its file with a log line. The text reader's inputs reach past that.
 queue_target preferences "$SECONDS_EACH" 8192
 queue_target language "$SECONDS_EACH" 16384
 queue_target bmp "$SECONDS_EACH" 65536
-queue_target text_reader "$SECONDS_EACH" 65536
+queue_target text_reader "$SECONDS_EACH" 131072
 queue_target archive "$SECONDS_EACH" 65536
 queue_target style "$SECONDS_EACH" 16384
 queue_target gameoptions "$SECONDS_EACH" 16384
@@ -316,8 +316,8 @@ for name, data in seeds.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(data)
 PY
-# A text line holds at most 65536 characters (a longer one ends the program
-# by design).
+# A text line holds at most 65536 characters (a longer one fails the read
+# of its file).
 queue_target sound_blueprint "$SECONDS_EACH" 32768
 
 # --- the lock-step intake of the server and the client ----------------------
@@ -539,8 +539,8 @@ for name, data in seeds.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(data)
 PY
-# A text line holds at most 65536 characters (a longer one ends the program
-# by design).
+# A text line holds at most 65536 characters (a longer one fails the read
+# of its file).
 queue_target tutorial_script "$SECONDS_EACH" 16384
 
 run_queued
