@@ -11,7 +11,7 @@ namespace {
 
 TEST(LobbyScene, NewGameWithAComputerTeamAndATerritoryShowsOnTheScreen)
 {
-    if (!SceneRun::Missing().empty()) GTEST_SKIP() << SceneRun::Missing();
+    SKIP_OR_FAIL_IF_MISSING(SceneRun::Missing());
     SceneRun scene;
     std::string failure;
     ASSERT_TRUE(scene.Play("lobby", 90, failure)) << failure;

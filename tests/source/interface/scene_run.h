@@ -26,14 +26,8 @@ public:
     SceneRun(const SceneRun &) = delete;
     SceneRun &operator=(const SceneRun &) = delete;
 
-    // Empty when Xvfb, xwd or xdotool is missing (the test skips).
-    static std::string Missing()
-    {
-        if (FindProgram("Xvfb").empty() || FindProgram("xwd").empty() || FindProgram("xdotool").empty()) {
-            return "no Xvfb, xwd or xdotool";
-        }
-        return "";
-    }
+    // What of Xvfb, xwd and xdotool is missing; empty when nothing is.
+    static std::string Missing() { return MissingPrograms({ XVFB_PROGRAM, XWD_PROGRAM, XDOTOOL_PROGRAM }); }
 
     // Plays the scene; false with the reason when it is not set up in time.
     bool Play(const char *scene, int seconds, std::string &failure)
