@@ -27,7 +27,7 @@ TEST(BrowserScene, APeersLanGameIsListedFirstInGreenWithItsSlots)
     SKIP_OR_FAIL_IF_MISSING(SceneRun::Missing());
     SceneRun scene;
     std::string failure;
-    ASSERT_TRUE(scene.Play("browser", 120, failure)) << failure;
+    ASSERT_TRUE(scene.Play("browser", PROGRAM_SIGNAL_SECONDS, failure)) << failure;
 
     const ScreenDump shot = scene.Screen();
     ASSERT_EQ(shot.w, 1024);

@@ -51,7 +51,7 @@ TEST(HudScene, NewGameAgainstTheComputerShowsTheMapStatusScoresToolbarAndPanel)
     SKIP_OR_FAIL_IF_MISSING(SceneRun::Missing());
     SceneRun scene;
     std::string failure;
-    ASSERT_TRUE(scene.Play("hud", 90, failure)) << failure;
+    ASSERT_TRUE(scene.Play("hud", PROGRAM_SIGNAL_SECONDS, failure)) << failure;
 
     const ScreenDump shot = scene.Screen();
     ASSERT_EQ(shot.w, 1024);
