@@ -123,3 +123,29 @@ const std::string &LogCapture::Text()
     }
     return m_text;
 }
+
+std::string FindProgram(const char *name)
+{
+    for (const char *folder : { "/usr/bin/", "/usr/local/bin/", "/bin/" }) {
+        const std::string path = std::string(folder) + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+std::string MissingPrograms(std::initializer_list<NeededProgram> programs)
+{
+    std::string missing;
+    for (const NeededProgram &program : programs) {
+        if (!FindProgram(program.name).empty()) continue;
+        missing += missing.empty() ? "needs " : ", ";
+        missing += std::string(program.name) + " (Debian package " + program.package + ")";
+    }
+    return missing;
+}
+
+bool RunningOnCi()
+{
+    const char *ci = getenv("CI");
+    return ci && std::string(ci) == "true";
+}

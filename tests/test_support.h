@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with
@@ -93,6 +94,42 @@ private:
     std::string m_text;
     bool m_done = false;
 };
+
+// The path of an installed program (in /usr/bin, /usr/local/bin or /bin),
+// empty when there is none.
+std::string FindProgram(const char *name);
+
+// A program a test runs and the Debian package that installs it.
+struct NeededProgram
+{
+    const char *name;
+    const char *package;
+};
+
+// The programs the tests run, with their packages.
+inline constexpr NeededProgram XVFB_PROGRAM = { "Xvfb", "xvfb" };
+inline constexpr NeededProgram XWD_PROGRAM = { "xwd", "x11-apps" };
+inline constexpr NeededProgram XDOTOOL_PROGRAM = { "xdotool", "xdotool" };
+inline constexpr NeededProgram PYTHON3_PROGRAM = { "python3", "python3" };
+
+// Empty when every program is installed; else what is missing and which
+// packages bring it.
+std::string MissingPrograms(std::initializer_list<NeededProgram> programs);
+
+// Whether this is a CI run (CI=true in the environment).
+bool RunningOnCi();
+
+// A test that cannot run without something the machine lacks skips, except
+// on CI, where the missing install step must show: there it fails, naming
+// the package. `missing` is empty when nothing is missing.
+#define SKIP_OR_FAIL_IF_MISSING(missing)                                                                    \
+    do {                                                                                                     \
+        const std::string missingOnThisMachine_ = (missing);                                                 \
+        if (!missingOnThisMachine_.empty()) {                                                                \
+            if (RunningOnCi()) FAIL() << missingOnThisMachine_ << " (CI=true: tools/install_deps.sh installs it)"; \
+            GTEST_SKIP() << missingOnThisMachine_;                                                            \
+        }                                                                                                    \
+    } while (0)
 
 std::string ReadWholeFile(const std::string &path);
 void WriteWholeFile(const std::string &path, const std::string &contents);

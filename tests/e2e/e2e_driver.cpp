@@ -156,6 +156,12 @@ std::string ReadFile(const std::string &path)
     return text.str();
 }
 
+// How long the driver waits for a peer's ports or its first updates: a
+// peer loads the program's data first, many times slower on a loaded
+// machine or in a sanitizer build. The waits end as soon as the peer
+// writes them.
+const double PEER_START_SECONDS = 240.0;
+
 // The ports a peer wrote: its server's (0 for none) and its client's.
 std::pair<int, int> WaitForPorts(Peer &peer, double timeout)
 {
@@ -376,11 +382,11 @@ int PlainGame(const Settings &settings)
     Peer second = MakePeer(settings, "joiner2");
     Peer late = MakePeer(settings, "late");
     Launch(host, settings, { "--host", "4", "--joiners", "2", "--seed", "200" });
-    const int port = WaitForPorts(host, 30.0).first;
+    const int port = WaitForPorts(host, PEER_START_SECONDS).first;
     // The first joiner's recording is replayed by the program's own tester.
     Launch(first, settings, { "--join", std::to_string(port), "--seed", "10", "--record", first.home + "/game.kxrec" });
     Launch(second, settings, { "--join", std::to_string(port), "--seed", "255" });
-    WaitForGameUpdates(host, 200, 120.0);
+    WaitForGameUpdates(host, 200, PEER_START_SECONDS);
     Launch(late, settings, { "--join", std::to_string(port) });
 
     std::vector<Peer *> peers = { &host, &first, &second, &late };
@@ -413,24 +419,24 @@ int FaultGame(const Settings &settings)
     Peer host = MakePeer(settings, "host");
     Peer joiners[3] = { MakePeer(settings, "joiner1"), MakePeer(settings, "joiner2"), MakePeer(settings, "killed") };
     Launch(host, settings, { "--host", "2", "--joiners", "3", "--seed", "10" });
-    const int serverPort = WaitForPorts(host, 30.0).first;
-    const int hostClientPort = WaitForPorts(host, 30.0).second;
+    const int serverPort = WaitForPorts(host, PEER_START_SECONDS).first;
+    const int hostClientPort = WaitForPorts(host, PEER_START_SECONDS).second;
     UdpRelay relay(serverPort, 3, RelayFaults(), 5);
     std::vector<int> clientPorts = { hostClientPort };
     const char *seeds[3] = { "20", "200", "255" };
     for (int i = 0; i < 3; ++i) {
         Launch(joiners[i], settings, { "--join", std::to_string(relay.ClientPort(i)), "--team", "--seed", seeds[i] });
-        clientPorts.push_back(WaitForPorts(joiners[i], 30.0).second);
+        clientPorts.push_back(WaitForPorts(joiners[i], PEER_START_SECONDS).second);
     }
 
-    WaitForGameUpdates(host, 1, 120.0);
+    WaitForGameUpdates(host, 1, PEER_START_SECONDS);
     RelayFaults faults;
     faults.drop = 0.1;
     faults.duplicate = 0.05;
     faults.maxDelaySeconds = 0.02;
     relay.SetFaults(faults);
 
-    WaitForGameUpdates(host, 100, 120.0);
+    WaitForGameUpdates(host, 100, PEER_START_SECONDS);
     kill(joiners[2].pid, SIGKILL);
     waitpid(joiners[2].pid, &joiners[2].status, 0);
     joiners[2].finished = true;
@@ -508,7 +514,7 @@ int OrderGame(const Settings &settings)
         for (const char *argument : { "--window", "--camera", "0", "0", "0" }) hostArguments.push_back(argument);
     }
     Launch(host, settings, hostArguments);
-    const int port = WaitForPorts(host, 30.0).first;
+    const int port = WaitForPorts(host, PEER_START_SECONDS).first;
     Launch(joiner, settings, { "--join", std::to_string(port), "--seed", "7", "--orders", joiner.home + "/orders.txt" });
     std::vector<Peer *> peers = { &host, &joiner };
     WaitFor(peers, 600.0, nullptr);

@@ -15,7 +15,10 @@
 #           A hosts a New Game, B finds it in the LAN list and joins; both
 #           press Ready and the game runs 30 s. The scene checks the logs
 #           and screens on the way, fails (exit 1) when a check fails, and
-#           ends both programs (SCENE_TIMEOUT seconds for all of it, 150).
+#           ends both programs.
+#
+# SCENE_TIMEOUT is how long the scene may wait for the program in all
+# (240 seconds).
 #
 # KORVEX_BINARY names the program (default: build/korvex of this tree);
 # SCENE_READY names a file created once the scene is set up.
@@ -28,7 +31,14 @@ program=${KORVEX_BINARY:-$root/build/korvex}
 hold=${SCENE_HOLD:-1}
 
 if [ -z "${DISPLAY:-}" ] && [ "$scene" != "meet" ]; then echo "scene.sh: no DISPLAY" >&2; exit 2; fi
-command -v xdotool >/dev/null || { echo "scene.sh: xdotool is missing (tools/install_deps.sh)" >&2; exit 2; }
+# A missing program is a missing install step (tools/install_deps.sh).
+need() { command -v "$1" >/dev/null || { echo "scene.sh: $1 is missing (Debian package $2)" >&2; exit 2; }; }
+need xdotool xdotool
+need xwd x11-apps
+# How long the scene waits for the program's signals (its log lines, its
+# window, what its screen shows) in all; on an idle machine a scene takes a
+# small part of it.
+limit=${SCENE_TIMEOUT:-240}
 [ -x "$program" ] || { echo "scene.sh: no program at $program" >&2; exit 2; }
 
 home=$(mktemp -d)
@@ -75,11 +85,14 @@ start_service() {
     local service=${KORVEX_METASERVER_SERVICE:-$(dirname "$program")/tests/korvex_metaserver_service}
     [ -x "$service" ] || { echo "scene.sh: no metaserver service at $service" >&2; exit 2; }
     "$service" --port 0 > "$home/service.out" 2>/dev/null &
-    helpers="$helpers $!"
+    local service_pid=$! waited=0
+    helpers="$helpers $service_pid"
     service_port=""
-    for _ in $(seq 50); do
+    # The service prints its port once it listens.
+    while kill -0 "$service_pid" 2>/dev/null && [ $waited -lt $((limit * 10)) ]; do
         service_port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$home/service.out" 2>/dev/null)
         [ -n "$service_port" ] && break
+        waited=$((waited + 1))
         sleep 0.1
     done
     [ -n "$service_port" ] || { echo "scene.sh: the metaserver service did not start" >&2; exit 1; }
@@ -126,12 +139,13 @@ print(count)
 start_screen() {
     local out="$home/screen_$1"
     Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$out" 2>/dev/null &
-    helpers="$helpers $!"
-    for _ in $(seq 100); do
-        [ -s "$out" ] && break
+    local xvfb=$!
+    helpers="$helpers $xvfb"
+    # The server writes its display number once it takes clients.
+    while [ ! -s "$out" ]; do
+        kill -0 "$xvfb" 2>/dev/null && [ $SECONDS -lt $deadline ] || { echo "scene.sh: no screen" >&2; exit 1; }
         sleep 0.1
     done
-    [ -s "$out" ] || { echo "scene.sh: no screen" >&2; exit 1; }
     eval "display_$1=:$(head -n 1 "$out")"
 }
 
@@ -196,8 +210,8 @@ press_until_screen() {
 }
 
 scene_meet() {
-    command -v Xvfb >/dev/null && command -v xwd >/dev/null || { echo "scene.sh: Xvfb or xwd is missing" >&2; exit 2; }
-    deadline=$((SECONDS + ${SCENE_TIMEOUT:-150}))
+    need Xvfb xvfb
+    deadline=$((SECONDS + limit))
     local player other port_a port_b
     port_a=$(free_port)
     port_b=$(free_port)
@@ -366,11 +380,9 @@ wait_for_log() {
 
 window=""
 find_window() {
-    local tries=0
-    while [ -z "$window" ] && [ $tries -lt 100 ]; do
+    while [ -z "$window" ] && [ $SECONDS -lt $deadline ]; do
         window=$(xdotool search --pid "$pid" 2>/dev/null | head -n 1 || true)
         [ -z "$window" ] && sleep 0.2
-        tries=$((tries + 1))
     done
     [ -n "$window" ] || { echo "scene.sh: no window" >&2; return 1; }
 }
@@ -449,8 +461,11 @@ scene_hud() {
     # the host readies the computer team with its own.
     click $((LOBBY_X + 530 - 130 + 60)) $((LOBBY_Y + 470 - 30 + 10))
     # The countdown, then the world's start.
-    wait_for_log "App RandSeed" 30
-    sleep 2
+    wait_for_log "App RandSeed" $((deadline - SECONDS))
+    # The world status at the top centre and the toolbar's frame at the
+    # bottom right: the game's first screen is drawn.
+    wait_for_screen 10 edge 302 0 722 24
+    wait_for_screen 10 edge 380 703 1023 767
     # The pointer over the map's middle, off every window.
     xdotool mousemove --window "$window" 512 400
     sleep 1
@@ -462,7 +477,6 @@ BROWSER_X=137
 BROWSER_Y=109
 
 scene_browser() {
-    deadline=$((SECONDS + 60))
     # Join Game: the menu's second row, pressed again until the browser's
     # blue top edge shows (a click in a slow frame can be lost, and the
     # globe behind would pass for the row's colours below).
@@ -484,7 +498,8 @@ if [ "$scene" = "meet" ]; then
     exit 0
 fi
 
-wait_for_log "App : start-up complete" 60
+deadline=$((SECONDS + limit))
+wait_for_log "App : start-up complete" $limit
 find_window
 sleep 1
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a screenshot of the test peer's held game in window mode.
 
-usage: map_picture_check.py SCREEN.png PEER_OUTPUT STYLES_FILE GRAPHICS_FOLDER
+usage: map_picture_check.py SCREEN.ppm PEER_OUTPUT STYLES_FILE GRAPHICS_FOLDER
 
 The peer's output says where the view is, its team's colour, the teams'
 territories, its units and cities. The land, sea and territory pictures the
@@ -18,20 +18,22 @@ under the radar's veil outside the peer's radar cover. The checks:
                 outline shows where no other disc covers it, and nowhere inside
                 another disc
 
-Pictures are read with ImageMagick's convert. Prints one line per check and
-exits 1 when any fails. The game the window test checks, taken from the
-build folder:
+The screen is a binary PPM (P6) or a 32 bit X window dump; the map's
+pictures are the build's BMP files. Prints one line per check and exits 1
+when any fails. The game the window test checks, by hand from the build
+folder on a screen of its own (DISPLAY=:N, 1024 x 768 x 24):
 
-  shot map.png 20 1024x768 -- tests/e2e/korvex_peer --host 3 --team --seed 7 \
-      --tick 0.005 --out peer.txt --timeout 100 --window --place 3 -100 42 \
+  tests/e2e/korvex_peer --host 3 --team --seed 7 \
+      --tick 0.005 --out peer.txt --timeout 300 --window --place 3 -100 42 \
       --place 3 -90 42 --place 2 -105 35 --place 2 -85 37 --place 8 -112 45 \
-      --hold 905 --camera -75 35 6 --territories --radar
-  map_picture_check.py map.png peer.txt ../data/styles/default.txt \
+      --hold 905 --camera -75 35 6 --territories --radar &
+  # once peer.txt ends in "drawn":
+  xwd -root -silent -display :N > map.xwd
+  map_picture_check.py map.xwd peer.txt ../data/styles/default.txt \
       generated_data/data/graphics
 """
 
 import math
-import subprocess
 import sys
 
 VEIL = 1.0 - 150.0 / 255.0
@@ -54,14 +56,88 @@ TERRITORY_POINTS = {
 SEA_POINT = (-140.0, 8.0)
 
 
+def read_ppm(data):
+    # The header's four fields, each after white space and comments.
+    fields = []
+    at = 2
+    while len(fields) < 3:
+        while at < len(data) and data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            while at < len(data) and data[at:at + 1] not in (b"\n", b"\r"):
+                at += 1
+            continue
+        start = at
+        while at < len(data) and data[at:at + 1].isdigit():
+            at += 1
+        if start == at:
+            raise SystemExit("not a binary PPM")
+        fields.append(int(data[start:at]))
+    width, height, maximum = fields
+    if maximum != 255:
+        raise SystemExit("only 8 bit PPM pictures are read")
+    at += 1
+    return width, height, data[at:at + width * height * 3]
+
+
+def read_bmp(data):
+    word = lambda at, size: int.from_bytes(data[at:at + size], "little", signed=True)
+    offset, width, height = word(10, 4), word(18, 4), word(22, 4)
+    bits, compression = word(28, 2), word(30, 4)
+    if bits not in (24, 32) or compression not in (0, 3):
+        raise SystemExit("only uncompressed 24 or 32 bit BMP pictures are read")
+    bottom_up = height > 0
+    height = abs(height)
+    step = bits // 8
+    line = (width * step + 3) // 4 * 4
+    rows = []
+    for y in range(height):
+        row = data[offset + (height - 1 - y if bottom_up else y) * line:][:width * step]
+        out = bytearray(width * 3)
+        # Blue, green, red in the file.
+        out[0::3] = row[2::step]
+        out[1::3] = row[1::step]
+        out[2::3] = row[0::step]
+        rows.append(bytes(out))
+    return width, height, b"".join(rows)
+
+
+def read_xwd(data):
+    word = lambda at: int.from_bytes(data[at:at + 4], "big")
+    if len(data) < 100 or word(44) != 32:
+        raise SystemExit("not a PPM, BMP or 32 bit X window dump")
+    width, height, line = word(16), word(20), word(48)
+    order = "little" if word(28) == 0 else "big"
+    masks = [word(56), word(60), word(64)]
+    shifts = [(m & -m).bit_length() - 1 for m in masks]
+    start = word(0) + word(76) * 12
+    out = bytearray(width * height * 3)
+    for y in range(height):
+        for x in range(width):
+            at = start + y * line + x * 4
+            value = int.from_bytes(data[at:at + 4], order)
+            i = (y * width + x) * 3
+            for c in range(3):
+                out[i + c] = (value & masks[c]) >> shifts[c]
+    return width, height, bytes(out)
+
+
 class Picture:
+    """A picture as rows of red, green and blue bytes from the top: a binary
+    PPM (P6, as the window test writes the screen), an uncompressed 24 or 32
+    bit BMP (as the build writes the map's pictures) or a 32 bit true-colour
+    X window dump (xwd -root)."""
+
     def __init__(self, path):
-        size = subprocess.run(["identify", "-format", "%w %h", path + "[0]"], check=True,
-                              capture_output=True, text=True).stdout.split()
-        self.width, self.height = int(size[0]), int(size[1])
-        self.data = subprocess.run(["convert", path + "[0]", "-depth", "8", "rgb:-"], check=True,
-                                   capture_output=True).stdout
-        if len(self.data) != self.width * self.height * 3:
+        with open(path, "rb") as f:
+            data = f.read()
+        if data[:2] == b"P6":
+            self.width, self.height, self.data = read_ppm(data)
+        elif data[:2] == b"BM":
+            self.width, self.height, self.data = read_bmp(data)
+        else:
+            self.width, self.height, self.data = read_xwd(data)
+        if self.width <= 0 or self.height <= 0 or len(self.data) != self.width * self.height * 3:
             raise SystemExit("cannot read " + path)
 
     def at(self, x, y):

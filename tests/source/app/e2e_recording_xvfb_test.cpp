@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "source/app/program_screen.h"
 #include "source/app/recording_program.h"
 
 // A joiner of the end-to-end game recorded what its client applied; the
@@ -21,7 +22,7 @@ TEST_F(RecordingProgram, AJoinersRecordingOfTheEndToEndGameReplaysToItsOwnSyncVa
 
     const std::string copy = m_dir.File("game.kxrec");
     WriteWholeFile(copy, bytes);
-    ASSERT_EQ(Run(copy, 100.0), 0) << ProgramLog();
+    ASSERT_EQ(Run(copy, PROGRAM_SIGNAL_SECONDS), 0) << ProgramLog();
     const std::string matched = copy + ". " + std::to_string(recorded.ids.size()) + " Sync Bytes matched.\n";
     EXPECT_NE(ProgramLog().find(matched), std::string::npos) << ProgramLog();
 
@@ -30,7 +31,7 @@ TEST_F(RecordingProgram, AJoinersRecordingOfTheEndToEndGameReplaysToItsOwnSyncVa
     const int changed = recorded.ids[recorded.ids.size() - 2];
     const std::string damaged = m_dir.File("changed.kxrec");
     WriteWholeFile(damaged, recorded.WithChangedValue(changed));
-    ASSERT_EQ(Run(damaged, 100.0), 0) << ProgramLog();
+    ASSERT_EQ(Run(damaged, PROGRAM_SIGNAL_SECONDS), 0) << ProgramLog();
     const std::string mismatch = damaged + ". " + std::to_string(recorded.ids.size() - 2) +
                                  " Sync Bytes compared, MISMATCH at " + std::to_string(changed) + ".\n";
     EXPECT_NE(ProgramLog().find(mismatch), std::string::npos) << ProgramLog();

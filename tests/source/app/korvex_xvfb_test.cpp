@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "misc/user_paths.h"
+#include "source/app/program_screen.h"
 #include "test_support.h"
 
 // The built program under the virtual display, with a home folder of its
@@ -88,11 +89,11 @@ protected:
 TEST_F(KorvexProgram, StartsInOrderAndOnQuitSavesThePreferencesAndExitsCleanly)
 {
     Start();
-    ASSERT_TRUE(WaitForLog("App : start-up complete\n", 60.0)) << Log();
+    ASSERT_TRUE(WaitForLog("App : start-up complete\n", PROGRAM_SIGNAL_SECONDS)) << Log();
     // A few frames on the window before the desktop asks it to quit.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(m_pid, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(20.0), 0) << Log();
+    EXPECT_EQ(WaitForExit(PROGRAM_SIGNAL_SECONDS), 0) << Log();
 
     const std::string log = Log();
     const std::vector<std::string> steps = {
@@ -127,9 +128,9 @@ TEST_F(KorvexProgram, AZeroScreenWidthTakesAndStoresTheDesktopMode)
     WriteWholeFile(PreferencesFile(), "ScreenWidth = 0\nScreenWindowed = 1\n");
 
     Start();
-    ASSERT_TRUE(WaitForLog("App : start-up complete\n", 60.0)) << Log();
+    ASSERT_TRUE(WaitForLog("App : start-up complete\n", PROGRAM_SIGNAL_SECONDS)) << Log();
     ASSERT_EQ(kill(m_pid, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(20.0), 0) << Log();
+    EXPECT_EQ(WaitForExit(PROGRAM_SIGNAL_SECONDS), 0) << Log();
 
     // The virtual screen is 1280 x 1024.
     const std::string preferences = ReadWholeFile(PreferencesFile());

@@ -7,8 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 // What the tests that run the program (or the App in a child process) on a
 // private home and a screen of their own share: the home, the screen, and
@@ -76,15 +79,6 @@ struct ProgramChild
         if (out) fclose(out);
     }
 };
-
-inline std::string FindProgram(const char *name)
-{
-    for (const char *folder : { "/usr/bin/", "/usr/local/bin/", "/bin/" }) {
-        const std::string path = std::string(folder) + name;
-        if (access(path.c_str(), X_OK) == 0) return path;
-    }
-    return "";
-}
 
 // Starts the X server at `xvfb` on a 1024 x 768 screen of its own, on a
 // display number the server chooses; `pid` is its process (the caller ends
@@ -208,6 +202,63 @@ inline ScreenDump FromScreenDump(const std::string &bytes)
 inline ScreenDump ReadScreen(const std::string &xwd, const std::string &display)
 {
     return FromScreenDump(ReadCommand(xwd + " -root -silent -display " + display));
+}
+
+// Writes the screen as a binary PPM (P6), which the picture checks read.
+inline bool WriteScreenPpm(const ScreenDump &screen, const std::string &path)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    fprintf(file, "P6\n%d %d\n255\n", screen.w, screen.h);
+    const bool written = fwrite(screen.rgb.data(), 1, screen.rgb.size(), file) == screen.rgb.size();
+    return fclose(file) == 0 && written;
+}
+
+// How long a test waits for what a program it started says or draws. A
+// loaded machine (or a sanitizer build) starts and draws many times slower
+// than an idle one; the waits end as soon as the program's signal comes, so
+// only a program that never gives it waits this long.
+constexpr int PROGRAM_SIGNAL_SECONDS = 240;
+
+// The debug log of the program started with `home` as its home.
+inline std::string ProgramLogPath(const std::string &home)
+{
+    return home + "/.local/share/korvex/debug.txt";
+}
+
+// Waits until `file` holds `text` while the child `pid` runs, for at most
+// `seconds`. When the child ends first, `pid` becomes -1 (it is reaped).
+inline bool WaitForFileText(const std::string &file, const std::string &text, pid_t &pid, int seconds)
+{
+    const time_t end = time(nullptr) + seconds;
+    for (;;) {
+        if (ReadWholeFile(file).find(text) != std::string::npos) return true;
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return ReadWholeFile(file).find(text) != std::string::npos;
+        }
+        if (pid <= 0 || time(nullptr) > end) return false;
+        usleep(100 * 1000);
+    }
+}
+
+// Polls the screen until `report(screen)` gives `expected`, while the child
+// `pid` runs, for at most `seconds`; returns the last report.
+template <class Report>
+std::string PollScreen(const std::string &xwd, const std::string &display, pid_t &pid, int seconds,
+                       const std::string &expected, Report report)
+{
+    const time_t end = time(nullptr) + seconds;
+    std::string last = "no screen read";
+    for (;;) {
+        const ScreenDump shot = ReadScreen(xwd, display);
+        if (shot.w > 0) last = report(shot);
+        if (last == expected) return last;
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid) pid = -1;
+        if (pid <= 0) return last + " (the program ended)";
+        if (time(nullptr) > end) return last;
+        usleep(250 * 1000);
+    }
 }
 
 #endif

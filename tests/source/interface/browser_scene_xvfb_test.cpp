@@ -24,10 +24,10 @@ bool AnyPixel(const ScreenDump &shot, int x0, int y0, int x1, int y1, Test test)
 
 TEST(BrowserScene, APeersLanGameIsListedFirstInGreenWithItsSlots)
 {
-    if (!SceneRun::Missing().empty()) GTEST_SKIP() << SceneRun::Missing();
+    SKIP_OR_FAIL_IF_MISSING(SceneRun::Missing());
     SceneRun scene;
     std::string failure;
-    ASSERT_TRUE(scene.Play("browser", 120, failure)) << failure;
+    ASSERT_TRUE(scene.Play("browser", PROGRAM_SIGNAL_SECONDS, failure)) << failure;
 
     const ScreenDump shot = scene.Screen();
     ASSERT_EQ(shot.w, 1024);

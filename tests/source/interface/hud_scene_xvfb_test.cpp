@@ -48,10 +48,10 @@ std::vector<int> RowsWith(const ScreenDump &shot, int x, int y, int w, int h, Te
 // the player sees it.
 TEST(HudScene, NewGameAgainstTheComputerShowsTheMapStatusScoresToolbarAndPanel)
 {
-    if (!SceneRun::Missing().empty()) GTEST_SKIP() << SceneRun::Missing();
+    SKIP_OR_FAIL_IF_MISSING(SceneRun::Missing());
     SceneRun scene;
     std::string failure;
-    ASSERT_TRUE(scene.Play("hud", 90, failure)) << failure;
+    ASSERT_TRUE(scene.Play("hud", PROGRAM_SIGNAL_SECONDS, failure)) << failure;
 
     const ScreenDump shot = scene.Screen();
     ASSERT_EQ(shot.w, 1024);

@@ -11,10 +11,10 @@ namespace {
 
 TEST(LobbyScene, NewGameWithAComputerTeamAndATerritoryShowsOnTheScreen)
 {
-    if (!SceneRun::Missing().empty()) GTEST_SKIP() << SceneRun::Missing();
+    SKIP_OR_FAIL_IF_MISSING(SceneRun::Missing());
     SceneRun scene;
     std::string failure;
-    ASSERT_TRUE(scene.Play("lobby", 90, failure)) << failure;
+    ASSERT_TRUE(scene.Play("lobby", PROGRAM_SIGNAL_SECONDS, failure)) << failure;
 
     const ScreenDump shot = scene.Screen();
     ASSERT_EQ(shot.w, 1024);

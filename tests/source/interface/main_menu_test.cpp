@@ -227,7 +227,9 @@ TEST_F(MainMenuTest, TheShippedManualIsThere)
 {
     // Built beside the program's data when groff is present.
     const std::string manual = std::string(KORVEX_BINARY_DIR) + "/" USER_MANUAL_NAME ".pdf";
-    if (!FileExists(manual)) GTEST_SKIP() << "no groff on this machine";
+    if (!FileExists(manual)) {
+        SKIP_OR_FAIL_IF_MISSING(std::string("no manual: the build needs groff with its PDF device (Debian package groff)"));
+    }
     const std::string bytes = ReadWholeFile(manual);
     EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
 }

@@ -128,9 +128,9 @@ using Child = ProgramChild;
 
 TEST(MainMenuOnScreen, TheProgramOpensItsMenuOverTheLobby)
 {
+    SKIP_OR_FAIL_IF_MISSING(MissingPrograms({ XVFB_PROGRAM, XWD_PROGRAM }));
     const std::string xvfb = FindProgram("Xvfb");
     const std::string xwd = FindProgram("xwd");
-    if (xvfb.empty() || xwd.empty()) GTEST_SKIP() << "no Xvfb or xwd";
 
     // A screen of the window's size, on a display number the server chooses.
     Child screen;
@@ -141,15 +141,18 @@ TEST(MainMenuOnScreen, TheProgramOpensItsMenuOverTheLobby)
     Child program;
     program.pid = StartProgram(home.Path(), displayName);
 
+    // Nothing is drawn before the start-up is complete, and on a busy
+    // machine that can take long; then the first frames come.
+    ASSERT_TRUE(WaitForFileText(ProgramLogPath(home.Path()), "App : start-up complete\n", program.pid,
+                                PROGRAM_SIGNAL_SECONDS))
+        << ReadWholeFile(ProgramLogPath(home.Path()));
     const std::string everything =
         "title 1, globe 1, border 1, heading 1, rows 111111111, gap 0, leave game 0";
-    std::string report;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end && report != everything) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const Screen shot(ReadScreen(xwd, displayName));
-        if (shot.Width() == 1024 && shot.Height() == 768) report = Report(shot);
-    }
+    const std::string report =
+        PollScreen(xwd, displayName, program.pid, PROGRAM_SIGNAL_SECONDS, everything, [](const ScreenDump &dump) {
+            const Screen shot(dump);
+            return shot.Width() == 1024 && shot.Height() == 768 ? Report(shot) : std::string("not 1024 x 768");
+        });
     EXPECT_EQ(report, everything);
 }
 

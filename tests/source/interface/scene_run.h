@@ -26,16 +26,11 @@ public:
     SceneRun(const SceneRun &) = delete;
     SceneRun &operator=(const SceneRun &) = delete;
 
-    // Empty when Xvfb, xwd or xdotool is missing (the test skips).
-    static std::string Missing()
-    {
-        if (FindProgram("Xvfb").empty() || FindProgram("xwd").empty() || FindProgram("xdotool").empty()) {
-            return "no Xvfb, xwd or xdotool";
-        }
-        return "";
-    }
+    // What of Xvfb, xwd and xdotool is missing; empty when nothing is.
+    static std::string Missing() { return MissingPrograms({ XVFB_PROGRAM, XWD_PROGRAM, XDOTOOL_PROGRAM }); }
 
-    // Plays the scene; false with the reason when it is not set up in time.
+    // Plays the scene, which waits for the program at most `seconds`; false
+    // with the reason when it is not set up.
     bool Play(const char *scene, int seconds, std::string &failure)
     {
         m_display = StartScreen(FindProgram("Xvfb"), m_screen.pid);
@@ -49,12 +44,14 @@ public:
             setenv("DISPLAY", m_display.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             setenv("SCENE_READY", ready.c_str(), 1);
+            // The scene gives up on the program within this and says why.
+            setenv("SCENE_TIMEOUT", std::to_string(seconds).c_str(), 1);
             setenv("KORVEX_BINARY", (std::string(KORVEX_BINARY_DIR) + "/korvex").c_str(), 1);
             const std::string script = std::string(KORVEX_SOURCE_DIR) + "/tests/ui/scene.sh";
             execl(script.c_str(), script.c_str(), scene, (char *)nullptr);
             _exit(127);
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 30);
         while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < end) {
             if (waitpid(m_scene.pid, nullptr, WNOHANG) == m_scene.pid) {
                 m_scene.pid = -1;

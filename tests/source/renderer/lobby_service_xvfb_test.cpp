@@ -68,9 +68,9 @@ struct Child : ProgramChild
 
 TEST(LobbyWithService, TheProgramShowsTheFrameTitleVersionGlobeAndTheServedMessage)
 {
+    SKIP_OR_FAIL_IF_MISSING(MissingPrograms({ XVFB_PROGRAM, XWD_PROGRAM }));
     const std::string xvfb = FindProgram("Xvfb");
     const std::string xwd = FindProgram("xwd");
-    if (xvfb.empty() || xwd.empty()) GTEST_SKIP() << "no Xvfb or xwd";
 
     TempDir home;
     const std::string items = home.File("items.txt");
@@ -94,15 +94,16 @@ TEST(LobbyWithService, TheProgramShowsTheFrameTitleVersionGlobeAndTheServedMessa
     Child program;
     program.pid = StartProgram(home.Path(), displayName);
 
+    ASSERT_TRUE(WaitForFileText(ProgramLogPath(home.Path()), "App : start-up complete\n", program.pid,
+                                PROGRAM_SIGNAL_SECONDS))
+        << ReadWholeFile(ProgramLogPath(home.Path()));
     // The message comes once the program has asked the service for it.
     const std::string everything = "border 1, frame line 1, title 1, version 1, latest 1, globe 1, panel 11, motd 1";
-    std::string report;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end && report != everything) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const LobbyImage image = FromScreen(ReadScreen(xwd, displayName));
-        if (image.Width() == 1024 && image.Height() == 768) report = image.Report();
-    }
+    const std::string report =
+        PollScreen(xwd, displayName, program.pid, PROGRAM_SIGNAL_SECONDS, everything, [](const ScreenDump &dump) {
+            const LobbyImage image = FromScreen(dump);
+            return image.Width() == 1024 && image.Height() == 768 ? image.Report() : std::string("not 1024 x 768");
+        });
     EXPECT_EQ(report, everything);
 }
 

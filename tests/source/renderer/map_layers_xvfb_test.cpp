@@ -4,11 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "source/renderer/program_window_fixture.h"
@@ -42,19 +40,18 @@ std::string RunCommand(const std::string &command, int &status)
 
 TEST(MapLayersOnScreen, HeldGameShowsLandSeaTintsVeilUnitsCityAndOneRadarBorder)
 {
+    SKIP_OR_FAIL_IF_MISSING(MissingPrograms({ XVFB_PROGRAM, XWD_PROGRAM, PYTHON3_PROGRAM }));
     const std::string xvfb = FindProgram("Xvfb");
     const std::string xwd = FindProgram("xwd");
-    const std::string convert = FindProgram("convert");
     const std::string python = FindProgram("python3");
-    if (xvfb.empty() || xwd.empty() || convert.empty() || python.empty()) {
-        GTEST_SKIP() << "needs Xvfb, xwd, ImageMagick and python3";
-    }
 
     TempDir home;
     Child screen;
     const std::string displayName = StartScreen(xvfb, screen.pid);
     ASSERT_FALSE(displayName.empty());
 
+    // The peer holds the game on the screen until the test ends it; its own
+    // time limit is only for a peer left behind.
     const std::string report = home.File("peer.txt");
     Child peer;
     peer.pid = fork();
@@ -64,7 +61,7 @@ TEST(MapLayersOnScreen, HeldGameShowsLandSeaTintsVeilUnitsCityAndOneRadarBorder)
         // Korvex 1 comes 30 game minutes in: 900 updates at 20 times speed.
         const char *arguments[] = {
             binary.c_str(), "--host", "3", "--team", "--seed", "7", "--tick", "0.005", "--out", report.c_str(),
-            "--timeout", "110", "--window", "--place", "3", "-100", "42", "--place", "3", "-90", "42",
+            "--timeout", "900", "--window", "--place", "3", "-100", "42", "--place", "3", "-90", "42",
             "--place", "2", "-105", "35", "--place", "2", "-85", "37", "--place", "8", "-112", "45",
             "--hold", "905", "--camera", "-75", "35", "6", "--territories", "--radar", nullptr
         };
@@ -73,32 +70,25 @@ TEST(MapLayersOnScreen, HeldGameShowsLandSeaTintsVeilUnitsCityAndOneRadarBorder)
     }
 
     // The peer says "drawn" once the held frame is on the screen.
-    bool drawn = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(100);
-    while (!drawn && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        drawn = ReadWholeFile(report).find("\ndrawn\n") != std::string::npos;
-        int status = 0;
-        if (waitpid(peer.pid, &status, WNOHANG) == peer.pid) {
-            peer.pid = -1;
-            break;
-        }
-    }
-    ASSERT_TRUE(drawn) << ReadWholeFile(report).substr(0, 2000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitForFileText(report, "\ndrawn\n", peer.pid, PROGRAM_SIGNAL_SECONDS))
+        << ReadWholeFile(report).substr(0, 2000);
 
-    const std::string shot = home.File("map.png");
-    int status = 0;
-    const std::string grab =
-        RunCommand(xwd + " -root -silent -display " + displayName + " | " + convert + " xwd:- " + shot, status);
-    ASSERT_EQ(status, 0) << grab;
-
-    const std::string check = RunCommand(python + " " + KORVEX_SOURCE_DIR + "/tools/checks/map_picture_check.py " +
-                                             shot + " " + report + " " + KORVEX_SOURCE_DIR +
-                                             "/data/styles/default.txt " + KORVEX_BINARY_DIR +
-                                             "/generated_data/data/graphics",
-                                         status);
-    EXPECT_EQ(status, 0) << check;
+    // The held frame is drawn again and again: the check is repeated on a
+    // fresh read of the screen until it passes, so that a read that caught
+    // a frame half put on the screen does not decide.
+    const std::string shot = home.File("map.ppm");
+    const std::string command = python + " " + KORVEX_SOURCE_DIR + "/tools/checks/map_picture_check.py " + shot + " " +
+                                report + " " + KORVEX_SOURCE_DIR + "/data/styles/default.txt " + KORVEX_BINARY_DIR +
+                                "/generated_data/data/graphics";
+    std::string check;
+    const std::string passed = PollScreen(xwd, displayName, peer.pid, PROGRAM_SIGNAL_SECONDS / 4, "passed",
+                                          [&](const ScreenDump &dump) {
+                                              if (!WriteScreenPpm(dump, shot)) return std::string("cannot write ") + shot;
+                                              int status = 0;
+                                              check = RunCommand(command, status);
+                                              return status == 0 ? std::string("passed") : check;
+                                          });
+    EXPECT_EQ(passed, "passed") << check;
     EXPECT_NE(check.find("held at tick 905, Korvex 1"), std::string::npos) << check;
 }
 

@@ -111,7 +111,7 @@ TEST(FixedTables, GeneratorReproducesTheCommittedFileByteForByte)
             break;
         }
     }
-    if (python.empty()) GTEST_SKIP() << "no python3 with mpmath";
+    if (python.empty()) SKIP_OR_FAIL_IF_MISSING(std::string("needs python3 with mpmath (Debian packages python3, python3-mpmath)"));
 
     TempDir dir;
     const std::string source = KORVEX_SOURCE_DIR;
