@@ -218,10 +218,10 @@ queue_target() { QUEUED+=("$*"); }
 run_queued() {
   local failed=0 slots
   slots=$(nproc 2>/dev/null || echo 1)
-  for spec in "${QUEUED[@]}"; do
+  for queued in "${QUEUED[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || failed=1; done
     # shellcheck disable=SC2086
-    run_target $spec &
+    run_target $queued &
   done
   while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || failed=1; done
   return "$failed"
