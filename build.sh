@@ -19,12 +19,19 @@ configure_and_build() {
 }
 
 # Runs the tests of one build folder: those that open a window on a
-# private virtual display, the rest directly.
+# private virtual display, the rest directly. The second run leaves out
+# what the first already set up (the end-to-end game whose recording a
+# display test replays).
 run_ctest() {
   local dir=$1
+  # The tests run side by side, one per processor: Mesa's software
+  # renderer, which every test that draws uses, would otherwise start a
+  # thread per processor in each of them.
+  export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
   (cd "$ROOT/$dir" && ctest -LE xvfb --output-on-failure -j "$JOBS")
   if [ -n "$(cd "$ROOT/$dir" && ctest -N -L xvfb | grep -E '^ *Test +#')" ]; then
-    (cd "$ROOT/$dir" && "$ROOT/tools/with_display.sh" ctest -L xvfb --output-on-failure -j "$JOBS")
+    (cd "$ROOT/$dir" && "$ROOT/tools/with_display.sh" ctest -L xvfb --fixture-exclude-setup e2e_recording \
+      --output-on-failure -j "$JOBS")
   fi
 }
 
@@ -37,10 +44,14 @@ case "${1:-}" in
   test)
     "$ROOT/tools/install_deps.sh"
     echo "=== normal build ==="
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Tests and benchmarks named: a game built by "play" in the same folder
+    # left them off.
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_DEBUG_INFO=lines \
+      -DKORVEX_TESTS=ON -DKORVEX_BENCH=ON
     run_ctest build
     echo "=== AddressSanitizer + UndefinedBehaviorSanitizer build ==="
-    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON -DKORVEX_BENCH=OFF
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVEX_DEBUG_INFO=lines -DKORVEX_SANITIZE=ON \
+      -DKORVEX_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
     if [ -x "$ROOT/tools/extra_checks.sh" ]; then
       "$ROOT/tools/extra_checks.sh"

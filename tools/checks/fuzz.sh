@@ -12,7 +12,7 @@ BUILD="$ROOT/build-fuzz"
 FUZZ="$BUILD/fuzz"
 NAMES="directory preferences language bmp text_reader archive style gameoptions"
 
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_UNITY_BUILD=ON \
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_UNITY_BUILD=ON -DKORVEX_DEBUG_INFO=lines \
     -DKORVEX_FUZZ=ON -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF >/dev/null
 TARGETS=()
 for name in $NAMES; do TARGETS+=("${name}_fuzz"); done

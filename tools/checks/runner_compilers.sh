@@ -33,7 +33,7 @@ done
 
 # The same options as the fuzz check, with the tests folder, where the
 # runner lives.
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$CLANG_BUILD" -G Ninja -DCMAKE_UNITY_BUILD=ON \
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$CLANG_BUILD" -G Ninja -DCMAKE_UNITY_BUILD=ON -DKORVEX_DEBUG_INFO=lines \
     -DKORVEX_FUZZ=ON -DKORVEX_TESTS=ON -DKORVEX_BENCH=OFF >/dev/null
 cmake --build "$CLANG_BUILD" --target korvex_runner -j2
 
