@@ -884,6 +884,12 @@ int main(int argc, char **argv)
         // that parallel tests do not fight over the cores.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("LP_NUM_THREADS", "1", 0);
+        // Nobody looks at this screen unless pictures of it are asked for:
+        // Mesa's no-op driver then takes every GL call of the program's
+        // drawing, which still runs whole, and fills no pixel. Filling
+        // them was nearly all of a run's time; the screen tests check
+        // what is drawn.
+        if (!options.shots) setenv("GALLIUM_NOOP", "1", 0);
         SetMainLoopClock(&TutorialPeerClock);
         SetInterfaceClock(&TutorialPeerClock);
         // Smooth lines and shaded water are most of a frame's cost on
