@@ -12,6 +12,7 @@
 #include "network/client_to_server.h"
 #include "network/letters.h"
 #include "network/server.h"
+#include "server_letters.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "world_seams/app_seam.h"
@@ -62,24 +63,6 @@ long long ResidentBytes()
     if (fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = 0;
     fclose(statm);
     return resident * sysconf(_SC_PAGESIZE);
-}
-
-std::string Datagram(Directory *letter)
-{
-    letter->SetName(NET_KORVEX_MESSAGE);
-    int length = 0;
-    char *bytes = letter->WriteToBuffer(&length);
-    std::string datagram(bytes, (size_t)length);
-    delete[] bytes;
-    delete letter;
-    return datagram;
-}
-
-Directory *NewLetter(const char *command)
-{
-    Directory *letter = new Directory();
-    letter->CreateData(NET_KORVEX_COMMAND, command);
-    return letter;
 }
 
 Directory *ChatLine(int messageId, int length)

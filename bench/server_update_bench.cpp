@@ -7,6 +7,7 @@
 #include "misc/debug_utils.h"
 #include "network/letters.h"
 #include "network/server.h"
+#include "server_letters.h"
 #include "world_seams/app_seam.h"
 #include "zorbin/directory.h"
 
@@ -25,24 +26,6 @@ public:
     bool IsGameRunning() override { return m_running; }
     bool m_running = false;
 };
-
-std::string Datagram(Directory *letter)
-{
-    letter->SetName(NET_KORVEX_MESSAGE);
-    int length = 0;
-    char *bytes = letter->WriteToBuffer(&length);
-    std::string datagram(bytes, (size_t)length);
-    delete[] bytes;
-    delete letter;
-    return datagram;
-}
-
-Directory *NewLetter(const char *command)
-{
-    Directory *letter = new Directory();
-    letter->CreateData(NET_KORVEX_COMMAND, command);
-    return letter;
-}
 
 }  // namespace
 

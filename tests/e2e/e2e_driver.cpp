@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver_process.h"
 #include "udp_relay.h"
 
 namespace fs = std::filesystem;
@@ -57,28 +58,9 @@ struct Settings
     bool window = false;
 };
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Every launched peer's home, so that a failure shows what each peer saw:
 // a failure on a loaded CI machine is rarely seen twice.
 std::vector<std::string> s_launchedHomes;
-
-void PrintTail(const std::string &path, size_t lines)
-{
-    std::ifstream file(path);
-    if (!file) return;
-    std::vector<std::string> kept;
-    std::string line;
-    while (std::getline(file, line)) {
-        kept.push_back(line);
-        if (kept.size() > lines) kept.erase(kept.begin());
-    }
-    fprintf(stderr, "--- last %zu lines of %s\n", kept.size(), path.c_str());
-    for (const std::string &shown : kept) fprintf(stderr, "%s\n", shown.c_str());
-}
 
 void Fail(const std::string &text)
 {
@@ -116,25 +98,8 @@ void Launch(Peer &peer, const Settings &settings, const std::vector<std::string>
     std::vector<std::string> args = { settings.peer, "--out", peer.Out(), "--port-file", peer.Ports(),
                                       "--minutes", settings.minutes, "--tick", settings.tick };
     args.insert(args.end(), extra.begin(), extra.end());
-    peer.pid = fork();
+    peer.pid = StartPeer(args, peer.home);
     if (peer.pid < 0) Fail("fork");
-    if (peer.pid == 0) {
-        signal(SIGTERM, SIG_DFL);
-        setenv("HOME", peer.home.c_str(), 1);
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-        if (chdir(peer.home.c_str()) != 0) _exit(127);
-        const int log = open((peer.home + "/peer.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-        }
-        std::vector<char *> argv;
-        for (std::string &arg : args) argv.push_back(&arg[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
 }
 
 bool Poll(Peer &peer)
@@ -146,14 +111,6 @@ bool Poll(Peer &peer)
         peer.status = status;
     }
     return peer.finished;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // How long the driver waits for a peer's ports or its first updates: a

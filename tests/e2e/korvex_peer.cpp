@@ -64,6 +64,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -634,6 +635,40 @@ private:
 // lobby's letters to the server are not all sent reliably.
 const double RETRY_SECONDS = 2.0;
 
+// True, and now the time of the request, when none was sent in the last
+// RETRY_SECONDS.
+bool Due(double &sent, double now)
+{
+    if (sent > 0.0 && now - sent < RETRY_SECONDS) return false;
+    sent = now;
+    return true;
+}
+
+struct WantedOption
+{
+    const char *name;
+    int value;
+};
+
+// Asks for every option that is not yet as wanted, each again only once it
+// is due (sent[] by option index). True once all are as wanted.
+bool OptionsAsWanted(Game *game, ClientToServer *client, std::initializer_list<WantedOption> wanted,
+                     double (&sent)[128], double now)
+{
+    bool set = true;
+    for (const WantedOption &option : wanted) {
+        const int index = game->GetOptionIndex(option.name);
+        if (index < 0 || index >= 128) {
+            fprintf(stderr, "korvex_peer: no option %s\n", option.name);
+            _exit(1);
+        }
+        if (game->GetOptionValue(option.name) == option.value) continue;
+        set = false;
+        if (Due(sent[index], now)) client->RequestOptionChange(index, option.value);
+    }
+    return set;
+}
+
 class Lobby
 {
 public:
@@ -712,13 +747,6 @@ public:
     }
 
 private:
-    static bool Due(double &sent, double now)
-    {
-        if (sent > 0.0 && now - sent < RETRY_SECONDS) return false;
-        sent = now;
-        return true;
-    }
-
     // The host's part: wait for the joiners, set the options, add the
     // computer teams. True once all are done.
     bool HostStep(World *world, double now)
@@ -737,24 +765,11 @@ private:
         }
         if (settled < m_options.joiners + 1) return false;
 
-        Game *game = m_app->m_game;
-        const struct
-        {
-            const char *name;
-            int value;
-        } wanted[] = { { "MaxGameRealTime", m_options.minutes }, { "MaxSpectators", 8 }, { "GameSpeed", 0 } };
-        bool optionsSet = true;
-        for (const auto &option : wanted) {
-            const int index = game->GetOptionIndex(option.name);
-            if (index < 0 || index >= 128) {
-                fprintf(stderr, "korvex_peer: no option %s\n", option.name);
-                _exit(1);
-            }
-            if (game->GetOptionValue(option.name) == option.value) continue;
-            optionsSet = false;
-            if (Due(m_optionSent[index], now)) client->RequestOptionChange(index, option.value);
+        if (!OptionsAsWanted(m_app->m_game, client,
+                             { { "MaxGameRealTime", m_options.minutes }, { "MaxSpectators", 8 }, { "GameSpeed", 0 } },
+                             m_optionSent, now)) {
+            return false;
         }
-        if (!optionsSet) return false;
 
         int computerTeams = 0;
         for (int i = 0; i < world->m_teams.Size(); ++i) {
@@ -805,34 +820,12 @@ public:
             return false;
         }
         if (m_options.aiTeams < 0) return true;
-        Game *game = m_app->m_game;
-        const struct
-        {
-            const char *name;
-            int value;
-        } wanted[] = { { "MaxTeams", m_options.maxTeams }, { "MaxSpectators", m_options.maxSpectators } };
-        bool set = true;
-        for (const auto &option : wanted) {
-            const int index = game->GetOptionIndex(option.name);
-            if (index < 0 || index >= 128) {
-                fprintf(stderr, "korvex_peer: no option %s\n", option.name);
-                _exit(1);
-            }
-            if (game->GetOptionValue(option.name) == option.value) continue;
-            set = false;
-            if (Due(m_optionSent[index], now)) client->RequestOptionChange(index, option.value);
-        }
-        return set;
+        return OptionsAsWanted(m_app->m_game, client,
+                               { { "MaxTeams", m_options.maxTeams }, { "MaxSpectators", m_options.maxSpectators } },
+                               m_optionSent, now);
     }
 
 private:
-    static bool Due(double &sent, double now)
-    {
-        if (sent > 0.0 && now - sent < RETRY_SECONDS) return false;
-        sent = now;
-        return true;
-    }
-
     App *m_app;
     const Options &m_options;
     double m_teamSent = 0.0;

@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver_process.h"
 #include "misc/app_version.h"
 #include "network/letters.h"
 #include "zorbin/directory.h"
@@ -50,11 +51,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const PASSWORD = "lobby-pass";
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct Peer
 {
@@ -67,27 +63,6 @@ struct Peer
 };
 
 std::vector<Peer *> s_peers;
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void PrintTail(const std::string &path, size_t lines)
-{
-    std::ifstream file(path);
-    std::vector<std::string> kept;
-    std::string line;
-    while (std::getline(file, line)) {
-        kept.push_back(line);
-        if (kept.size() > lines) kept.erase(kept.begin());
-    }
-    fprintf(stderr, "--- last %zu lines of %s\n", kept.size(), path.c_str());
-    for (const std::string &shown : kept) fprintf(stderr, "%s\n", shown.c_str());
-}
 
 [[noreturn]] void Fail(const std::string &text)
 {
@@ -123,24 +98,8 @@ void Launch(Peer &peer, const std::string &binary, const std::vector<std::string
     std::vector<std::string> args = { binary, "--lobby", "--password", PASSWORD, "--out", peer.Out(),
                                       "--digests", peer.Digests(), "--timeout", "600" };
     args.insert(args.end(), extra.begin(), extra.end());
-    peer.pid = fork();
+    peer.pid = StartPeer(args, peer.home);
     if (peer.pid < 0) Fail("fork");
-    if (peer.pid == 0) {
-        setenv("HOME", peer.home.c_str(), 1);
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-        if (chdir(peer.home.c_str()) != 0) _exit(127);
-        const int log = open((peer.home + "/peer.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-        }
-        std::vector<char *> argv;
-        for (std::string &arg : args) argv.push_back(&arg[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
     s_peers.push_back(&peer);
 }
 

@@ -71,26 +71,34 @@ bool Near(int value, float expected)
     return value >= (int)expected - 6 && value <= (int)expected + 6;
 }
 
+// In the test's child process: the program in a private home, with a world
+// of the local player's team and a remote player's (client 1).
+World *StartWorldOfTwoPlayers(const std::string &home)
+{
+    EnterPrivateHome(home);
+    if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
+    g_app = new App();
+    g_app->Initialise();
+    WyvInitialise(g_windowManager->m_screenW, g_windowManager->m_screenH);
+
+    g_app->InitWorld();
+    World *world = g_app->m_world;
+    ClientToServer *client = g_app->m_clientToServer;
+    client->m_clientId = 0;
+    client->m_connectionState = 3;
+    world->AddTeam(0, TypeLocalPlayer, 0);
+    world->AddTeam(1, TypeRemotePlayer, 1);
+    return world;
+}
+
 class ChatPicture : public ProgramWindowTest
 {
 protected:
     void DrawAndReport()
     {
-        EnterPrivateHome(m_home.Path());
-        if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
-        g_app = new App();
-        g_app->Initialise();
+        World *world = StartWorldOfTwoPlayers(m_home.Path());
         const int w = g_windowManager->m_screenW;
         const int h = g_windowManager->m_screenH;
-        WyvInitialise(w, h);
-
-        g_app->InitWorld();
-        World *world = g_app->m_world;
-        ClientToServer *client = g_app->m_clientToServer;
-        client->m_clientId = 0;
-        client->m_connectionState = 3;
-        world->AddTeam(0, TypeLocalPlayer, 0);
-        world->AddTeam(1, TypeRemotePlayer, 1);
         world->GetTeam(1)->SetTeamName(DIRECTIVES);
         world->AddChatMessage(1, 100, DIRECTIVES, 7, false);
 
@@ -147,21 +155,9 @@ class ChatScrolling : public ProgramWindowTest
 protected:
     void ScrollAndReport()
     {
-        EnterPrivateHome(m_home.Path());
-        if (chdir(KORVEX_BINARY_DIR) != 0) _exit(5);
-        g_app = new App();
-        g_app->Initialise();
+        World *world = StartWorldOfTwoPlayers(m_home.Path());
         const int w = g_windowManager->m_screenW;
         const int h = g_windowManager->m_screenH;
-        WyvInitialise(w, h);
-
-        g_app->InitWorld();
-        World *world = g_app->m_world;
-        ClientToServer *client = g_app->m_clientToServer;
-        client->m_clientId = 0;
-        client->m_connectionState = 3;
-        world->AddTeam(0, TypeLocalPlayer, 0);
-        world->AddTeam(1, TypeRemotePlayer, 1);
         int id = 0;
         for (; id < CHAT_HISTORY_LINES; ++id) world->AddChatMessage(1, 100, "a short line", id, false);
 
