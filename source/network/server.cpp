@@ -213,6 +213,9 @@ void Server::Shutdown()
     for (InboxEntry &entry : m_inbox) delete entry.letter;
     m_inbox.clear();
     m_inboxPerSource.clear();
+    m_inboxPerStrangerAddress.clear();
+    m_inboxOfStrangers = InboxShare();
+    m_admittedSources.clear();
     m_inboxBytes = 0;
     m_inboxMutex.Unlock();
     m_outboxMutex.Lock();
@@ -596,6 +599,9 @@ int Server::RejoinClient(Directory *letter)
     if (!old) return -1;
 
     LogWrite("Client %d has rejoined the game\n", old->m_clientId);
+    // Every peer learns that the old connection left before the new one
+    // comes.
+    if (old->m_goodbyePending) WriteGoodbye(old);
     const int clientId = RegisterNewClient(letter, old->m_clientId);
     ServerToClient *client = GetClient(clientId);
     client->m_syncErrorSequenceId = old->m_syncErrorSequenceId;
@@ -603,6 +609,17 @@ int Server::RejoinClient(Directory *letter)
     client->m_everAdmitted = true;
     client->m_spectator = old->m_spectator;
     snprintf(client->m_token, sizeof(client->m_token), "%s", old->m_token);
+    // The old connection's sender was told its commands were taken and
+    // never sends them again: they come in the new connection's updates.
+    // Their ids were the old connection's; the new one numbers afresh, so
+    // an old id must not answer for one of its commands. (Their counted
+    // sizes stay as they were, a little above the truth.)
+    for (ServerToClient::QueuedCommand &command : old->m_commandQueue) {
+        command.letter->RemoveData(NET_KORVEX_COMMANDID);
+    }
+    client->m_commandQueue.swap(old->m_commandQueue);
+    client->m_queuedBytes = old->m_queuedBytes;
+    old->m_queuedBytes = 0;
     delete old;
     m_disconnectedClients.RemoveData(slot);
     return clientId;
@@ -679,12 +696,6 @@ void Server::RemoveClient(int clientId, int reason)
     LogWrite("SERVER: Client at %s:%d disconnected (%s)\n", client->m_ip, client->m_port,
              DisconnectReasonText(reason));
 
-    Directory *goodbye = new Directory();
-    goodbye->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_CLIENT_GOODBYE);
-    goodbye->CreateData(NET_KORVEX_SENDERID, clientId);
-    goodbye->CreateData(NET_KORVEX_DISCONNECT, reason);
-    AddToHistory(goodbye);
-
     if (reason != DISCONNECT_CLIENT_LEFT) {
         Directory *answer = new Directory();
         answer->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_DISCONNECT);
@@ -693,17 +704,47 @@ void Server::RemoveClient(int clientId, int reason)
     }
 
     m_clients.RemoveData(slot);
+    client->m_disconnectReason = reason;
+    if (reason == DISCONNECT_KICKED) {
+        // The host threw it out: what it still had waiting goes with it.
+        for (ServerToClient::QueuedCommand &command : client->m_commandQueue) delete command.letter;
+        client->m_commandQueue.clear();
+        client->m_queuedBytes = 0;
+    }
+    // Commands it has waiting go into updates at its share per tick; the
+    // goodbye follows the update that takes the last of them.
+    if (client->m_commandQueue.empty()) WriteGoodbye(client);
+    else client->m_goodbyePending = true;
+    KeepDepartedRecord(client);
+}
+
+void Server::WriteGoodbye(ServerToClient *record)
+{
+    record->m_goodbyePending = false;
+    Directory *goodbye = new Directory();
+    goodbye->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_CLIENT_GOODBYE);
+    goodbye->CreateData(NET_KORVEX_SENDERID, record->m_clientId);
+    goodbye->CreateData(NET_KORVEX_DISCONNECT, record->m_disconnectReason);
+    AddToHistory(goodbye);
+
     if (!GameRunning()) {
         for (int i = 0; i < m_teams.Size(); ++i) {
             if (!m_teams.ValidIndex(i)) continue;
-            if (m_teams.GetData(i)->m_clientId == clientId) {
+            if (m_teams.GetData(i)->m_clientId == record->m_clientId) {
                 delete m_teams.GetData(i);
                 m_teams.RemoveData(i);
             }
         }
     }
-    client->m_disconnectReason = reason;
-    KeepDepartedRecord(client);
+}
+
+void Server::WritePendingGoodbyes()
+{
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        ServerToClient *record = m_disconnectedClients.GetData(i);
+        if (record->m_goodbyePending && record->m_commandQueue.empty()) WriteGoodbye(record);
+    }
 }
 
 void Server::KeepDepartedRecord(ServerToClient *record)
@@ -717,6 +758,8 @@ void Server::KeepDepartedRecord(ServerToClient *record)
         ServerToClient *other = m_disconnectedClients.GetData(i);
         if (strcmp(other->m_ip, record->m_ip) != 0) continue;
         ++kept;
+        // Its waiting commands were taken: they reach an update first.
+        if (other->m_goodbyePending) continue;
         const bool kicked = other->m_disconnectReason == DISCONNECT_KICKED;
         if (oldest == -1 || (oldestKicked && !kicked) ||
             (kicked == oldestKicked &&

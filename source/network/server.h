@@ -172,6 +172,12 @@ private:
     void ExpireDisconnectedClients(double now);
     // Files a departed client's record, within the bound per address.
     void KeepDepartedRecord(ServerToClient *record);
+    // Writes the letter that says a departed client left, and frees its
+    // team slots in the lobby.
+    void WriteGoodbye(ServerToClient *record);
+    // The goodbyes of departed clients whose queues the last update
+    // emptied.
+    void WritePendingGoodbyes();
     void CountSent(int bytes);
     // The byte form of a history letter as a receiver of that version gets
     // it, with an older one nested unless nestedId is -1.
@@ -187,16 +193,30 @@ private:
         Directory *letter;
         uint64_t source;
         int bytes;
+        bool admitted;   // from an admitted client's source when it came
     };
     std::deque<InboxEntry> m_inbox;
     long long m_inboxBytes = 0;
-    // Letters and bytes waiting in the inbox per source (address and port).
+    // Letters and bytes waiting in the inbox per source (address and port),
+    // and those of strangers (sources that are no admitted client) per
+    // address and all together.
     struct InboxShare
     {
         int letters = 0;
         long long bytes = 0;
     };
     std::unordered_map<uint64_t, InboxShare> m_inboxPerSource;
+    std::unordered_map<uint32_t, InboxShare> m_inboxPerStrangerAddress;
+    InboxShare m_inboxOfStrangers;
+    // The sources of the admitted clients, sorted, as the last tick left
+    // them; the receive thread reads them under m_inboxMutex.
+    std::vector<uint64_t> m_admittedSources;
+    std::vector<uint64_t> m_admittedSourcesNext;
+    // Whether a letter of that many bytes from that source finds room, and
+    // whether the source is an admitted client's. Under m_inboxMutex.
+    bool InboxHasRoom(uint64_t source, int bytes, bool *admitted);
+    // Hands the receive thread the sources of the clients admitted now.
+    void NoteAdmittedSources();
     LList<ServerToClientLetter *> m_outbox;
     std::atomic<int> m_droppedLetters;   // refused by the full inbox, logged by the tick
     NetBadDatagramLog m_badDatagrams;

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -46,6 +47,17 @@ static const int MAX_INBOX_LETTERS_PER_SOURCE = 512;
 // no more than some dozens of them, and all together a few megabytes.
 static const int MAX_INBOX_BYTES = 4 * 1024 * 1024;
 static const int MAX_INBOX_BYTES_PER_SOURCE = 256 * 1024;
+// Ports cost a sender nothing: the letters of strangers (senders that are
+// no admitted client) from one address, whatever their ports, fill only
+// this part, so that flooding from thousands of ports leaves room for
+// other addresses. A household's admitted players are not counted here.
+static const int MAX_INBOX_LETTERS_PER_ADDRESS = 1024;
+static const int MAX_INBOX_BYTES_PER_ADDRESS = 1024 * 1024;
+// The part of the inbox only admitted clients' letters may take: strangers
+// from many addresses together never crowd out a player's orders. A
+// player sends a few letters a tick; this holds hundreds of players' ticks.
+static const int INBOX_RESERVE_LETTERS = 1024;
+static const int INBOX_RESERVE_BYTES = 1024 * 1024;
 
 // Each client's share of the updates. Per tick its queue gives at most this
 // many commands, bytes and chat lines: a player's burst of orders passes in
@@ -147,11 +159,9 @@ void Server::ReceiveDatagram(const char *data, int length, bool truncated, const
     // a flood the receive thread keeps up, and the socket's buffer keeps
     // room for everybody else's datagrams.
     const uint64_t source = SourceKey(ip, port);
+    bool admitted = false;
     m_inboxMutex.Lock();
-    auto waiting = m_inboxPerSource.find(source);
-    const bool full = waiting != m_inboxPerSource.end() &&
-                      (waiting->second.letters >= MAX_INBOX_LETTERS_PER_SOURCE ||
-                       waiting->second.bytes + length > MAX_INBOX_BYTES_PER_SOURCE);
+    const bool full = !InboxHasRoom(source, length, &admitted);
     m_inboxMutex.Unlock();
     if (full) {
         ++m_droppedLetters;
@@ -188,21 +198,63 @@ void Server::ReceiveLetter(Directory *letter, const char *ip, int port, int byte
         return;
     }
     const uint64_t source = SourceKey(ip, port);
-    m_inboxMutex.Lock();
     if (bytes < 0) bytes = 0;
-    InboxShare &waiting = m_inboxPerSource[source];
-    if ((int)m_inbox.size() >= MAX_INBOX_LETTERS || m_inboxBytes + bytes > MAX_INBOX_BYTES ||
-        waiting.letters >= MAX_INBOX_LETTERS_PER_SOURCE || waiting.bytes + bytes > MAX_INBOX_BYTES_PER_SOURCE) {
-        if (waiting.letters == 0) m_inboxPerSource.erase(source);
+    bool admitted = false;
+    m_inboxMutex.Lock();
+    if (!InboxHasRoom(source, bytes, &admitted)) {
         m_inboxMutex.Unlock();
         ++m_droppedLetters;
         delete letter;
         return;
     }
+    InboxShare &waiting = m_inboxPerSource[source];
     ++waiting.letters;
     waiting.bytes += bytes;
+    if (!admitted) {
+        InboxShare &fromAddress = m_inboxPerStrangerAddress[(uint32_t)(source >> 16)];
+        ++fromAddress.letters;
+        fromAddress.bytes += bytes;
+        ++m_inboxOfStrangers.letters;
+        m_inboxOfStrangers.bytes += bytes;
+    }
     m_inboxBytes += bytes;
-    m_inbox.push_back({ letter, source, bytes });
+    m_inbox.push_back({ letter, source, bytes, admitted });
+    m_inboxMutex.Unlock();
+}
+
+bool Server::InboxHasRoom(uint64_t source, int bytes, bool *admitted)
+{
+    if ((int)m_inbox.size() >= MAX_INBOX_LETTERS || m_inboxBytes + bytes > MAX_INBOX_BYTES) return false;
+    auto fromSource = m_inboxPerSource.find(source);
+    if (fromSource != m_inboxPerSource.end() &&
+        (fromSource->second.letters >= MAX_INBOX_LETTERS_PER_SOURCE ||
+         fromSource->second.bytes + bytes > MAX_INBOX_BYTES_PER_SOURCE)) {
+        return false;
+    }
+    *admitted = std::binary_search(m_admittedSources.begin(), m_admittedSources.end(), source);
+    if (*admitted) return true;
+    if (m_inboxOfStrangers.letters >= MAX_INBOX_LETTERS - INBOX_RESERVE_LETTERS ||
+        m_inboxOfStrangers.bytes + bytes > MAX_INBOX_BYTES - INBOX_RESERVE_BYTES) {
+        return false;
+    }
+    auto fromAddress = m_inboxPerStrangerAddress.find((uint32_t)(source >> 16));
+    return fromAddress == m_inboxPerStrangerAddress.end() ||
+           (fromAddress->second.letters < MAX_INBOX_LETTERS_PER_ADDRESS &&
+            fromAddress->second.bytes + bytes <= MAX_INBOX_BYTES_PER_ADDRESS);
+}
+
+void Server::NoteAdmittedSources()
+{
+    m_admittedSourcesNext.clear();
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (!m_clients.ValidIndex(i)) continue;
+        const ServerToClient *client = m_clients.GetData(i);
+        if (client->m_authState == AUTH_ADMITTED) m_admittedSourcesNext.push_back(SourceKey(client->m_ip, client->m_port));
+    }
+    std::sort(m_admittedSourcesNext.begin(), m_admittedSourcesNext.end());
+    if (m_admittedSourcesNext == m_admittedSources) return;
+    m_inboxMutex.Lock();
+    m_admittedSources.swap(m_admittedSourcesNext);
     m_inboxMutex.Unlock();
 }
 
@@ -218,6 +270,15 @@ Directory *Server::GetNextLetter()
         if (counted != m_inboxPerSource.end()) {
             counted->second.bytes -= entry.bytes;
             if (--counted->second.letters <= 0) m_inboxPerSource.erase(counted);
+        }
+        if (!entry.admitted) {
+            auto fromAddress = m_inboxPerStrangerAddress.find((uint32_t)(entry.source >> 16));
+            if (fromAddress != m_inboxPerStrangerAddress.end()) {
+                fromAddress->second.bytes -= entry.bytes;
+                if (--fromAddress->second.letters <= 0) m_inboxPerStrangerAddress.erase(fromAddress);
+            }
+            --m_inboxOfStrangers.letters;
+            m_inboxOfStrangers.bytes -= entry.bytes;
         }
         m_inbox.pop_front();
     }
@@ -296,7 +357,8 @@ void Server::LogAboutClient(ServerToClient *client, const char *format, ...)
 void Server::FillUpdateFromQueues()
 {
     // The clients with something waiting, the connected ones in slot order
-    // and then those that left after their commands were taken.
+    // and then those that left after their commands were taken, whose
+    // goodbyes wait for this.
     m_waitingClients.clear();
     for (DArray<ServerToClient *> *records : { &m_clients, &m_disconnectedClients }) {
         for (int i = 0; i < records->Size(); ++i) {
@@ -576,6 +638,7 @@ void Server::Advance()
         AddToHistory(m_update);
     }
     m_update = nullptr;
+    WritePendingGoodbyes();
 
     {
         ProfileSection section("UpdateClients");
@@ -585,6 +648,7 @@ void Server::Advance()
         ProfileSection section("Authentication");
         AuthenticateClients();
     }
+    NoteAdmittedSources();
     {
         ProfileSection section("Send");
         AdvanceSender();
@@ -702,6 +766,8 @@ void Server::ExpireDisconnectedClients(double now)
             continue;
         }
         if ((float)(now - record->m_lastMessageReceived) <= DISCONNECTED_EXPIRY_SECONDS) continue;
+        // Its taken commands still wait for their updates.
+        if (record->m_goodbyePending) continue;
         // During a game a player's record stays so that the player can come
         // back; a refused joiner's never stood for a player.
         if (game && record->m_everAdmitted) {

@@ -61,7 +61,7 @@ ServerToClient::ServerToClient(const char *ip, int port, NetSocketListener *list
       m_spectator(false), m_lastAckedSequenceId(-1), m_lastSentSequenceId(-1),
       m_lastMessageReceived(0.0), m_caughtUp(false), m_syncErrorSequenceId(-1),
       m_syncValues(1000), m_sendSocket(nullptr), m_host(false), m_everAdmitted(false), m_admittedAt(-1),
-      m_queuedBytes(0), m_droppedCommands(0), m_lastDropLog(-1.0e9), m_lastRefusalLog(-1.0e9), m_hiddenRefusals(0), m_lastSyncNotice(-1.0e9),
+      m_queuedBytes(0), m_goodbyePending(false), m_droppedCommands(0), m_lastDropLog(-1.0e9), m_lastRefusalLog(-1.0e9), m_hiddenRefusals(0), m_lastSyncNotice(-1.0e9),
       m_syncAgreeRun(0), m_syncAgreeLastId(-1)
 {
     snprintf(m_ip, sizeof(m_ip), "%s", ip ? ip : "");

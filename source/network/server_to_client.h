@@ -128,6 +128,10 @@ public:
     };
     std::deque<QueuedCommand> m_commandQueue;
     int m_queuedBytes;
+    // The client has left, but the letter that says so waits until its
+    // queue is empty: every command it was told the server took reaches an
+    // update, and every peer applies them before it learns the client left.
+    bool m_goodbyePending;
     // Commands refused since the last log line about them, and its time.
     int m_droppedCommands;
     double m_lastDropLog;
