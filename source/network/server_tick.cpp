@@ -155,9 +155,9 @@ void Server::CountReceived(int bytes)
 void Server::ReceiveDatagram(const char *data, int length, bool truncated, const char *ip, int port)
 {
     CountReceived(length + 32);
-    // A source whose share of the inbox is full is not even parsed: under
-    // a flood the receive thread keeps up, and the socket's buffer keeps
-    // room for everybody else's datagrams.
+    // A letter that would find no room in its sender's share of the inbox
+    // is not even parsed: under a flood the receive thread keeps up, and
+    // the socket's buffer keeps room for everybody else's datagrams.
     const uint64_t source = SourceKey(ip, port);
     bool admitted = false;
     m_inboxMutex.Lock();
@@ -249,7 +249,8 @@ void Server::NoteAdmittedSources()
     for (int i = 0; i < m_clients.Size(); ++i) {
         if (!m_clients.ValidIndex(i)) continue;
         const ServerToClient *client = m_clients.GetData(i);
-        if (client->m_authState == AUTH_ADMITTED) m_admittedSourcesNext.push_back(SourceKey(client->m_ip, client->m_port));
+        if (client->m_authState != AUTH_ADMITTED) continue;
+        m_admittedSourcesNext.push_back(SourceKey(client->m_ip, client->m_port));
     }
     std::sort(m_admittedSourcesNext.begin(), m_admittedSourcesNext.end());
     if (m_admittedSourcesNext == m_admittedSources) return;
