@@ -22,7 +22,7 @@ enum TeamType
 
 #define TEAM_NAME_SIZE 48
 // The longest name a player picks for itself: what the rename field takes
-// and the lobby's slot shows. Longer names from elsewhere are cut to it.
+// and the lobby's slot shows. A name read from the preferences is cut to it.
 #define PLAYER_NAME_MAX_LENGTH 16
 #define TEAM_NAME_NOT_SET "[name-not-set]"
 
