@@ -330,6 +330,23 @@ void RemoveWindow(const char *name)
     if (HaveInterface() && WyvGetWindow(name)) WyvRemoveWindow(name);
 }
 
+// The unit panel never closes itself in the tutorial, so a chapter that
+// begins once the player has placed everything closes it: left open it
+// would stand greyed out for the rest of the mission.
+void CloseSpentUnitPanel()
+{
+    if (!HaveInterface()) return;
+    SidePanel *panel = dynamic_cast<SidePanel *>(WyvGetWindow(TUTORIAL_SIDE_PANEL));
+    World *world = g_app->m_world;
+    Team *player = world ? world->GetTeam(world->m_myTeamId) : nullptr;
+    if (!panel || !player || panel->m_fleetIndex != -1) return;
+    for (unsigned int type = 0; type < player->m_unitsAvailable.Size(); ++type) {
+        if (player->m_unitsAvailable[type] > 0) return;
+    }
+    RemoveWindow(TUTORIAL_PLACEMENT);
+    RemoveWindow(TUTORIAL_SIDE_PANEL);
+}
+
 } // namespace
 
 void BuildTutorialScene(Tutorial &tutorial, const TutorialScene &scene)
@@ -910,6 +927,7 @@ void KorvexTutorialHooks::StartChapter(Tutorial &t, int index)
     } else {
         RunTutorialChapterAction(t, name);
     }
+    CloseSpentUnitPanel();
 }
 
 void KorvexTutorialHooks::UpdateMission(Tutorial &t)

@@ -8,6 +8,7 @@
 #include "interface/components/interface_button.h"
 #include "interface/components/interface_window.h"
 #include "interface/components/text_button.h"
+#include "world/team.h"
 
 class Image;
 class LobbyWindow;
@@ -16,7 +17,7 @@ class Team;
 #define TEAM_OPTIONS_WINDOW_NAME "TeamOptions"
 #define RENAME_TEAM_WINDOW_NAME "RenameTeamWindow"
 // The rename field's limit, far below what a team name holds.
-#define RENAME_TEAM_MAX_LENGTH 16
+#define RENAME_TEAM_MAX_LENGTH PLAYER_NAME_MAX_LENGTH
 
 // The territory whose mask is bright (red above 128) at a point of the map
 // given as fractions of its width (u, from the left) and height (v, from

@@ -143,7 +143,9 @@ void TutorialPopup::Render(bool hasFocus)
 {
     (void)hasFocus;
     const PopupContext context = CurrentPopupContext();
-    if (!IsDue(context)) return;
+    // A failed mission's chapter asks only for its restart: a hint for the
+    // next step would show the failure as progress.
+    if (context.m_restartClickable || !IsDue(context)) return;
     Show(context);
 }
 

@@ -39,6 +39,7 @@ struct PopupContext
     char m_chapter[TUTORIAL_POPUP_TEXT_SIZE] = "";   // current chapter's name, "" for none
     int m_chapterIndex = -1;
     bool m_nextClickable = false;
+    bool m_restartClickable = false;   // a failed mission's chapter, left only by Restart
     int m_objectIds[3] = { -1, -1, -1 };   // the mission's remembered objects 1 to 3
     int m_selectedId = -1;             // the map's selected object
     bool m_sidePanelOpen = false;

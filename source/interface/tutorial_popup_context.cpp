@@ -29,6 +29,7 @@ void FillTutorial(PopupContext &context)
         context.SetChapter(chapter->m_name);
     }
     context.m_nextClickable = tutorial->IsNextClickable();
+    context.m_restartClickable = tutorial->IsRestartClickable();
     for (int i = 0; i < 3; ++i) context.m_objectIds[i] = tutorial->m_objectIds[i];
 }
 

@@ -342,6 +342,18 @@ void ClientToServer::Advance()
     AdvanceSender();
 }
 
+namespace {
+
+// Whether a name already held stands for the player's own name, which is
+// cut to the rename field's limit: a longer name taken with "/name" during
+// the game begins with it and stays until the next game.
+bool HoldsShownName(const char *held, const char *name)
+{
+    return strncmp(held, name, PLAYER_NAME_MAX_LENGTH) == 0;
+}
+
+} // namespace
+
 void ClientToServer::CheckShownName()
 {
     if (!g_preferences) return;
@@ -360,22 +372,19 @@ void ClientToServer::CheckShownName()
     // Names reach other players' screens and logs.
     ReplacePercentSigns(name);
     ReplaceExtendedChars(name);
+    // The preferences file may hold any length; the player's name is what
+    // the rename field takes, or it overflows the lobby's slot.
+    name[strnlen(name, PLAYER_NAME_MAX_LENGTH)] = '\0';
 
     World *world = GetAppSeam().GetWorld();
     if (!world) return;
     if (world->IsSpectating(m_clientId) == -1) {
         Team *team = world->GetMyTeam();
         if (!team || team->m_type != TypeLocalPlayer) return;
-        // Compared as the team will hold it, or a long name is sent for
-        // ever.
-        char held[TEAM_NAME_SIZE];
-        const size_t kept = strnlen(name, sizeof(held) - 1);
-        memcpy(held, name, kept);
-        held[kept] = '\0';
-        if (strcmp(team->m_name, held) != 0) RequestTeamName(team->m_teamId, name, false);
+        if (!HoldsShownName(team->m_name, name)) RequestTeamName(team->m_teamId, name, false);
     } else {
         Spectator *spectator = world->GetSpectator(m_clientId);
-        if (!spectator || strcmp(spectator->m_name, name) != 0) RequestTeamName(m_clientId, name, true);
+        if (!spectator || !HoldsShownName(spectator->m_name, name)) RequestTeamName(m_clientId, name, true);
     }
 }
 

@@ -21,6 +21,9 @@ enum TeamType
 };
 
 #define TEAM_NAME_SIZE 48
+// The longest name a player picks for itself: what the rename field takes
+// and the lobby's slot shows. A name read from the preferences is cut to it.
+#define PLAYER_NAME_MAX_LENGTH 16
 #define TEAM_NAME_NOT_SET "[name-not-set]"
 
 // The most fleets a team holds. A placement names its fleet in one byte, in

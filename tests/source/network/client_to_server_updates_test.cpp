@@ -568,6 +568,50 @@ TEST(ClientUpdates, OnlyThisClientsOwnNameGoesIntoThePreferences)
     EXPECT_STREQ(g_preferences->GetString("PlayerName", ""), "Player Name");
 }
 
+TEST(ClientUpdates, TheNameFromThePreferencesIsCutToTheRenameFieldsLimit)
+{
+    struct Case
+    {
+        const char *preferred;
+        const char *held;   // the local team's name when the check runs
+        const char *sent;   // the name asked for, null for no request
+    };
+    const Case cases[] = {
+        // Typed into the preferences file, longer than the field takes.
+        { "Maximilian von Hohenberg-Sigmaringen", "Player 1", "Maximilian von H" },
+        { "Maximilian von Hohenberg-Sigmaringen", "Maximilian von H", nullptr },
+        // A longer name taken with "/name" during the game stays.
+        { "Maximilian von Hohenberg", "Maximilian von Hohenberg", nullptr },
+        { "Alice", "Alice the Great", "Alice" },
+        { "Alice", "Alice", nullptr },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.preferred + std::string(" / ") + c.held);
+        UpdateWorld w;
+        std::vector<std::string> sent;
+        w.client.SetSendHook([&sent](const char *data, int length) { sent.emplace_back(data, (size_t)length); });
+        w.team(0)->SetTeamName(c.held);
+        g_preferences->SetString("PlayerName", c.preferred);
+        // Caught up with the server: the client's once-a-second step checks
+        // the name.
+        w.client.SetLastProcessedSeqId(w.client.GetEstimatedServerSeqId());
+        w.client.Advance();
+
+        std::vector<std::string> names;
+        for (const std::string &bytes : sent) {
+            std::unique_ptr<Directory> letter = Parse(bytes);
+            if (Command(letter.get()) != NET_KORVEX_TEAM_NAME) continue;
+            EXPECT_EQ(letter->GetDataChar("db"), 0);
+            names.push_back(letter->GetDataString("do"));
+        }
+        if (c.sent) {
+            EXPECT_EQ(names, std::vector<std::string>{ c.sent });
+        } else {
+            EXPECT_TRUE(names.empty());
+        }
+    }
+}
+
 TEST(ClientUpdates, SpectatorsNameOnlyThemselves)
 {
     UpdateWorld w;

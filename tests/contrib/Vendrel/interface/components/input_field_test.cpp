@@ -6,7 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include <SDL.h>
+
 #include "interface/components/interface_window.h"
+#include "jorrel/input_manager_sdl.h"
 #include "jorrel/key_ids.h"
 #include "../interface_fixture.h"
 
@@ -204,6 +207,45 @@ TEST_F(InputFieldTest, ExtendedBytesAreTakenWithoutASCIIOnlyAndStrippedWhenItIsS
     EXPECT_STREQ(text, "a\xe9" "b");
     field->SetAsciiOnly(true);
     EXPECT_STREQ(text, "ab");
+}
+
+// Typing as the system delivers it, UTF-8 text events, through the input
+// manager and the window library into the field being edited.
+TEST_F(InputFieldTest, TypedTextReachesTheEditedFieldAsItsLatin1Codes)
+{
+    struct Case
+    {
+        const char *name;
+        const char *utf8;
+        bool asciiOnly;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"ASCII", "Bob 7", false, "Bob 7"},
+        {"a per cent sign is never taken", "50%", false, "50"},
+        {"e acute, e diaeresis, A ring", "\xc3\xa9\xc3\xab\xc3\x85", false, "\xe9\xeb\xc5"},
+        {"the euro sign, above 255, is dropped", "a\xe2\x82\xac" "b", false, "ab"},
+        {"an ASCII-only field takes no accents", "J\xc3\xa9r\xc3\xb4me", true, "Jrme"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        char text[64] = "";
+        m_window->CreateValueControl("Field", 10, 40, 200, 20, INPUT_FIELD_TYPE_STRING, text, 0.0f, 0.0f,
+                                     32.0f, nullptr, nullptr, false, c.asciiOnly);
+        InputField *field = dynamic_cast<InputField *>(m_window->GetButton("Field"));
+        ClickButton(m_window, "Field");
+
+        InputManagerSDL input(false);
+        SDL_Event event;
+        memset(&event, 0, sizeof(event));
+        event.type = SDL_TEXTINPUT;
+        snprintf(event.text.text, sizeof(event.text.text), "%s", c.utf8);
+        EXPECT_EQ(input.EventHandler(event.type, &event), 0);
+
+        EXPECT_STREQ(field->m_text, c.expected);
+        EXPECT_STREQ(text, c.expected);
+        m_window->RemoveValueControl("Field");
+    }
 }
 
 TEST_F(InputFieldTest, KeysAreIgnoredOnceTheEditHasEnded)
