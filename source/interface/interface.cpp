@@ -239,8 +239,8 @@ void Interface::OpenStatsWindow()
     ::OpenStatsWindow(nullptr);
 }
 
-// More updates waiting than the server lets a client lag before it sends
-// it the catch-up window (one second of a game).
+// More updates waiting than a client may lag before the server counts it as
+// behind and sends it the faster catch-up (a second of a game).
 static const int CATCH_UP_UPDATES = 10;
 
 bool Interface::IsCatchingUp()
