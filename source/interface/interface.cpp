@@ -32,6 +32,7 @@
 #include "renderer/map_renderer.h"
 #include "world/profile_section.h"
 #include "world/team.h"
+#include "world/voting_system.h"
 #include "world/world.h"
 #include "wyvarn/wyvarn.h"
 
@@ -238,9 +239,50 @@ void Interface::OpenStatsWindow()
     ::OpenStatsWindow(nullptr);
 }
 
+// More updates waiting than a client may lag before the server counts it as
+// behind and sends it the faster catch-up (a second of a game).
+static const int CATCH_UP_UPDATES = 10;
+
+bool Interface::IsCatchingUp()
+{
+    ClientToServer *client = g_app ? g_app->m_clientToServer : nullptr;
+    if (!client) return false;
+    if (client->m_connectingWindowOpen) return true;
+    // The server's next id, -1 until a letter told it.
+    const long long latest = client->GetServerSequenceId();
+    return latest - 1 - (long long)client->GetLastProcessedSeqId() > CATCH_UP_UPDATES;
+}
+
 void Interface::OpenVoteWindows(int voteId)
 {
+    // A client catching up applies in seconds what was played over minutes:
+    // the votes it meets on the way are mostly decided long ago, and their
+    // windows would only cover the map. They wait for the end of the
+    // catch-up, and only a vote still open then shows.
+    if (IsCatchingUp()) {
+        World *world = DiplomacyWorld();
+        Vote *vote = world ? world->m_votingSystem.LookupVote(voteId) : nullptr;
+        if (vote) m_heldVotes.push_back({ voteId, vote->m_createTeamId, vote->m_voteType, vote->m_voteData });
+        return;
+    }
     ::OpenVoteWindows(voteId);
+}
+
+void Interface::OpenHeldVoteWindows()
+{
+    if (m_heldVotes.empty() || IsCatchingUp()) return;
+    std::vector<HeldVote> held;
+    held.swap(m_heldVotes);
+    World *world = DiplomacyWorld();
+    if (!world) return;
+    for (const HeldVote &h : held) {
+        Vote *vote = world->m_votingSystem.LookupVote(h.m_voteId);
+        if (!vote || vote->m_result != VoteOpen || vote->m_createTeamId != h.m_createTeamId ||
+            vote->m_voteType != h.m_voteType || vote->m_voteData != h.m_voteData) {
+            continue;
+        }
+        ::OpenVoteWindows(h.m_voteId);
+    }
 }
 
 bool Interface::UsingChatWindow()
@@ -328,6 +370,7 @@ void Interface::TakeScreenshot()
 
 void Interface::Update()
 {
+    OpenHeldVoteWindows();
     {
         ProfileSection profile("WyvUpdate");
         WyvUpdate();

@@ -7,6 +7,8 @@
 // windows a game opens. The simulation reaches it through the interface
 // seam; it never changes the world itself, only sends the client's requests.
 
+#include <vector>
+
 #include "render/colour.h"
 #include "world_seams/interface_seam.h"
 
@@ -82,6 +84,11 @@ public:
     void RemoveAllWindows() override;
     void OpenConnectionStatus() override;
 
+    // Whether the client applies updates far behind the server's: joining a
+    // running game again, joining late, replaying a recording, or after a
+    // long stall. Votes it meets then wait for the end of the catch-up.
+    static bool IsCatchingUp();
+
     // The main menu when open, else a new one; never null.
     WyvWindow *OpenMainMenuWindow();
 
@@ -107,6 +114,18 @@ private:
     void ComposeGameTexts(float screenW, float screenH);
     void TakeScreenshot();
     void ToggleMainMenu();
+    void OpenHeldVoteWindows();
+
+    // A vote registered while catching up, as it was then: a new world may
+    // give its id to another vote.
+    struct HeldVote
+    {
+        int m_voteId;
+        int m_createTeamId;
+        int m_voteType;
+        int m_voteData;
+    };
+    std::vector<HeldVote> m_heldVotes;
 };
 
 // --- process-wide ---------------------------------------------------------------------

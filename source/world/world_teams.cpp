@@ -128,7 +128,10 @@ void World::RemoveClientTeams(int clientId, int reason)
             ShowLargeAnnouncement(text);
         }
 
-        strncpy(text, WORLD_PHRASE("dialog_world_team_left_game"), sizeof(text) - 1);
+        // A kick is no leave of the player's own: the others are told so.
+        const char *chatPhrase =
+            reason == LeaveReasonKicked ? "dialog_world_team_kicked" : "dialog_world_team_left_game";
+        strncpy(text, WORLD_PHRASE(chatPhrase), sizeof(text) - 1);
         text[sizeof(text) - 1] = '\0';
         ReplaceWorldFlagString(__FILE__, __LINE__, 'T', team->GetTeamName(), text, sizeof(text));
         AddChatMessage(-1, ChatChannelPublic, text, -1, false);
@@ -162,6 +165,12 @@ void World::ReassignTeams(int clientId)
         text[sizeof(text) - 1] = '\0';
         ReplaceWorldFlagString(__FILE__, __LINE__, 'T', team->GetTeamName(), text, sizeof(text));
         ShowLargeAnnouncement(text);
+
+        // The chat keeps the line that the player left; this one follows it.
+        strncpy(text, WORLD_PHRASE("dialog_world_team_rejoined"), sizeof(text) - 1);
+        text[sizeof(text) - 1] = '\0';
+        ReplaceWorldFlagString(__FILE__, __LINE__, 'T', team->GetTeamName(), text, sizeof(text));
+        AddChatMessage(-1, ChatChannelPublic, text, -1, false);
     }
 }
 

@@ -76,6 +76,18 @@ protected:
         for (int alliance : alliances) TheWorld()->GetTeam(teamId++)->m_allianceId = alliance;
     }
 
+    // A new world of the same four teams, without votes.
+    void NewWorld()
+    {
+        m_app->InitWorld();
+        World *world = m_app->m_world;
+        for (int teamId = 0; teamId < 4; ++teamId) {
+            world->AddTeam(teamId, teamId == 0 ? TypeLocalPlayer : TypeAI, -1);
+        }
+        world->m_myTeamId = 0;
+        SetAlliances({ ALLIANCE_A, ALLIANCE_B, ALLIANCE_A, ALLIANCE_B });
+    }
+
     void SetOption(const char *name, int value)
     {
         GameOption *option = m_app->m_game->GetOption(name);
@@ -375,6 +387,86 @@ TEST_F(AlliancesTest, RegisteredVotesOpenTheirWindowsOnce)
     // The second vote once more in its slot, as a replay would bring it.
     interface.OpenVoteWindows(1);
     EXPECT_EQ(CountWindows(VOTING_WINDOW_NAME), 2);
+    SetInterfaceSeam(nullptr);
+}
+
+// A client catching up (back in a running game, joining late, replaying a
+// recording) meets votes decided long ago: their windows would cover the
+// map. They wait for the end of the catch-up and open only for a vote still
+// open then; a client keeping up opens them at once, as before.
+TEST_F(AlliancesTest, CatchingUpOpensWindowsOnlyForVotesStillOpenAtItsEnd)
+{
+    const int SERVER_NEXT = 1000;
+    struct Case
+    {
+        const char *what;
+        bool statusWindow;   // the "Connection Status" window's catch-up passes
+        int behind;          // updates received but not yet applied
+        bool decided;        // the vote passes before the catch-up ends
+        bool openAtOnce;
+        bool openAtEnd;
+    };
+    const Case cases[] = {
+        { "rejoin over a decided vote", true, 400, true, false, false },
+        { "rejoin over an open vote", true, 400, false, false, true },
+        { "far behind, decided", false, 400, true, false, false },
+        { "far behind, open", false, 400, false, false, true },
+        { "keeping up, decided later", false, 0, true, true, true },
+        { "keeping up, open", false, 0, false, true, true },
+        { "a short stall", false, 10, true, true, true },
+    };
+    ClientToServer *client = m_app->m_clientToServer;
+    Deliver(Update(0, SERVER_NEXT));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewWorld();
+        Interface interface;
+        SetInterfaceSeam(&interface);
+        client->m_connectingWindowOpen = c.statusWindow;
+        client->SetLastProcessedSeqId(SERVER_NEXT - 1 - c.behind);
+
+        const int voteId = RegisterVote(1, VoteTypeJoinAlliance, ALLIANCE_A);
+        ASSERT_NE(voteId, -1);
+        EXPECT_EQ(CountWindows(ALLIANCES_WINDOW_NAME), c.openAtOnce ? 1 : 0);
+        EXPECT_EQ(CountWindows(VOTING_WINDOW_NAME), c.openAtOnce ? 1 : 0);
+        if (c.decided) {
+            VotingSystem &votes = TheWorld()->m_votingSystem;
+            votes.CastVote(0, voteId, VoteYes);
+            votes.CastVote(2, voteId, VoteYes);
+            for (int tick = 0; tick < 10; ++tick) votes.Update();
+            ASSERT_EQ(votes.LookupVote(voteId)->m_result, VotePassed);
+        }
+
+        // Caught up: the next frame opens what waited.
+        client->m_connectingWindowOpen = false;
+        client->SetLastProcessedSeqId(SERVER_NEXT - 1);
+        interface.Update();
+        EXPECT_EQ(CountWindows(ALLIANCES_WINDOW_NAME), c.openAtEnd ? 1 : 0);
+        EXPECT_EQ(CountWindows(VOTING_WINDOW_NAME), c.openAtEnd ? 1 : 0);
+        WyvRemoveAllWindows();
+        SetInterfaceSeam(nullptr);
+    }
+}
+
+// A vote held during a catch-up that ends in another game (the player gave
+// up and joined elsewhere) opens nothing there, though a vote of the new
+// world has its id.
+TEST_F(AlliancesTest, VotesHeldFromAnEarlierWorldOpenNothing)
+{
+    Interface interface;
+    SetInterfaceSeam(&interface);
+    m_app->m_clientToServer->m_connectingWindowOpen = true;
+    RegisterVote(1, VoteTypeJoinAlliance, ALLIANCE_A);
+
+    NewWorld();
+    m_app->m_clientToServer->m_connectingWindowOpen = false;
+    SetInterfaceSeam(nullptr);
+    RegisterVote(3, VoteTypeJoinAlliance, ALLIANCE_B);   // concerns team 0 not
+    SetInterfaceSeam(&interface);
+
+    interface.Update();
+    EXPECT_EQ(CountWindows(ALLIANCES_WINDOW_NAME), 0);
+    EXPECT_EQ(CountWindows(VOTING_WINDOW_NAME), 0);
     SetInterfaceSeam(nullptr);
 }
 

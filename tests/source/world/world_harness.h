@@ -294,6 +294,8 @@ inline const char *const TEST_ENGLISH_PHRASES =
     "dialog_world_dropped *T was dropped\n"
     "dialog_world_kicked *T was kicked\n"
     "dialog_world_team_left_game *T left the game\n"
+    "dialog_world_team_kicked *T was kicked from the game\n"
+    "dialog_world_team_rejoined *T is back in the game\n"
     "dialog_world_rejoined *T rejoined\n"
     "dialog_world_new_spec_connecting A spectator is connecting\n"
     "dialog_world_spec_left_game *T stopped watching\n"

@@ -17,7 +17,8 @@ TEST(WorldPhrases, ShippedEnglishHoldsEveryPhraseTheRulesShow)
         "unknown", "team_name_not_set", "team_unassigned", "team_local", "team_remote", "team_ai",
         "dialog_c2s_default_name_player", "dialog_c2s_default_name_spectator",
         "dialog_world_disconnected", "dialog_world_dropped", "dialog_world_kicked",
-        "dialog_world_team_left_game", "dialog_world_rejoined", "dialog_world_new_spec_connecting",
+        "dialog_world_team_left_game", "dialog_world_team_kicked", "dialog_world_team_rejoined",
+        "dialog_world_rejoined", "dialog_world_new_spec_connecting",
         "dialog_world_spec_left_game", "dialog_alliance_0", "dialog_alliance_1", "dialog_alliance_2",
         "dialog_alliance_3", "dialog_alliance_4", "dialog_alliance_5", "message_alliance_join",
         "message_alliance_kicked", "message_alliance_leave", "message_ten_minute_warning",
@@ -41,7 +42,8 @@ TEST(WorldPhrases, ShippedEnglishHoldsEveryPhraseTheRulesShow)
     struct Flags { const char *id; const char *flags; };
     const Flags flagged[] = {
         { "message_directhit", "DC" }, { "message_fallout", "DC" }, { "message_firstlaunch", "T" },
-        { "message_destroyed", "VTUA" },
+        { "message_destroyed", "VTUA" }, { "dialog_world_team_kicked", "T" },
+        { "dialog_world_team_rejoined", "T" },
     };
     for (const Flags &f : flagged) {
         for (const char *flag = f.flags; *flag; ++flag) {

@@ -69,31 +69,40 @@ TEST(WorldTeams, SeventhTeamHasNoAlliance)
 
 TEST(WorldTeams, LeavingTheLobbyRemovesTheTeamAndUnreadiesTheOthers)
 {
-    WorldHarness h;
-    for (int id = 0; id < 3; ++id) h.AddTeam(id, id)->m_readyToStart = true;
+    // The chat tells a kick from a leave of the player's own.
+    struct Case { int reason; const char *chat; };
+    const Case cases[] = {
+        { LeaveReasonLeft, "Player 1 left the game" },
+        { LeaveReasonDropped, "Player 1 left the game" },
+        { LeaveReasonKicked, "Player 1 was kicked from the game" },
+    };
+    for (const Case &c : cases) {
+        WorldHarness h;
+        for (int id = 0; id < 3; ++id) h.AddTeam(id, id)->m_readyToStart = true;
 
-    h.m_world->RemoveClientTeams(1, LeaveReasonLeft);
+        h.m_world->RemoveClientTeams(1, c.reason);
 
-    EXPECT_EQ(h.m_world->GetTeam(1), nullptr);
-    EXPECT_FALSE(h.m_world->GetTeam(0)->m_readyToStart);
-    EXPECT_FALSE(h.m_world->GetTeam(2)->m_readyToStart);
-    EXPECT_TRUE(h.m_interface.m_messages.empty());
-    ASSERT_EQ(h.m_world->m_chat.Size(), 1);
-    ChatMessage *line = h.m_world->m_chat.GetData(0);
-    EXPECT_STREQ(line->m_text, "Player 1 left the game");
-    EXPECT_EQ(line->m_fromTeamId, -1);
-    EXPECT_EQ(line->m_channel, ChatChannelPublic);
+        EXPECT_EQ(h.m_world->GetTeam(1), nullptr);
+        EXPECT_FALSE(h.m_world->GetTeam(0)->m_readyToStart);
+        EXPECT_FALSE(h.m_world->GetTeam(2)->m_readyToStart);
+        EXPECT_TRUE(h.m_interface.m_messages.empty());
+        ASSERT_EQ(h.m_world->m_chat.Size(), 1);
+        ChatMessage *line = h.m_world->m_chat.GetData(0);
+        EXPECT_STREQ(line->m_text, c.chat) << "reason " << c.reason;
+        EXPECT_EQ(line->m_fromTeamId, -1);
+        EXPECT_EQ(line->m_channel, ChatChannelPublic);
+    }
 }
 
 TEST(WorldTeams, LeavingAGameHandsTheTeamToTheComputer)
 {
-    struct Case { int reason; const char *message; };
+    struct Case { int reason; const char *message; const char *chat; };
     const Case cases[] = {
-        { LeaveReasonLeft, "PLAYER 1 HAS LEFT" },
-        { LeaveReasonDropped, "PLAYER 1 WAS DROPPED" },
-        { LeaveReasonWrongPassword, "PLAYER 1 WAS KICKED" },
-        { LeaveReasonKicked, "PLAYER 1 WAS KICKED" },
-        { 3, "" },
+        { LeaveReasonLeft, "PLAYER 1 HAS LEFT", "Player 1 left the game" },
+        { LeaveReasonDropped, "PLAYER 1 WAS DROPPED", "Player 1 left the game" },
+        { LeaveReasonWrongPassword, "PLAYER 1 WAS KICKED", "Player 1 left the game" },
+        { LeaveReasonKicked, "PLAYER 1 WAS KICKED", "Player 1 was kicked from the game" },
+        { 3, "", "Player 1 left the game" },
     };
     for (const Case &c : cases) {
         WorldHarness h;
@@ -112,7 +121,7 @@ TEST(WorldTeams, LeavingAGameHandsTheTeamToTheComputer)
         ASSERT_EQ(h.m_interface.m_messages.size(), 1u);
         EXPECT_EQ(h.m_interface.m_messages[0].text, c.message) << "reason " << c.reason;
         EXPECT_TRUE(h.m_interface.m_messages[0].large);
-        EXPECT_STREQ(h.m_world->m_chat.GetData(0)->m_text, "Player 1 left the game");
+        EXPECT_STREQ(h.m_world->m_chat.GetData(0)->m_text, c.chat) << "reason " << c.reason;
     }
 }
 
@@ -134,6 +143,14 @@ TEST(WorldTeams, ReconnectingPlayerGetsItsTeamBackAsLocalOrRemote)
         EXPECT_EQ(h.m_world->GetTeam(1)->m_type, c.expectedType);
         ASSERT_EQ(h.m_interface.m_messages.size(), 1u);
         EXPECT_EQ(h.m_interface.m_messages[0].text, "PLAYER 1 REJOINED");
+        // The chat, which still says that the player left, says (newest
+        // first) that it came back.
+        ASSERT_EQ(h.m_world->m_chat.Size(), 2);
+        EXPECT_STREQ(h.m_world->m_chat.GetData(1)->m_text, "Player 1 left the game");
+        ChatMessage *line = h.m_world->m_chat.GetData(0);
+        EXPECT_STREQ(line->m_text, "Player 1 is back in the game");
+        EXPECT_EQ(line->m_fromTeamId, -1);
+        EXPECT_EQ(line->m_channel, ChatChannelPublic);
     }
 }
 
