@@ -251,10 +251,10 @@ void App::InitialiseWindow()
     const int windowedPreference = g_preferences->GetInt("ScreenWindowed", -1);
     const bool antiAlias = g_preferences->GetInt("ScreenAntiAliasing", 0) != 0;
 
-    // No window has a side of no pixels or fewer: a hand-edited or damaged
-    // file would otherwise leave a sliver of a window showing nothing.
+    // A side below zero (a hand-edited or damaged file) would give a
+    // window of a single pixel's row or column that shows nothing.
     if (width < 0 || height < 0) {
-        LogWrite("ScreenWidth %d, ScreenHeight %d is out of range: using the desktop size\n", width, height);
+        LogWrite("Screen size %d x %d is out of range: using the desktop size\n", width, height);
         width = 0;
     }
     if (width == 0 || height == 0) {

@@ -461,7 +461,7 @@ void AdvancedOptionsButton::MouseUp()
 void LobbyExitButton::MouseUp()
 {
     if (WyvGetWindow("Comms Window")) WyvRemoveWindow("Comms Window");
-    if (WyvGetWindow(LOBBY_WINDOW_NAME)) WyvRemoveWindow(LOBBY_WINDOW_NAME);
+    WyvRemoveWindow(LOBBY_WINDOW_NAME);
     if (!g_app) return;
     g_app->StoreServerName();
     g_app->ShutdownCurrentGame();
