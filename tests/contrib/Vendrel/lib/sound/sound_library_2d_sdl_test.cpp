@@ -171,6 +171,9 @@ TEST_F(OutputTest, CapturesBlocksOfAFiftiethOfASecond)
 TEST_F(OutputTest, PlaysAToneThroughTheMixerToTheDevice)
 {
     const int BUFFER = 1024;
+    // What the tone is checked on: played while the mixer is still in, since
+    // the device goes on with silence once the mixer is gone.
+    const size_t TONE_FRAMES = 16 * BUFFER;
     struct Case
     {
         const char *what;
@@ -221,7 +224,7 @@ TEST_F(OutputTest, PlaysAToneThroughTheMixerToTheDevice)
             output->Lock().Unlock();
         }
         if (c.sound != 0 && c.mixer) {
-            WaitForFramesOfSound(path, BUFFER, 16 * BUFFER);
+            WaitForFramesOfSound(path, BUFFER, TONE_FRAMES);
         } else {
             WaitForFrames(path, 24 * BUFFER);
         }
@@ -242,7 +245,7 @@ TEST_F(OutputTest, PlaysAToneThroughTheMixerToTheDevice)
         // with a buffer of its own, which ramps up from silence.
         const size_t first = FirstSoundingFrame(frames);
         const size_t start = first / BUFFER * BUFFER;
-        const size_t end = std::min(frames.size() / 2, start + decoded.size());
+        const size_t end = std::min(frames.size() / 2, start + std::min(decoded.size(), TONE_FRAMES));
         ASSERT_GT(end, start + 8 * BUFFER) << "the tone did not play long enough";
 
         int peak = 0;
