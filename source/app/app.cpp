@@ -42,6 +42,7 @@
 #include "world/territory_map.h"
 #include "world/world.h"
 #include "world_seams/client_seam.h"
+#include "world_seams/input_seam.h"
 #include "world_seams/map_seam.h"
 #include "world_seams/sound_seam.h"
 #include "app/tutorial.h"
@@ -111,6 +112,7 @@ App::~App()
     if (&GetSoundSeam() == &m_soundSeam) SetSoundSeam(nullptr);
     if (&GetAppSeam() == this) SetAppSeam(nullptr);
     if (&GetTutorialSeam() == &m_tutorialSeam) SetTutorialSeam(nullptr);
+    if (&GetInputSeam() == &m_inputSeam) SetInputSeam(nullptr);
     if (m_clientToServer && &GetClientSeam() == m_clientToServer) SetClientSeam(nullptr);
     if (m_mapRenderer && &GetMapSeam() == m_mapRenderer) SetMapSeam(nullptr);
     delete m_mapRenderer;
@@ -135,6 +137,7 @@ void App::Initialise()
 {
     SetAppSeam(this);
     SetTutorialSeam(&m_tutorialSeam);
+    SetInputSeam(&m_inputSeam);
     SetCriticalModPathProvider(&CriticalModPathFromModSystem);
 
     std::string dataDir = UserDataDirectory();
@@ -248,6 +251,12 @@ void App::InitialiseWindow()
     const int windowedPreference = g_preferences->GetInt("ScreenWindowed", -1);
     const bool antiAlias = g_preferences->GetInt("ScreenAntiAliasing", 0) != 0;
 
+    // A side below zero (a hand-edited or damaged file) would give a
+    // window of a single pixel's row or column that shows nothing.
+    if (width < 0 || height < 0) {
+        LogWrite("Screen size %d x %d is out of range: using the desktop size\n", width, height);
+        width = 0;
+    }
     if (width == 0 || height == 0) {
         g_windowManager->GetDesktopMode(&width, &height, &refresh, &colourDepth);
         g_preferences->SetInt("ScreenWidth", width);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 
+#include "app/keyboard_input_seam.h"
 #include "app/sound_system_seam.h"
 #include "app/tutorial_app_seam.h"
 #include "world_seams/app_seam.h"
@@ -159,6 +160,8 @@ public:
     Tutorial *m_tutorial;          // owned; from StartTutorial to ShutdownCurrentGame
     // Installed by Initialise; answers the rules and the menus from m_tutorial.
     AppTutorialSeam m_tutorialSeam;
+    // Installed by Initialise; the held keys as the rules read them.
+    KeyboardInputSeam m_inputSeam;
 
 private:
     void OpenScreenErrorDialog(int width, int height, int colourDepth, bool windowed);

@@ -231,7 +231,9 @@ void Interface::ShowMessage(float longitude, float latitude, int teamId, const c
 
 void Interface::RemoveWindow(const char *name)
 {
-    WyvRemoveWindow(name);
+    // The rules and the letters remove whatever might be open; a window
+    // that is not there is no failure.
+    if (WyvGetWindow(name)) WyvRemoveWindow(name);
 }
 
 void Interface::OpenStatsWindow()

@@ -460,7 +460,7 @@ void AdvancedOptionsButton::MouseUp()
 
 void LobbyExitButton::MouseUp()
 {
-    WyvRemoveWindow("Comms Window");
+    if (WyvGetWindow("Comms Window")) WyvRemoveWindow("Comms Window");
     WyvRemoveWindow(LOBBY_WINDOW_NAME);
     if (!g_app) return;
     g_app->StoreServerName();

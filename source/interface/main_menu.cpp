@@ -113,7 +113,7 @@ void MainMenuNewGameButton::MouseUp()
 {
     if (!g_app || g_app->GetServer()) return;
     g_app->ShutdownCurrentGame();
-    WyvRemoveWindow("LOBBY");
+    if (WyvGetWindow("LOBBY")) WyvRemoveWindow("LOBBY");
     WyvRemoveWindow(MAIN_MENU_NAME);
 
     if (!g_app->m_clientToServer || g_app->m_clientToServer->GetLocalPort() == -1) {

@@ -17,6 +17,7 @@ public:
         (void)longitude; (void)latitude; (void)teamId; (void)text; (void)large;
     }
 
+    // Only a window that is open is removed.
     virtual void RemoveWindow(const char *name) { (void)name; }
 
     // The end-of-game statistics, unless a window "Stats" is open already.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "interface/game_option_control.h"
 #include "interface/team_slot.h"
 #include "jorrel/key_ids.h"
+#include "korvex.h"
+#include "network/letters.h"
 #include "resource/bitmap.h"
 #include "resource/image.h"
 #include "source/interface/lobby_fixture.h"
@@ -58,6 +61,49 @@ TEST_F(LobbyTest, NewGameStartsTheServerAsksForAHumanTeamAndPlacesTheLobbyAboveT
     m_interface->OpenMainMenuWindow()->GetButton("New Game")->MouseUp();
     EXPECT_EQ(m_app->GetServer(), server);
     EXPECT_EQ(Lobby(), lobby);
+}
+
+// The game's own paths remove windows that may not be open: New Game from a
+// menu with no lobby, the lobby's Exit without the chat window, the end of
+// placement with neither the side panel nor an icon open, and a server's
+// disconnection with none of the lobby, the chat and the preparing dialog.
+TEST_F(LobbyTest, WindowsThatAreNotOpenAreNotRemoved)
+{
+    struct Step { const char *what; std::function<void()> run; };
+    const Step steps[] = {
+        { "New Game", [this] { ASSERT_NE(HostLobby(), nullptr); } },
+        { "the lobby's Exit",
+          [this] {
+              if (WyvGetWindow("Comms Window")) WyvRemoveWindow("Comms Window");
+              ClickButton(Lobby(), "Exit");
+              EXPECT_EQ(Lobby(), nullptr);
+          } },
+        { "the end of placement",
+          [this] {
+              m_app->InitWorld();
+              m_app->m_game->m_lastAlertLevel = 4;
+              m_app->m_world->m_theDate.m_seconds = Fixed(12 * 60);
+              m_app->m_game->Update();
+              EXPECT_EQ(m_app->m_game->m_lastAlertLevel, 3);
+          } },
+        { "a disconnection",
+          [this] {
+              m_app->m_gameRunning = true;
+              m_app->m_clientToServer->m_connectionState = 3;
+              Directory *letter = Letter(NET_KORVEX_DISCONNECT);
+              letter->CreateData(NET_KORVEX_SEQID, -1);
+              letter->CreateData("sa", 2);
+              EXPECT_TRUE(ProcessServerLetters(letter));
+              delete letter;
+              EXPECT_FALSE(m_app->m_gameRunning);
+          } },
+    };
+    for (const Step &step : steps) {
+        LogCapture log;
+        step.run();
+        const std::string text = log.Text();
+        EXPECT_EQ(text.find("WyvRemoveWindow failed"), std::string::npos) << step.what << ":\n" << text;
+    }
 }
 
 TEST_F(LobbyTest, RequestAIAsksForAComputerTeamOnlyWhileASlotIsFree)

@@ -85,6 +85,27 @@ void WaitForFrames(const std::string &path, size_t frames)
     }
 }
 
+// The first frame that is not silence, or the number of frames when all are.
+size_t FirstSoundingFrame(const std::vector<signed short> &frames)
+{
+    size_t first = 0;
+    while (first < frames.size() / 2 && frames[2 * first] == 0 && frames[2 * first + 1] == 0) ++first;
+    return first;
+}
+
+// Waits until the device has played `frames` frames counted from the start
+// of the buffer in which the sound begins: the device may have played any
+// amount of silence before the mixer was added.
+void WaitForFramesOfSound(const std::string &path, size_t buffer, size_t frames)
+{
+    for (int waited = 0; waited < 20000; waited += 20) {
+        const std::vector<signed short> played = ReadFrames(path);
+        const size_t first = FirstSoundingFrame(played);
+        if (first < played.size() / 2 && played.size() / 2 >= first / buffer * buffer + frames) return;
+        Wait(20);
+    }
+}
+
 } // namespace
 
 TEST_F(OutputTest, OpensTheDeviceWithExactlyTheRequestedBuffer)
@@ -150,6 +171,9 @@ TEST_F(OutputTest, CapturesBlocksOfAFiftiethOfASecond)
 TEST_F(OutputTest, PlaysAToneThroughTheMixerToTheDevice)
 {
     const int BUFFER = 1024;
+    // What the tone is checked on: played while the mixer is still in, since
+    // the device goes on with silence once the mixer is gone.
+    const size_t TONE_FRAMES = 16 * BUFFER;
     struct Case
     {
         const char *what;
@@ -199,7 +223,11 @@ TEST_F(OutputTest, PlaysAToneThroughTheMixerToTheDevice)
             mixer->SetMixerCallback(ToneChannel);
             output->Lock().Unlock();
         }
-        WaitForFrames(path, 24 * BUFFER);
+        if (c.sound != 0 && c.mixer) {
+            WaitForFramesOfSound(path, BUFFER, TONE_FRAMES);
+        } else {
+            WaitForFrames(path, 24 * BUFFER);
+        }
         delete mixer;
         delete output;
         delete s_tone;
@@ -215,10 +243,9 @@ TEST_F(OutputTest, PlaysAToneThroughTheMixerToTheDevice)
 
         // The device played silence until the mixer was in; the tone starts
         // with a buffer of its own, which ramps up from silence.
-        size_t first = 0;
-        while (first < frames.size() / 2 && frames[2 * first] == 0 && frames[2 * first + 1] == 0) ++first;
+        const size_t first = FirstSoundingFrame(frames);
         const size_t start = first / BUFFER * BUFFER;
-        const size_t end = std::min(frames.size() / 2, start + decoded.size());
+        const size_t end = std::min(frames.size() / 2, start + std::min(decoded.size(), TONE_FRAMES));
         ASSERT_GT(end, start + 8 * BUFFER) << "the tone did not play long enough";
 
         int peak = 0;
