@@ -101,6 +101,7 @@
 #include "misc/user_paths.h"
 #include "netlib/net_lib.h"
 #include "network/client_to_server.h"
+#include "network/rejoin_tokens.h"
 #include "network/recording.h"
 #include "network/server.h"
 #include "peer_events.h"
@@ -402,6 +403,9 @@ App *BuildApp()
     app->m_netLib = new NetLib();
     app->m_netLib->Initialise();
     app->m_clientToServer = new ClientToServer();
+    // As the program keeps them: a peer started again in the same home
+    // returns to its game.
+    app->m_clientToServer->SetRejoinTokenStore(&UserRejoinTokens());
     app->m_clientToServer->OpenConnections();
     SetClientSeam(app->m_clientToServer);
     app->m_game = new Game();
