@@ -1,6 +1,7 @@
 // A player's program ends mid-game and is started again: a host (whose
-// own team passes to the computer as it spectates) with two computer teams
-// and one joiner with a team of its own. Once the game runs, the joiner is
+// own team passes to the computer as it spectates, and whose server waits
+// on the game's faster clock) with two computer teams and one joiner with a
+// team of its own. Once the game runs, the joiner is
 // killed without a word (SIGKILL); when the host has dropped it, the same
 // program starts again in the same home and joins the same server. It must
 // get its own team back from the computer and play it to the end, with the
@@ -202,7 +203,7 @@ int main(int argc, char **argv)
     host.out = host.home + "/updates.txt";
     joiner.out = joiner.home + "/first.txt";
 
-    Launch(host, settings, { "--host", "2", "--joiners", "1", "--seed", "30" });
+    Launch(host, settings, { "--host", "2", "--joiners", "1", "--seed", "30", "--fast-server-clock" });
     int port = 0;
     WaitUntil("the host has its ports", START_SECONDS, { &host }, [&]() {
         std::istringstream in(ReadFile(host.home + "/ports.txt"));
