@@ -234,6 +234,12 @@ int main(int argc, char **argv)
     });
     joiner.out = joiner.home + "/again.txt";
     Launch(joiner, settings, joining);
+    // The host's game moves on meanwhile: how far is what a shorter game
+    // would have to leave room for.
+    WaitUntil("the joiner is back", START_SECONDS, { &host, &joiner }, [&]() {
+        return ReadFile(hostLog).find("has rejoined the game") != std::string::npos;
+    });
+    const Run atReturn = ReadRun(host, host.out);
 
     const double start = Now();
     while (!(Poll(host) && Poll(joiner))) {
@@ -251,7 +257,6 @@ int main(int argc, char **argv)
     Compare("the joiner's second run", reference, again);
     if (again.end != reference.end) Fail("the joiner ends with '" + again.end + "', the host with '" + reference.end + "'");
     if (again.last != reference.last) Fail("the joiner ended at " + std::to_string(again.last));
-    if (ReadFile(hostLog).find("has rejoined the game") == std::string::npos) Fail("the host saw no return");
     // The host spectates: the one player's team at the end is the joiner's,
     // back from the computer.
     if (HumanTeams(reference.end) != 1) Fail("the joiner's team is not a player's at the end: " + reference.end);
@@ -260,7 +265,8 @@ int main(int argc, char **argv)
             Fail(peer->name + " logged SYNCERROR");
         }
     }
-    printf("e2e rejoin: the joiner ran to update %d, came back and played its team to the end; %zu updates agree; %s\n",
-           first.last, reference.lines.size(), reference.end.c_str());
+    printf("e2e rejoin: the joiner ran to update %d, came back at %d and played its team to the end at %d; "
+           "%zu updates agree; %s\n",
+           first.last, atReturn.last, reference.last, reference.lines.size(), reference.end.c_str());
     return 0;
 }
