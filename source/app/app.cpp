@@ -30,6 +30,7 @@
 #include "misc/user_paths.h"
 #include "netlib/net_lib.h"
 #include "network/client_to_server.h"
+#include "network/rejoin_tokens.h"
 #include "network/server.h"
 #include "render/renderer.h"
 #include "render/style_table.h"
@@ -182,6 +183,7 @@ void App::Initialise()
     if (style && style[0] && strcmp(style, "default.txt") != 0) g_styleTable->Load(style);
 
     m_clientToServer = new ClientToServer();
+    m_clientToServer->SetRejoinTokenStore(&UserRejoinTokens());
     m_clientToServer->OpenConnections();
     SetClientSeam(m_clientToServer);
 

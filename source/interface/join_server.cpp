@@ -155,14 +155,25 @@ bool JoinServer(const Directory *record, const char *password)
 
     g_app->ShutdownCurrentGame();
     if (WyvGetWindow(LOBBY_WINDOW_NAME)) WyvRemoveWindow(LOBBY_WINDOW_NAME);
-    if (WyvGetWindow("Server Browser")) WyvRemoveWindow("Server Browser");
-    if (WyvGetWindow(ENTER_IP_WINDOW_NAME)) WyvRemoveWindow(ENTER_IP_WINDOW_NAME);
 
     // A secret meant for one server is never offered to the next one.
     WipeBuffer(client->m_password, sizeof(client->m_password));
     if (password) snprintf(client->m_password, sizeof(client->m_password), "%s", password);
 
-    client->ClientJoin(ip, port);
+    if (!client->ClientJoin(ip, port)) {
+        // An address that names no host: said at once, and the browser or
+        // the address window stays open to correct it.
+        WipeBuffer(client->m_password, sizeof(client->m_password));
+        char portText[16];
+        snprintf(portText, sizeof(portText), "%d", port);
+        char text[SERVER_MESSAGE_LENGTH + 1];
+        PhraseWithFlag("dialog_server_address_not_found", 'A', ip, text, sizeof(text));
+        ReplaceStringFlag('P', portText, text, sizeof(text));
+        OpenRefusal(CANNOT_JOIN_WINDOW_NAME, text, "dialog_cannot_join_server");
+        return false;
+    }
+    if (WyvGetWindow("Server Browser")) WyvRemoveWindow("Server Browser");
+    if (WyvGetWindow(ENTER_IP_WINDOW_NAME)) WyvRemoveWindow(ENTER_IP_WINDOW_NAME);
     g_app->InitWorld();
     GameHistory::AddServer(ip, port, name);
     OpenConnectingWindow(true);

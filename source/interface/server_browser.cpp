@@ -62,6 +62,9 @@ Directory *MakePlaceholder(const GameHistoryEntry *entry)
     PhraseWithFlag("dialog_server_name_not_responding", 'S', entry->m_name, name, sizeof(name));
     Directory *record = new Directory();
     record->CreateData("dg", name);
+    // The name as the history holds it, for a join to store back: the shown
+    // name would come back wrapped once more at every join.
+    record->CreateData(PLACEHOLDER_NAME_KEY, entry->m_name);
     record->CreateData("da", address);
     record->CreateData("db", port);
     record->CreateData("dh", "Korvex");
@@ -447,6 +450,10 @@ void JoinGameButton::MouseUp()
     if (!selected) return;
     // The join removes the browser and its list with it.
     Directory record(*selected);
+    char historyName[SERVER_NAME_LENGTH + 1];
+    if (RecordString(&record, PLACEHOLDER_NAME_KEY, historyName, sizeof(historyName))) {
+        record.CreateData("dg", historyName);
+    }
     JoinServer(&record, nullptr);
 }
 

@@ -20,6 +20,9 @@ class Directory;
 #define SERVER_BROWSER_WIDTH 750
 #define SERVER_BROWSER_HEIGHT 550
 #define SERVER_BROWSER_DOUBLE_CLICK 0.4
+// A placeholder row's item holding the server's name as the recent-servers
+// history has it; the row shows that name wrapped.
+#define PLACEHOLDER_NAME_KEY "HistoryName"
 
 enum ServerBrowserList
 {

@@ -20,6 +20,7 @@
 #include "netlib/net_socket_session.h"
 #include "netlib/net_thread.h"
 #include "network/letters.h"
+#include "network/rejoin_tokens.h"
 #include "world/spectator.h"
 #include "world/team.h"
 #include "world/world.h"
@@ -166,6 +167,18 @@ bool ClientToServer::ClientJoin(const char *ip, int port)
         return false;
     }
 
+    // An address that names no host would be tried for ever, one join
+    // letter a second into nowhere: it fails here, before anything changes.
+    NetSocketSession *session = nullptr;
+    if (m_listener) {
+        session = new NetSocketSession(*m_listener, ip ? ip : "", (unsigned short)port);
+        if (session->GetSocketHandle() == -1) {
+            LogWrite("CLIENT: Can't join because the server address %s cannot be used\n", ip ? ip : "");
+            delete session;
+            return false;
+        }
+    }
+
     delete[] m_serverIp;
     m_serverIp = CopyString(ip ? ip : "");
     m_serverPort = port;
@@ -174,17 +187,26 @@ bool ClientToServer::ClientJoin(const char *ip, int port)
     m_joinAttempts = 0;
 
     delete m_sendSocket;
-    m_sendSocket = nullptr;
+    m_sendSocket = session;
     uint32_t address = 0;
-    if (m_listener) {
-        m_sendSocket = new NetSocketSession(*m_listener, m_serverIp, (unsigned short)port);
-        if (m_sendSocket->GetSocketHandle() != -1) address = m_sendSocket->GetDestination().sin_addr.s_addr;
+    if (m_sendSocket) {
+        address = m_sendSocket->GetDestination().sin_addr.s_addr;
     } else {
         struct in_addr parsed;
         if (inet_pton(AF_INET, m_serverIp, &parsed) == 1) address = parsed.s_addr;
     }
     m_serverAddress = address;
     m_serverPortNetwork = htons((uint16_t)port);
+
+    // A token this run was not given, kept from before the program ended.
+    const bool held = m_rejoinToken[0] && strcmp(m_rejoinTokenServer, m_serverIp) == 0 && m_rejoinTokenPort == port;
+    char kept[CLIENT_TOKEN_SIZE];
+    if (!held && m_tokenStore && strlen(m_serverIp) < sizeof(m_rejoinTokenServer) &&
+        m_tokenStore->Find(m_serverIp, port, kept, sizeof(kept))) {
+        snprintf(m_rejoinToken, sizeof(m_rejoinToken), "%s", kept);
+        snprintf(m_rejoinTokenServer, sizeof(m_rejoinTokenServer), "%s", m_serverIp);
+        m_rejoinTokenPort = port;
+    }
 
     m_connectionState = 1;
     m_retryTime = 0.0f;
@@ -428,9 +450,13 @@ Directory *ClientToServer::GetNextLetter()
             const char *token = nullptr;
             if (LetterString(head, NET_KORVEX_REJOINTOKEN, &token) && strlen(token) < sizeof(m_rejoinToken) &&
                 m_serverIp) {
+                const bool fresh = strcmp(m_rejoinToken, token) != 0 || strcmp(m_rejoinTokenServer, m_serverIp) != 0 ||
+                                   m_rejoinTokenPort != m_serverPort;
                 snprintf(m_rejoinToken, sizeof(m_rejoinToken), "%s", token);
                 snprintf(m_rejoinTokenServer, sizeof(m_rejoinTokenServer), "%s", m_serverIp);
                 m_rejoinTokenPort = m_serverPort;
+                // Every "ca" is answered with the same "sd": written once.
+                if (fresh && m_tokenStore) m_tokenStore->Keep(m_serverIp, m_serverPort, token);
             }
             int admittedAt = -1;
             if (LetterInt(head, NET_KORVEX_ADMITTEDAT, &admittedAt) && admittedAt >= 0) m_admittedAt = admittedAt;

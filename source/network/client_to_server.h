@@ -22,6 +22,7 @@
 #include "zorbin/llist.h"
 
 class Directory;
+class RejoinTokenStore;
 class NetSocketListener;
 class NetSocketSession;
 class NetThread;
@@ -76,7 +77,12 @@ public:
     // (Re)creates the listener on the preference "NetworkClientPort",
     // falling back to a port the system chooses.
     void OpenConnections();
+    // Starts connecting; false, with nothing changed, when the listener is
+    // not open or the address cannot be resolved.
     bool ClientJoin(const char *ip, int port);
+    // Where the tokens for a return to a server's game are kept across
+    // restarts of the program (not owned); null keeps them for this run only.
+    void SetRejoinTokenStore(RejoinTokenStore *store) { m_tokenStore = store; }
     void ClientLeave(bool notifyServer);
     bool IsConnected() const;
     // Forgets every sequence id and asks the server for everything again.
@@ -261,6 +267,7 @@ private:
     char m_rejoinToken[CLIENT_TOKEN_SIZE];
     char m_rejoinTokenServer[64];
     int m_rejoinTokenPort;
+    RejoinTokenStore *m_tokenStore = nullptr;
 
     int m_lastProcessedSeqId;
     std::atomic<double> m_gameStartTime;

@@ -101,6 +101,7 @@
 #include "misc/user_paths.h"
 #include "netlib/net_lib.h"
 #include "network/client_to_server.h"
+#include "network/rejoin_tokens.h"
 #include "network/recording.h"
 #include "network/server.h"
 #include "peer_events.h"
@@ -165,6 +166,7 @@ struct Options
     const char *ticks = nullptr;  // tutorial: the per-update lines
     const char *shots = nullptr;  // tutorial: a folder for pictures of the screen
     bool lobby = false;           // --lobby: stay in the lobby on fixed ports
+    bool fastServerClock = false; // --fast-server-clock: the server's waits follow the loop's clock too
     int serverPort = -1;          // lobby, hosting: the server's UDP port
     int clientPort = -1;          // lobby: the client's UDP port
     const char *password = nullptr;
@@ -194,7 +196,7 @@ void Usage()
     fprintf(stderr, "usage: korvex_peer (--host AI_TEAMS [--joiners K] | --join PORT) [--port-file F]\n"
                     "                   --out FILE [--team] [--seed BYTE] [--minutes M] [--tick SECONDS]\n"
                     "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n"
-                    "                   [--lan ADDRESS:PORT] [--name SERVER_NAME]\n"
+                    "                   [--lan ADDRESS:PORT] [--name SERVER_NAME] [--fast-server-clock]\n"
                     "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
                     "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n"
                     "       korvex_peer --host 0 --lobby --port P --client-port M --password PW\n"
@@ -257,6 +259,10 @@ bool ParseArguments(int argc, char **argv, Options &options)
         }
         if (strcmp(name, "--lobby") == 0) {
             options.lobby = true;
+            continue;
+        }
+        if (strcmp(name, "--fast-server-clock") == 0) {
+            options.fastServerClock = true;
             continue;
         }
         if (strcmp(name, "--tutorial") == 0 && Number(value, 1, 7, number)) {
@@ -402,6 +408,9 @@ App *BuildApp()
     app->m_netLib = new NetLib();
     app->m_netLib->Initialise();
     app->m_clientToServer = new ClientToServer();
+    // As the program keeps them: a peer started again in the same home
+    // returns to its game.
+    app->m_clientToServer->SetRejoinTokenStore(&UserRejoinTokens());
     app->m_clientToServer->OpenConnections();
     SetClientSeam(app->m_clientToServer);
     app->m_game = new Game();
@@ -951,6 +960,9 @@ int main(int argc, char **argv)
         // The host's server sends its letters on the real clock; only its
         // ticks follow the loop's faster one.
         if (!app->StartServer()) return 1;
+        // Unless a dropped player is to come back within the game: then the
+        // server's 20 s of silence pass as fast as the game's clock.
+        if (options.fastServerClock) app->m_server->SetClock(&ScaledClock);
         port = app->m_server->GetLocalPort();
         if (options.lobby && port != options.serverPort) {
             fprintf(stderr, "korvex_peer: cannot bind the server to port %d\n", options.serverPort);

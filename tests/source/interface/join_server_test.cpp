@@ -143,4 +143,31 @@ TEST_F(JoinServerTest, TypedAddressStartsWithThePromptAndJoins)
     EXPECT_STREQ(GameHistory::GetServer(0)->m_name, "unknown");
 }
 
+// Host names that the resolver turns down without asking anybody (a name
+// under ".invalid" would go to the name server first): the prompt left in
+// front of a typed address, as a player leaves it, and a name with blanks.
+TEST_F(JoinServerTest, AnAddressThatNamesNoHostFailsAtOnceAndSaysWhich)
+{
+    for (const char *typed : { "Enter IP 10.1.2.3", "no such host" }) {
+        EnterIPManuallyWindow *window = new EnterIPManuallyWindow();
+        WyvRegisterWindow(window);
+        snprintf(window->m_ip, sizeof(window->m_ip), "%s", typed);
+        window->m_port = 5020;
+        window->GetButton("Connect")->MouseUp();
+        WindowFrame();
+
+        const std::string message = MessageOf(CANNOT_JOIN_WINDOW_NAME);
+        EXPECT_NE(message.find(std::string(typed) + ":5020"), std::string::npos) << message;
+        EXPECT_EQ(WyvGetWindow(CONNECTING_WINDOW_NAME), nullptr) << typed;
+        EXPECT_EQ(m_app->m_clientToServer->m_connectionState, 0) << typed;
+        EXPECT_EQ(JoinedServer(), "") << typed;
+        EXPECT_EQ(GameHistory::NumServers(), 0) << typed;
+        // Left open, so the address can be put right.
+        EXPECT_NE(WyvGetWindow(ENTER_IP_WINDOW_NAME), nullptr) << typed;
+        WyvRemoveWindow(CANNOT_JOIN_WINDOW_NAME);
+        WyvRemoveWindow(ENTER_IP_WINDOW_NAME);
+        WindowFrame();
+    }
+}
+
 }  // namespace

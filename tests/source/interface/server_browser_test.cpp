@@ -225,6 +225,48 @@ TEST_F(BrowserFixture, RecentListAddsPlaceholdersForSilentServers)
     EXPECT_EQ(ServerDefaultRank(placeholder), 10);
 }
 
+// Two recent servers that no longer answer, as after a LAN game: the first
+// row is chosen, the list is refreshed and sorted anew with the other one
+// back on the list and ranked first, and Join takes the chosen one. Its name goes back into the
+// history as the history had it, so the next list wraps it only once.
+TEST_F(BrowserFixture, RecentServersJoinTheChosenRowAndKeepTheirNames)
+{
+    GameHistory::AddServer("127.0.0.2", 5010, "Alpha");
+    GameHistory::AddServer("127.0.0.3", 5011, "Bravo");
+    ServerBrowserWindow *browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->m_filter = SERVER_LIST_RECENT;
+    Show(browser, {});
+    ASSERT_EQ(browser->m_serverList->Size(), 2);
+    browser->GetButton("Server0")->MouseUp();
+    const std::string chosen = browser->m_serverList->GetData(0)->GetDataString("da");
+
+    browser->GetButton("Refresh")->MouseUp();
+    // Back on the list with one free slot, the other server ranks first.
+    const char *other = chosen == "127.0.0.2" ? "127.0.0.3" : "127.0.0.2";
+    Directory *back = Lobby(other, "Back Again", 5, 6);
+    back->CreateData("db", chosen == "127.0.0.2" ? 5011 : 5010);
+    Show(browser, { back });
+    ASSERT_EQ(browser->m_serverList->Size(), 2);
+    ASSERT_STREQ(browser->m_serverList->GetData(0)->GetDataString("da"), other);
+    EXPECT_EQ(browser->m_selection, 1);
+
+    browser->GetButton("Join")->MouseUp();
+    EXPECT_EQ(JoinedServer(), chosen + (chosen == "127.0.0.2" ? ":5010" : ":5011"));
+    ASSERT_GE(GameHistory::NumServers(), 1);
+    EXPECT_STREQ(GameHistory::GetServer(0)->m_name, chosen == "127.0.0.2" ? "Alpha" : "Bravo");
+
+    m_app->ShutdownCurrentGame();
+    browser = OpenBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->m_filter = SERVER_LIST_RECENT;
+    Show(browser, {});
+    for (int i = 0; i < browser->m_serverList->Size(); ++i) {
+        const std::string name = browser->m_serverList->GetData(i)->GetDataString("dg");
+        EXPECT_EQ(name.find("(not responding)"), name.rfind("(not responding)")) << name;
+    }
+}
+
 TEST_F(BrowserFixture, ScrollRangeCountsTwoRowsBeyondTheList)
 {
     ServerBrowserWindow *browser = OpenBrowser();
