@@ -372,7 +372,9 @@ void ClientToServer::CheckShownName()
         const size_t kept = strnlen(name, sizeof(held) - 1);
         memcpy(held, name, kept);
         held[kept] = '\0';
-        if (strcmp(team->m_name, held) != 0) RequestTeamName(team->m_teamId, name, false);
+        // A team not yet named by its player shows as joining to the
+        // others, even when the name is the one the team was made with.
+        if (strcmp(team->m_name, held) != 0 || !team->m_nameSet) RequestTeamName(team->m_teamId, name, false);
     } else {
         Spectator *spectator = world->GetSpectator(m_clientId);
         if (!spectator || strcmp(spectator->m_name, name) != 0) RequestTeamName(m_clientId, name, true);
