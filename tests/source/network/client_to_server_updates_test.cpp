@@ -567,29 +567,40 @@ TEST(ClientUpdates, TeamNamesAnnounceThemselvesThenRenames)
 }
 
 // A player who never gave a name joins under the program's default one:
-// announced to everybody as it joins, and a later name as a change.
+// announced to everybody as it joins, and a later name as a change. A
+// spectator takes it too, so no score panel shows it as still joining; its
+// first name is a change from the spectators' common one.
 TEST(ClientUpdates, APlayerWithTheShippedPreferencesJoinsUnderTheDefaultName)
 {
-    UpdateWorld w;
-    // The defaults as the program reads them, no player's file after them.
-    for (const char *file : { "data/prefs_default.txt", "data/prefs_default_linux.txt" }) {
-        std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/" + file);
-        std::string line;
-        while (std::getline(in, line)) g_preferences->AddLine((line + "\n").c_str());
-    }
-    // The name step reads the default as the English text of the name
-    // option, which it shows translated.
-    const std::string english = ShippedValue("data/language/english.txt", "gameoption_PlayerName", " ");
-    EXPECT_EQ(english, "Player Name");
-    EXPECT_STREQ(g_preferences->GetString("PlayerName", ""), english.c_str());
+    for (const bool spectator : { false, true }) {
+        UpdateWorld w;
+        // The defaults as the program reads them, no player's file after
+        // them.
+        for (const char *file : { "data/prefs_default.txt", "data/prefs_default_linux.txt" }) {
+            std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/" + file);
+            std::string line;
+            while (std::getline(in, line)) g_preferences->AddLine((line + "\n").c_str());
+        }
+        // The name step takes the default as the English text of the name
+        // option, which it shows translated.
+        EXPECT_STREQ(g_preferences->GetString("PlayerName", ""),
+                     ShippedValue("data/language/english.txt", "gameoption_PlayerName", " ").c_str());
+        if (spectator) w.world().AddSpectator(ME);
 
-    const std::string sent = NameSent(w);
-    EXPECT_EQ(sent, "Player Name");
-    w.Apply({ NameCommand(ME, 0, sent.c_str()) });
-    EXPECT_TRUE(w.team(0)->m_nameSet);
-    EXPECT_EQ(NewestChat(w.world()), "Player Name joined");
-    w.Apply({ NameCommand(ME, 0, "Bravo") });
-    EXPECT_EQ(NewestChat(w.world()), "Player Name is now Bravo");
+        const std::string sent = NameSent(w);
+        EXPECT_EQ(sent, "Player Name") << spectator;
+        if (spectator) {
+            w.Apply({ NameCommand(ME, ME, sent.c_str(), true) });
+            EXPECT_STREQ(w.world().GetSpectator(ME)->m_name, "Player Name");
+            EXPECT_EQ(NewestChat(w.world()), "Spectator is now Player Name");
+            continue;
+        }
+        w.Apply({ NameCommand(ME, 0, sent.c_str()) });
+        EXPECT_TRUE(w.team(0)->m_nameSet);
+        EXPECT_EQ(NewestChat(w.world()), "Player Name joined");
+        w.Apply({ NameCommand(ME, 0, "Bravo") });
+        EXPECT_EQ(NewestChat(w.world()), "Player Name is now Bravo");
+    }
 }
 
 // A first name equal to the default the team was made with announces the
