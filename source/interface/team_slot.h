@@ -5,11 +5,11 @@
 // slots themselves, the per-team options window, the rename window and the
 // territory picker.
 
+#include <cstddef>
+
 #include "interface/components/interface_button.h"
 #include "interface/components/interface_window.h"
 #include "interface/components/text_button.h"
-
-#include <cstddef>
 
 class Image;
 class LobbyWindow;
@@ -27,9 +27,9 @@ class World;
 int TerritoryAtPoint(Image *const masks[], int count, float u, float v);
 
 // The text a lobby slot shows for a team: a computer team's name in its
-// phrase, "Joining..." for another player's team whose name has not come,
-// else the team's name. world is the lobby's world (its local team shows
-// its name at once); the label is cut to size.
+// phrase, the phrase "dialog_joining" for another player's team whose name
+// has not come, else the team's name. world is the lobby's world (its local
+// team shows its name at once); the label is cut to size.
 void TeamSlotLabel(const Team *team, const World *world, char *label, size_t size);
 
 class TeamButton : public WyvButton
