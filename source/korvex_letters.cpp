@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "app/game.h"
+#include "app/game_option.h"
 #include "app/mod_system.h"
 #include "math/random_number.h"
 #include "math/sync_log.h"
@@ -177,6 +179,21 @@ static void Disconnected(ClientToServer *client, int reason)
     LogWrite("CLIENT : Received Disconnect from server : %s\n", logText);
 }
 
+// The hosting program gives its game the name it hosted under last, from
+// its preferences, without a request (App::StartServer). Other programs
+// learn option values only from requests, so the host sends that name
+// like one its player typed; a typed name follows from the lobby anyway.
+static void AnnounceHostedServerName(ClientToServer *client)
+{
+    AppSeam &app = GetAppSeam();
+    Game *game = app.GetGame();
+    if (!app.GetServer() || app.IsGameRunning() || !game) return;
+    const int index = game->GetOptionIndex("ServerName");
+    GameOption *option = game->GetOption("ServerName");
+    if (index < 0 || !option) return;
+    client->RequestOptionChange(index, option->m_currentString);
+}
+
 static void ReceivedClientId(ClientToServer *client, const Directory *letter, int id)
 {
     LogWrite("CLIENT : Received ClientID of %d\n", id);
@@ -237,7 +254,10 @@ bool ProcessServerLetters(Directory *letter)
         if (id == client->m_clientId) {
             client->m_connectionState = 3;
             LogWrite("CLIENT : Received HelloClient from Server\n");
-            if (!GetAppSeam().IsTutorialRunning()) client->RequestTeam(1);
+            if (!GetAppSeam().IsTutorialRunning()) {
+                client->RequestTeam(1);
+                AnnounceHostedServerName(client);
+            }
         }
         if (world) world->ReassignTeams(id);
     } else if (is(NET_KORVEX_CLIENT_GOODBYE)) {

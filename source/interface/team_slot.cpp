@@ -97,6 +97,18 @@ LobbyWindow *TeamButton::Lobby() const
     return dynamic_cast<LobbyWindow *>(m_parent);
 }
 
+void TeamSlotLabel(const Team *team, const World *world, char *label, size_t size)
+{
+    if (team->m_type == TypeAI) {
+        snprintf(label, size, "%s", LOOKUP_PHRASE("dialog_cpu_team_name"));
+        ReplaceStringFlag('T', team->GetTeamName(), label, size);
+    } else if (!team->m_nameSet && world && team->m_teamId != world->m_myTeamId) {
+        snprintf(label, size, "%s", LOOKUP_PHRASE("dialog_joining"));
+    } else {
+        snprintf(label, size, "%s", team->GetTeamName());
+    }
+}
+
 bool TeamButton::IsOnArrow(int mouseX, int mouseY, int realX, int realY) const
 {
     const int middle = realY + m_h / 2;
@@ -155,14 +167,7 @@ void TeamButton::Render(int realX, int realY, bool highlighted, bool)
     g_renderer->Rect(x, y, w, h, Colour(255, 255, 255, 100), 1.0f);
 
     char label[256];
-    if (team->m_type == TypeAI) {
-        snprintf(label, sizeof(label), "%s", LOOKUP_PHRASE("dialog_cpu_team_name"));
-        ReplaceStringFlag('T', team->GetTeamName(), label, sizeof(label));
-    } else if (!team->m_nameSet && world && team->m_teamId != world->m_myTeamId) {
-        snprintf(label, sizeof(label), "%s", LOOKUP_PHRASE("dialog_joining"));
-    } else {
-        snprintf(label, sizeof(label), "%s", team->GetTeamName());
-    }
+    TeamSlotLabel(team, world, label, sizeof(label));
     g_renderer->TextSimple(x + 10.0f, y + h / 2.0f - 6.0f, WHITE_TEXT, 12.0f, label);
     if (team->m_readyToStart) {
         g_renderer->TextSimple(x + 130.0f, y + h / 2.0f - 5.0f, WHITE_TEXT, 11.0f, LOOKUP_PHRASE("dialog_ready"));

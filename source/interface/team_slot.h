@@ -5,6 +5,8 @@
 // slots themselves, the per-team options window, the rename window and the
 // territory picker.
 
+#include <cstddef>
+
 #include "interface/components/interface_button.h"
 #include "interface/components/interface_window.h"
 #include "interface/components/text_button.h"
@@ -13,6 +15,7 @@
 class Image;
 class LobbyWindow;
 class Team;
+class World;
 
 #define TEAM_OPTIONS_WINDOW_NAME "TeamOptions"
 #define RENAME_TEAM_WINDOW_NAME "RenameTeamWindow"
@@ -23,6 +26,12 @@ class Team;
 // given as fractions of its width (u, from the left) and height (v, from
 // the bottom edge, as the masks' rows run); the last match wins, -1 none.
 int TerritoryAtPoint(Image *const masks[], int count, float u, float v);
+
+// The text a lobby slot shows for a team: a computer team's name in its
+// phrase, the phrase "dialog_joining" for another player's team whose name
+// has not come, else the team's name. world is the lobby's world (its local
+// team shows its name at once); the label is cut to size.
+void TeamSlotLabel(const Team *team, const World *world, char *label, size_t size);
 
 class TeamButton : public WyvButton
 {

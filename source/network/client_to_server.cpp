@@ -403,7 +403,9 @@ void ClientToServer::CheckShownName()
     if (world->IsSpectating(m_clientId) == -1) {
         Team *team = world->GetMyTeam();
         if (!team || team->m_type != TypeLocalPlayer) return;
-        if (!HoldsShownName(team->m_name, name)) RequestTeamName(team->m_teamId, name, false);
+        // A team not yet named by its player shows as joining to the
+        // others, even when the name is the one the team was made with.
+        if (!HoldsShownName(team->m_name, name) || !team->m_nameSet) RequestTeamName(team->m_teamId, name, false);
     } else {
         Spectator *spectator = world->GetSpectator(m_clientId);
         if (!spectator || !HoldsShownName(spectator->m_name, name)) RequestTeamName(m_clientId, name, true);

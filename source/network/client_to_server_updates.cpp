@@ -165,7 +165,9 @@ static void ApplyTeamName(World *world, int id, const char *receivedName, bool s
     if (!team) return;
     char newName[TEAM_NAME_SIZE];
     CopyCut(newName, sizeof(newName), name);
-    if (strcmp(team->m_name, newName) == 0) return;
+    // A first name that equals the default the team was made with still
+    // announces the player: until then the others show it as joining.
+    if (strcmp(team->m_name, newName) == 0 && team->m_nameSet) return;
 
     if (team->m_nameSet) {
         CopyCut(notice, sizeof(notice), WORLD_PHRASE("dialog_c2s_team_renamed"));

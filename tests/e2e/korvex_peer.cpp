@@ -43,6 +43,9 @@
 // before it included); --digests, when given, "<id> <world digest>" for
 // each. The peer ends at --timeout or on SIGTERM, with status 0.
 //
+// Trio mode (--trio ROLE, peer_trio.h): three programs with their
+// interfaces meet, vote on an alliance, and one leaves and joins again.
+//
 // Tutorial mode (--tutorial MISSION, peer_tutorial.h) plays a mission of
 // the tutorial through the program's interface, without a display: SDL's
 // offscreen driver, one fake clock for frames, the server's ticks and the
@@ -106,6 +109,7 @@
 #include "network/server.h"
 #include "peer_events.h"
 #include "peer_orders.h"
+#include "peer_trio.h"
 #include "peer_tutorial.h"
 #include "world/earth_data.h"
 #include "world/city.h"
@@ -173,6 +177,7 @@ struct Options
     int maxTeams = 6;
     int maxSpectators = 4;
     const char *digests = nullptr;
+    const char *trio = nullptr;   // --trio ROLE: the three players' game
 };
 
 FILE *s_out = nullptr;
@@ -203,6 +208,8 @@ void Usage()
                     "                   [--max-teams N] [--max-spectators N] --out FILE [--digests FILE] [--timeout S]\n"
                     "       korvex_peer --join P --lobby --client-port M --password PW --out FILE\n"
                     "                   [--digests FILE] [--timeout S]\n"
+                    "       korvex_peer --trio host|voter|asker [--join PORT] --out FILE [--port-file F]\n"
+                    "                   [--tick SECONDS] [--timeout SECONDS]\n"
                     "       korvex_peer --tutorial MISSION [--badly] --out FILE [--ticks FILE] [--shots DIR]\n"
                     "                   [--timeout SECONDS]\n"
                     "       korvex_peer --tutorial MISSION --window --out FILE [--timeout SECONDS]\n");
@@ -363,6 +370,9 @@ bool ParseArguments(int argc, char **argv, Options &options)
             options.serverName = value;
         } else if (strcmp(name, "--ticks") == 0 && value) {
             options.ticks = value;
+        } else if (strcmp(name, "--trio") == 0 && value &&
+                   (strcmp(value, "host") == 0 || strcmp(value, "voter") == 0 || strcmp(value, "asker") == 0)) {
+            options.trio = value;
         } else if (strcmp(name, "--shots") == 0 && value) {
             options.shots = value;
         } else if (strcmp(name, "--hold") == 0 && Number(value, 0, INT_MAX, number)) {
@@ -372,6 +382,7 @@ bool ParseArguments(int argc, char **argv, Options &options)
         }
     }
     if (options.tutorial > 0) return options.out && options.aiTeams <= 0 && options.joinPort <= 0;
+    if (options.trio) return options.out && (strcmp(options.trio, "host") == 0) == (options.joinPort <= 0);
     if (options.lobby) {
         const bool hosting = options.aiTeams == 0 && options.joinPort <= 0 && options.serverPort > 0;
         const bool joining = options.aiTeams < 0 && options.joinPort > 0 && options.serverPort < 0;
@@ -906,6 +917,17 @@ int main(int argc, char **argv)
         tutorial.ticks = options.ticks;
         tutorial.shots = options.shots;
         const int status = RunTutorialPeer(app, tutorial, s_out);
+        fclose(s_out);
+        _exit(status);
+    }
+    if (options.trio) {
+        TrioPeerOptions trio;
+        trio.role = options.trio;
+        trio.joinPort = options.joinPort;
+        trio.portFile = options.portFile;
+        trio.tick = options.tick;
+        trio.timeout = options.timeout;
+        const int status = RunTrioPeer(app, trio, s_out);
         fclose(s_out);
         _exit(status);
     }

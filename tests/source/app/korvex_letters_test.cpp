@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
+#include "app/game_option.h"
 #include "app/mod_system.h"
 #include "korvex.h"
 #include "math/random_number.h"
 #include "network/client_to_server.h"
 #include "network/letters.h"
+#include "network/server.h"
 #include "source/network/net_harness.h"
 #include "source/world/world_harness.h"
 #include "world/spectator.h"
@@ -43,6 +46,7 @@ public:
         ++m_countdownSteps;
     }
     bool IsTutorialRunning() override { return m_tutorial; }
+    Server *GetServer() override { return m_server; }
     void StartGame() override { ++m_gamesStarted; }
     void ShutdownCurrentGame() override
     {
@@ -52,6 +56,7 @@ public:
     void StoreServerName() override { ++m_serverNamesStored; }
 
     ClientToServer *m_client = nullptr;
+    Server *m_server = nullptr;
     float m_countdown = -1.0f;
     int m_countdownSteps = 0;
     bool m_tutorial = false;
@@ -316,6 +321,50 @@ TEST_F(Letters, AdmissionOfThisClientAsksForATeamUnlessATutorialRuns)
         const bool asked = std::find(codes.begin(), codes.end(), NET_KORVEX_REQUEST_TEAM) != codes.end();
         EXPECT_EQ(asked, !tutorial);
     }
+}
+
+// The hosting program names its game from its preferences, not by a
+// request: only a request of its own client takes that name to the others.
+TEST_F(Letters, TheHostsOwnAdmissionSendsTheNameItsGameWasGiven)
+{
+    GameOption *name = h.m_game->GetOption("ServerName");
+    ASSERT_NE(name, nullptr);
+    snprintf(name->m_currentString, GAME_OPTION_TEXT_SIZE, "%s", "Friday Night");
+    Server server;
+    struct Case
+    {
+        bool hosting, tutorial, running;
+        const char *sent;   // the name requested, null for none
+    };
+    const Case cases[] = {
+        { true, false, false, "Friday Night" },
+        { false, false, false, nullptr },   // a joiner leaves the names to the host
+        { true, true, false, nullptr },     // a tutorial has nobody to tell
+        { true, false, true, nullptr },     // a resynchronised host: the game has its name
+    };
+    for (const Case &c : cases) {
+        app.m_server = c.hosting ? &server : nullptr;
+        app.m_tutorial = c.tutorial;
+        app.m_gameRunning = c.running;
+        client.m_connectionState = 2;
+        Directory *hello = Letter(NET_KORVEX_CLIENT_HELLO);
+        hello->CreateData("sd", ME);
+        EXPECT_TRUE(Handle(hello));
+
+        client.AdvanceSender();
+        std::vector<std::string> names;
+        for (const std::string &bytes : sent) {
+            std::unique_ptr<Directory> letter = Parse(bytes);
+            if (!letter || Command(letter.get()) != NET_KORVEX_OPTION_CHANGE) continue;
+            EXPECT_EQ((int)(unsigned char)letter->GetDataChar("dn"), h.m_game->GetOptionIndex("ServerName"));
+            names.push_back(letter->GetDataString("do"));
+        }
+        sent.clear();
+        EXPECT_EQ(names, c.sent ? std::vector<std::string>{ c.sent } : std::vector<std::string>{ })
+            << c.hosting << c.tutorial << c.running;
+    }
+    app.m_server = nullptr;
+    app.m_gameRunning = false;
 }
 
 TEST_F(Letters, NewTeamsTakeTheirTypeFromTheirOwner)

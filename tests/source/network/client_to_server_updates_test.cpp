@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "misc/preferences.h"
 #include "network/client_to_server.h"
 #include "network/letters.h"
+#include "source/fake_clock.h"
 #include "source/network/net_harness.h"
 #include "source/world/world_harness.h"
 #include "source/world/world_units.h"
@@ -510,6 +513,41 @@ std::string NewestChat(World &world)
     return world.m_chat.GetData(0)->m_text;
 }
 
+// The name the client's next name step gives its own team, "" for none.
+// The step comes at most once a second of the clock, and only to a client
+// that has caught up with the server.
+std::string NameSent(UpdateWorld &w)
+{
+    std::string name;
+    w.client.SetClock(&FakeClock);
+    FakeNow() += 2.0;
+    const int processed = w.client.GetLastProcessedSeqId();
+    w.client.SetLastProcessedSeqId(w.client.GetServerSequenceId());
+    w.client.SetSendHook([&name](const char *data, int length) {
+        std::unique_ptr<Directory> letter = Parse(std::string(data, (size_t)length));
+        if (letter && Command(letter.get()) == NET_KORVEX_TEAM_NAME) name = letter->GetDataString("do");
+    });
+    w.client.Advance();
+    w.client.SetSendHook([](const char *, int) {});
+    w.client.SetLastProcessedSeqId(processed);
+    return name;
+}
+
+// The text after the key on the line of the shipped file that starts with
+// it, "" when there is none.
+std::string ShippedValue(const char *file, const char *key, const char *separator)
+{
+    std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/" + file);
+    std::string line;
+    const std::string start = std::string(key) + separator;
+    while (std::getline(in, line)) {
+        if (line.compare(0, start.size(), start) != 0) continue;
+        const size_t value = line.find_first_not_of(" \t=", start.size());
+        return value == std::string::npos ? "" : line.substr(value);
+    }
+    return "";
+}
+
 }  // namespace
 
 TEST(ClientUpdates, TeamNamesAnnounceThemselvesThenRenames)
@@ -526,6 +564,65 @@ TEST(ClientUpdates, TeamNamesAnnounceThemselvesThenRenames)
     const int lines = w.world().m_chat.Size();
     w.Apply({ NameCommand(OTHER, 1, "Robert") });
     EXPECT_EQ(w.world().m_chat.Size(), lines) << "the same name again is no change";
+}
+
+// A player who never gave a name joins under the program's default one:
+// announced to everybody as it joins, and a later name as a change. A
+// spectator takes it too, so no score panel shows it as still joining; its
+// first name is a change from the spectators' common one.
+TEST(ClientUpdates, APlayerWithTheShippedPreferencesJoinsUnderTheDefaultName)
+{
+    for (const bool spectator : { false, true }) {
+        UpdateWorld w;
+        // The defaults as the program reads them, no player's file after
+        // them.
+        for (const char *file : { "data/prefs_default.txt", "data/prefs_default_linux.txt" }) {
+            std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/" + file);
+            std::string line;
+            while (std::getline(in, line)) g_preferences->AddLine((line + "\n").c_str());
+        }
+        // The name step takes the default as the English text of the name
+        // option, which it shows translated.
+        EXPECT_STREQ(g_preferences->GetString("PlayerName", ""),
+                     ShippedValue("data/language/english.txt", "gameoption_PlayerName", " ").c_str());
+        if (spectator) w.world().AddSpectator(ME);
+
+        const std::string sent = NameSent(w);
+        EXPECT_EQ(sent, "Player Name") << spectator;
+        if (spectator) {
+            w.Apply({ NameCommand(ME, ME, sent.c_str(), true) });
+            EXPECT_STREQ(w.world().GetSpectator(ME)->m_name, "Player Name");
+            EXPECT_EQ(NewestChat(w.world()), "Spectator is now Player Name");
+            continue;
+        }
+        w.Apply({ NameCommand(ME, 0, sent.c_str()) });
+        EXPECT_TRUE(w.team(0)->m_nameSet);
+        EXPECT_EQ(NewestChat(w.world()), "Player Name joined");
+        w.Apply({ NameCommand(ME, 0, "Bravo") });
+        EXPECT_EQ(NewestChat(w.world()), "Player Name is now Bravo");
+    }
+}
+
+// A first name equal to the default the team was made with announces the
+// player all the same: until then the others show the team as joining.
+TEST(ClientUpdates, AFirstNameEqualToTheTeamsDefaultStillAnnouncesThePlayerOnce)
+{
+    UpdateWorld w;
+    g_preferences->SetString("PlayerName", "Player 0");
+    EXPECT_EQ(NameSent(w), "Player 0");
+    w.Apply({ NameCommand(ME, 0, "Player 0") });
+    EXPECT_TRUE(w.team(0)->m_nameSet);
+    EXPECT_EQ(NewestChat(w.world()), "Player 0 joined");
+
+    const int lines = w.world().m_chat.Size();
+    w.Apply({ NameCommand(ME, 0, "Player 0") });
+    EXPECT_EQ(w.world().m_chat.Size(), lines);
+
+    // A blank name becomes the same default, announced as a join too.
+    w.Apply({ NameCommand(OTHER, 1, "   ") });
+    EXPECT_STREQ(w.team(1)->m_name, "Player 1");
+    EXPECT_TRUE(w.team(1)->m_nameSet);
+    EXPECT_EQ(NewestChat(w.world()), "Player 1 joined");
 }
 
 TEST(ClientUpdates, NamesLoseControlCharactersAndBlankNamesBecomeTheDefault)
