@@ -687,7 +687,9 @@ TEST(ClientUpdates, TheNameFromThePreferencesIsCutToTheRenameFieldsLimit)
         UpdateWorld w;
         std::vector<std::string> sent;
         w.client.SetSendHook([&sent](const char *data, int length) { sent.emplace_back(data, (size_t)length); });
+        // The player named its team before: only a differing name is sent.
         w.team(0)->SetTeamName(c.held);
+        w.team(0)->m_nameSet = true;
         g_preferences->SetString("PlayerName", c.preferred);
         // Caught up with the server: the client's once-a-second step checks
         // the name.
