@@ -222,6 +222,7 @@ public:
     int m_clientId = -1;
     int m_idsGiven = 0;   // "sd" letters naming this client
     int m_teamId = -1;
+    bool m_ready = false;
     int m_acknowledged = -1;
     int m_serverHead = -1;
     std::string m_token;
@@ -257,12 +258,23 @@ private:
             subject == m_clientId) {
             LetterInt(&letter, "db", &m_teamId);
         }
+        // The lobby's ready flag, as every world keeps it: a leaving player
+        // or an option change clears every team's, a territory or
+        // alliance request its own team's.
+        if (strcmp(command, NET_KORVEX_CLIENT_GOODBYE) == 0) m_ready = false;
         if (strcmp(command, NET_KORVEX_UPDATE) != 0) return;
         for (int i = 0; i < letter.m_subDirectories.Size(); ++i) {
             if (!letter.m_subDirectories.ValidIndex(i)) continue;
             const Directory *order = letter.m_subDirectories.GetData(i);
             int sender = -1, commandId = -1;
             const char *code = LetterCommand(order);
+            const int teamId = order->HasData("db", DIRECTORY_TYPE_CHAR) ? (unsigned char)order->GetDataChar("db") : -1;
+            if (code && strcmp(code, NET_KORVEX_TOGGLE_READY) == 0 && teamId == m_teamId) m_ready = !m_ready;
+            if (code && strcmp(code, NET_KORVEX_OPTION_CHANGE) == 0) m_ready = false;
+            if (code && (strcmp(code, NET_KORVEX_REQUEST_TERRITORY) == 0 || strcmp(code, NET_KORVEX_REQUEST_ALLIANCE) == 0) &&
+                teamId == m_teamId) {
+                m_ready = false;
+            }
             if (code && LetterInt(order, NET_KORVEX_SENDERID, &sender) && sender == m_clientId &&
                 LetterInt(order, NET_KORVEX_COMMANDID, &commandId)) {
                 m_orders[id].push_back({ code, commandId });
@@ -408,11 +420,6 @@ int main(int argc, char **argv)
               letter.CreateData("db", (char)team);
               letter.CreateData("do", (char)20);
           } },
-        { NET_KORVEX_TOGGLE_READY,
-          [team](Directory &letter) {
-              letter.CreateData("db", (char)team);
-              letter.CreateData("dw", (char)120);
-          } },
     };
     int commandId = 0;
     for (const LobbyOrder &order : lobbyOrders) {
@@ -427,7 +434,11 @@ int main(int argc, char **argv)
               });
         ++commandId;
     }
-    // The game runs when the host writes digests.
+    // Ready, and ready again whenever the lobby clears the flag (the host
+    // sets its options and adds its computer team meanwhile); the game
+    // runs when the host writes digests.
+    int readyId = -1;
+    double readySent = 0.0;
     Until("the game did not run", 240.0, [&] {
         std::istringstream in(ReadFile(host.Out()));
         std::string line;
@@ -436,6 +447,15 @@ int main(int argc, char **argv)
         return games >= 50;
     }, [&] {
         player.Receive();
+        const bool waiting = readyId >= 0 && !player.HasOrder(NET_KORVEX_TOGGLE_READY, readyId);
+        if ((waiting && Now() - readySent > 1.0) || (!waiting && !player.m_ready)) {
+            if (!waiting) readyId = commandId++;
+            readySent = Now();
+            player.Command(NET_KORVEX_TOGGLE_READY, readyId, [team](Directory &letter) {
+                letter.CreateData("db", (char)team);
+                letter.CreateData("dw", (char)120);
+            });
+        }
         player.KeepAlive();
     });
 
@@ -458,12 +478,8 @@ int main(int argc, char **argv)
 
     // Silence. Another program of the household types ten wrong passwords.
     for (int i = 0; i < 10; ++i) SendFromFreshPort("127.0.0.1", serverPort, JoinRequest("typo", nullptr));
-    const std::string dropped = "SERVER: Client at 127.0.0.1:" + std::to_string(player.m_port) + " disconnected (client dropped)";
-    Until("the server did not count the silent player gone", 120.0,
-          [&] { return ReadFile(host.Log()).find(dropped) != std::string::npos; }, [&] { player.Receive(); });
-
-    // A stranger floods the full game with join requests while the player
-    // asks to come back.
+    // And a stranger floods the game with join requests, until the player is
+    // back and has caught up; the spectators' places are soon taken.
     std::atomic<bool> stopFlood(false);
     std::atomic<long> flooded(0);
     std::thread flood([&] {
@@ -475,6 +491,10 @@ int main(int argc, char **argv)
             usleep(1000);
         }
     });
+    const std::string dropped = "SERVER: Client at 127.0.0.1:" + std::to_string(player.m_port) + " disconnected (client dropped)";
+    Until("the server did not count the silent player gone", 120.0,
+          [&] { return ReadFile(host.Log()).find(dropped) != std::string::npos; }, [&] { player.Receive(); });
+
     const int hostRejoinsBefore = CountOf(ReadFile(host.Log()), " rejoined\n");
     const int watcherRejoinsBefore = CountOf(ReadFile(watcher.Log()), " rejoined\n");
     const int idsBefore = player.m_idsGiven;
