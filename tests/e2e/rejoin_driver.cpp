@@ -336,7 +336,7 @@ void Until(const std::string &what, double timeout, const std::function<bool()> 
 
 int main(int argc, char **argv)
 {
-    std::string binary, work, tick = "0.005";
+    std::string binary, work, tick = "0.01";
     double limit = 10.0, rate = 300.0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
