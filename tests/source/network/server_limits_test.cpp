@@ -466,13 +466,15 @@ protected:
 
 }  // namespace
 
+// A player of the running game whose line dropped comes back with its token
+// in the next tick, whatever the limits on its address or on the tick say.
 TEST_F(ServerJoins, AReturningPlayerComesBackAtOnceWhateverItsAddressOrStrangersDid)
 {
     struct Case
     {
         const char *what;
         std::function<void()> before;   // ends in the tick of the return
-        bool keepsOut;                               // the address is kept out afterwards
+        bool keepsOut;                  // the address is kept out afterwards
     };
     const Case cases[] = {
         { "a neighbour typed five wrong passwords",
@@ -519,6 +521,8 @@ TEST_F(ServerJoins, AReturningPlayerComesBackAtOnceWhateverItsAddressOrStrangers
     }
 }
 
+// Five refusals of any kind in a minute keep the address out, and the sixth
+// request is told so.
 TEST_F(ServerJoins, EveryRefusalCountsAgainstItsAddress)
 {
     struct Case
@@ -580,6 +584,8 @@ TEST_F(ServerJoins, OneAddressTakesNoMoreThanItsShareOfATicksJoins)
     m_harness.m_game->SetOptionValue("MaxSpectators", 4);
 }
 
+// Four players of one household drop out of the game; refusals from their
+// address that follow keep records of their own.
 TEST_F(ServerJoins, RefusalsNeverPushOutAPlayersRecord)
 {
     struct Case
@@ -605,6 +611,8 @@ TEST_F(ServerJoins, RefusalsNeverPushOutAPlayersRecord)
     m_harness.m_game->SetOptionValue("MaxSpectators", 4);
 }
 
+// A joiner from a kept-out address hears the reason and the wait, at most
+// every five seconds for the address, and no record is made for it.
 TEST_F(ServerJoins, AKeptOutJoinerIsToldWhyAndHowLongEveryFewSeconds)
 {
     for (int i = 0; i < 5; ++i) {
