@@ -306,6 +306,14 @@ bool ProcessServerLetters(Directory *letter)
     } else if (is(NET_KORVEX_DISCONNECT)) {
         int reason = -1;
         if (!LetterInt(letter, "sa", &reason)) return bogus();
+        if (reason == DISCONNECT_KEPT_OUT) {
+            // Not a refusal of this player: its address must wait, and the
+            // client asks again until the server lets it in.
+            int seconds = 0;
+            LetterInt(letter, NET_KORVEX_WAITSECONDS, &seconds);
+            if (client->m_connectionState == 1) client->NoteKeptOut(seconds);
+            return true;
+        }
         Disconnected(client, reason);
     } else if (is(NET_KORVEX_SET_MODPATH)) {
         const char *path = nullptr;

@@ -120,6 +120,7 @@ ConnectingFrame ConnectingWindow::Measure(float now)
     frame.m_connected = frame.m_state == 2 || frame.m_state == 3;
     frame.m_stateProgress = frame.m_connected ? 1.0f : frame.m_state == 1 ? 0.5f : 0.0f;
     frame.m_disconnected = frame.m_state == 0;
+    frame.m_keptOutSeconds = frame.m_state == 1 ? client->KeptOutSecondsLeft() : 0;
 
     float estimate = 0.0f;
     if (frame.m_connected) {
@@ -213,7 +214,12 @@ void ConnectingWindow::Render(bool hasFocus)
 
     if (frame.m_stateProgress > 0.0f) {
         DrawBar(x, line, w, frame.m_stateProgress, stateColour);
-        if (frame.m_stateProgress < 1.0f && frame.m_attempts > 0) {
+        if (frame.m_stateProgress < 1.0f && frame.m_keptOutSeconds > 0) {
+            char text[512];
+            snprintf(text, sizeof(text), "%s", LOOKUP_PHRASE("dialog_state_kept_out"));
+            g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'S', frame.m_keptOutSeconds, text);
+            g_renderer->TextCentreSimple(centre, y + h - 60.0f, WHITE, 14.0f, text);
+        } else if (frame.m_stateProgress < 1.0f && frame.m_attempts > 0) {
             char text[512];
             snprintf(text, sizeof(text), "%s", LOOKUP_PHRASE("dialog_state_attempts"));
             g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'A', frame.m_attempts, text);

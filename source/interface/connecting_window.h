@@ -32,6 +32,7 @@ struct ConnectingFrame
     int m_estimateSeconds;
     bool m_caughtUp;              // connected, at most 4 missing and 4 waiting
     bool m_disconnected;          // state 0: the attempt failed or was refused
+    int m_keptOutSeconds;         // connecting: the server keeps this address out so long yet
 };
 
 class ConnectingWindow : public InterfaceWindow

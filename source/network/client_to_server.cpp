@@ -185,6 +185,7 @@ bool ClientToServer::ClientJoin(const char *ip, int port)
     m_lastValidSequenceIdFromServer = -1;
     m_serverSequenceId = -1;
     m_joinAttempts = 0;
+    m_keptOutUntil = 0.0;
 
     delete m_sendSocket;
     m_sendSocket = session;
@@ -242,10 +243,26 @@ void ClientToServer::ClientLeave(bool notifyServer)
     m_lastValidSequenceIdFromServer = -1;
     m_serverSequenceId = -1;
     m_connectionState = 0;
+    m_keptOutUntil = 0.0;
     m_outOfSyncClients.Empty();
     EmptyInbox();
     m_lastProcessedSeqId = -2;
     LogWrite("CLIENT : Disconnected\n");
+}
+
+void ClientToServer::NoteKeptOut(int seconds)
+{
+    if (seconds < 0) seconds = 0;
+    // A day at most: the server's longest wait is far shorter.
+    if (seconds > 86400) seconds = 86400;
+    m_keptOutUntil = Now() + seconds;
+    LogWrite("CLIENT : The server keeps join requests from this address out for %d s\n", seconds);
+}
+
+int ClientToServer::KeptOutSecondsLeft() const
+{
+    const double left = m_keptOutUntil - Now();
+    return left > 0.0 ? (int)(left + 0.999) : 0;
 }
 
 bool ClientToServer::IsConnected() const

@@ -188,6 +188,11 @@ public:
     int CountInbox();
     // Join requests sent since the last ClientJoin.
     int GetJoinAttempts() const { return m_joinAttempts; }
+    // The server keeps join requests from this address out for seconds
+    // more: the client goes on asking, and the joining window says why.
+    void NoteKeptOut(int seconds);
+    // Whole seconds of that wait still left; 0 when none.
+    int KeptOutSecondsLeft() const;
 
     // --- the client's clock --------------------------------------------------
     // The last executed sequence id: -2 idle, -1 once the client id is known.
@@ -261,6 +266,7 @@ private:
     LList<int> m_outOfSyncClients;
     float m_retryTime;
     int m_joinAttempts;
+    double m_keptOutUntil = 0.0;
     int m_hostClientId;
     char m_hostKey[CLIENT_TOKEN_SIZE];
     // Issued by the server this client last joined, for a return to it.

@@ -31,7 +31,7 @@ JoinLimiter::Record &JoinLimiter::FindOrAdd(uint32_t address, double now)
         }
         m_records.erase(m_records.begin() + (long)forget);
     }
-    m_records.push_back({ address, now, 0, 0, 0.0, 0, 0.0, now });
+    m_records.push_back({ address, now, 0, 0, 0.0, 0, 0.0, now, -1.0e9 });
     return m_records.back();
 }
 
@@ -84,11 +84,19 @@ void JoinLimiter::NoteAdmission(uint32_t address, double now)
     ++record.admissions;
 }
 
-void JoinLimiter::NoteFailedPassword(uint32_t address, double now)
+void JoinLimiter::NoteRefusal(uint32_t address, double now)
 {
     Record &record = FindOrAdd(address, now);
     Roll(record, now);
-    if (++record.failures >= FAILED_PASSWORDS_PER_MINUTE) KeepOut(record, now);
+    if (++record.failures >= REFUSALS_PER_MINUTE) KeepOut(record, now);
+}
+
+bool JoinLimiter::TakeNotice(uint32_t address, double now)
+{
+    Record *record = Find(address);
+    if (!record || now >= record->keptOutUntil || now - record->lastNotice < NOTICE_SECONDS) return false;
+    record->lastNotice = now;
+    return true;
 }
 
 double JoinLimiter::KeptOutUntil(uint32_t address, double now) const

@@ -14,6 +14,7 @@ const char *DisconnectReasonText(int reason)
     case DISCONNECT_INVALID_PASSWORD: return "invalid password";
     case DISCONNECT_GAME_FULL: return "game full";
     case DISCONNECT_KICKED: return "kicked";
+    case DISCONNECT_KEPT_OUT: return "kept out";
     default: return "unknown";
     }
 }

@@ -27,6 +27,7 @@ class Directory;
 #define NET_KORVEX_HOSTKEY          "hk"       // string: the host's own client proves it in "ca"
 #define NET_KORVEX_HOSTING          "hs"       // int 1 in "sb": the admitted client hosts
 #define NET_KORVEX_ADMITTEDAT       "ia"       // int in "sd": sequence id of this connection's "sb"
+#define NET_KORVEX_WAITSECONDS      "sw"       // int in "sa" with reason 11: seconds until it may join
 
 // Key of this build's attract game: int 1 in "cc" draws the computer team's
 // attack timer as the attract game has it (World::DrawAttractAssaultTimer).
@@ -90,6 +91,10 @@ class Directory;
 #define DISCONNECT_KICKED            8
 // Inside the server only: a disconnected record that has expired.
 #define DISCONNECT_EXPIRED           10
+// A join request from an address that is kept out for a while ("sw" says
+// how long); the joiner may ask again then. Older clients show their
+// generic refusal.
+#define DISCONNECT_KEPT_OUT          11
 
 // The server's log text of a reason ("unknown" for others).
 const char *DisconnectReasonText(int reason);

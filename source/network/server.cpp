@@ -30,13 +30,22 @@
 // must not let a stream of strangers grow the server: past this many the
 // oldest is forgotten.
 static const int MAX_REFUSED_RECORDS = 32;
-// Records of departed clients kept per source address: enough for a
-// household behind one address whose players drop and come back, while a
-// stream of joins and leaves from one address cannot grow the list.
+// Records of departed players kept per source address: more than the team
+// slots of any game (a household behind one address, all of whose players
+// drop at once, each finds its record), while a stream of joins and leaves
+// from one address cannot grow the list. Refused joiners' records are
+// bounded apart, here and in all.
 static const int MAX_RECORDS_PER_ADDRESS = 8;
-// Join requests from unknown senders handled per tick; the rest are left
-// unanswered, and their senders ask again a second later.
+static const int MAX_REFUSED_RECORDS_PER_ADDRESS = 8;
+// Join requests from unknown senders handled per tick, shared between their
+// addresses in turn; the rest are left unanswered, and their senders ask
+// again a second later.
 static const int MAX_JOIN_REQUESTS_PER_TICK = 8;
+// Returning players let in per tick outside that share. A household whose
+// line dropped comes back within a tick or two; a player who leaves and
+// returns over and over adds no more than this many pairs of letters to the
+// history per tick.
+static const int MAX_REJOINS_PER_TICK = 4;
 
 // The mod system lives with the application; the server asks it through
 // the provider the application installs. Without one no critical mod runs.
@@ -117,6 +126,7 @@ Server::~Server()
     for (InboxEntry &entry : m_inbox) delete entry.letter;
     m_outbox.EmptyAndDelete();
     delete m_update;
+    for (ServerToClient *receiver : m_noticeReceivers) delete receiver;
 }
 
 void Server::SetClock(double (*clock)())
@@ -436,34 +446,143 @@ static uint32_t AddressOf(const char *ip)
     return ntohl(address.s_addr);
 }
 
+static bool ShowsHostKey(const Directory *letter, const char *hostKey)
+{
+    const char *key = nullptr;
+    return LetterString(letter, NET_KORVEX_HOSTKEY, &key) && strcmp(key, hostKey) == 0;
+}
+
+bool Server::IsReturningPlayer(const Directory *letter)
+{
+    // The records RejoinClient takes back: a player who was admitted, left
+    // or was dropped, and was not kicked.
+    const char *token = nullptr;
+    if (!LetterString(letter, NET_KORVEX_REJOINTOKEN, &token) || !token[0]) return false;
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        const ServerToClient *record = m_disconnectedClients.GetData(i);
+        const int reason = record->m_disconnectReason;
+        if (!record->m_everAdmitted || reason == DISCONNECT_KICKED || reason == DISCONNECT_INVALID_PASSWORD ||
+            reason == DISCONNECT_GAME_FULL) {
+            continue;
+        }
+        if (strcmp(record->m_token, token) == 0) return true;
+    }
+    return false;
+}
+
+void Server::PlanJoinTurns(double now)
+{
+    // The requests waiting now, by address in the order each first asked;
+    // a kept-out address is not dealt any.
+    m_joinShares.clear();
+    m_joiningAddresses.clear();
+    m_inboxMutex.Lock();
+    for (const InboxEntry &entry : m_inbox) {
+        const char *ip = nullptr;
+        if (!IsCommand(entry.letter, NET_KORVEX_CLIENT_JOIN) || !LetterString(entry.letter, NET_KORVEX_FROMIP, &ip)) {
+            continue;
+        }
+        const uint32_t address = AddressOf(ip);
+        JoinShare &share = m_joinShares[address];
+        if (share.asked++ == 0) m_joiningAddresses.push_back(address);
+    }
+    m_inboxMutex.Unlock();
+    const size_t count = m_joiningAddresses.size();
+    if (count == 0) return;
+    for (uint32_t address : m_joiningAddresses) {
+        if (m_joinLimiter.KeptOutUntil(address, now) > 0.0) m_joinShares[address].asked = 0;
+    }
+    // One to each address in turn, beginning with another address every
+    // tick, until the tick's share is dealt or nobody asks for more.
+    const size_t first = m_joinTurn++ % count;
+    int left = MAX_JOIN_REQUESTS_PER_TICK;
+    for (bool dealt = true; dealt && left > 0;) {
+        dealt = false;
+        for (size_t k = 0; k < count && left > 0; ++k) {
+            JoinShare &share = m_joinShares[m_joiningAddresses[(first + k) % count]];
+            if (share.dealt >= share.asked) continue;
+            ++share.dealt;
+            --left;
+            dealt = true;
+        }
+    }
+}
+
+bool Server::TakeJoinTurn(uint32_t address)
+{
+    if (m_joinRequestsThisTick >= MAX_JOIN_REQUESTS_PER_TICK) return false;
+    // A request that came in while the tick ran has no part dealt to it;
+    // only the tick's share bounds it.
+    auto share = m_joinShares.find(address);
+    if (share != m_joinShares.end()) {
+        if (share->second.used >= share->second.dealt) return false;
+        ++share->second.used;
+    }
+    ++m_joinRequestsThisTick;
+    return true;
+}
+
+void Server::AnswerKeptOut(const char *ip, int port, uint32_t address)
+{
+    const double now = Now();
+    if (!m_joinLimiter.TakeNotice(address, now)) return;
+    const double wait = m_joinLimiter.KeptOutUntil(address, now) - now;
+    // The answer needs a receiver, but a kept-out joiner gets no record:
+    // a flood of them must not push out anybody's.
+    ServerToClient *receiver = new ServerToClient(ip, port, m_listener);
+    receiver->m_clientId = NextRefusedId();
+    m_noticeReceivers.push_back(receiver);
+    Directory *answer = new Directory();
+    answer->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_DISCONNECT);
+    answer->CreateData(NET_KORVEX_DISCONNECT, DISCONNECT_KEPT_OUT);
+    answer->CreateData(NET_KORVEX_WAITSECONDS, (int)(wait + 0.999));
+    QueueOutOfBand(answer, receiver->m_clientId, true);
+    LogWrite("Client at %s:%d refused (%s, %d s left)\n", ip, port, DisconnectReasonText(DISCONNECT_KEPT_OUT),
+             (int)(wait + 0.999));
+}
+
 void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
 {
     // The hosting program's own client is never held back.
-    const char *hostKey = nullptr;
-    const bool host = LetterString(letter, NET_KORVEX_HOSTKEY, &hostKey) && strcmp(hostKey, m_hostKey) == 0;
+    const bool host = ShowsHostKey(letter, m_hostKey);
     const uint32_t address = AddressOf(ip);
-    if (!host) {
-        if (!m_joinLimiter.MayJoin(address, Now())) return;
-        if (m_joinRequestsThisTick >= MAX_JOIN_REQUESTS_PER_TICK) {
+    auto refuse = [&](int reason) {
+        // Every refusal costs the server a record and an answer, so every
+        // one counts against the address.
+        if (!host) m_joinLimiter.NoteRefusal(address, Now());
+        RefuseJoiner(letter, ip, port, reason);
+    };
+    // A returning player's token is its proof: what others of its address
+    // did, and how many strangers ask, are not its doing. Only a token that
+    // matches a departed player's record passes, so guessing buys nothing;
+    // the passes of a tick are bounded all the same, so that a player who
+    // leaves and comes back over and over cannot fill the history.
+    if (GameRunning() && (host || !m_privateGame) && IsReturningPlayer(letter)) {
+        if (!host && m_rejoinsThisTick >= MAX_REJOINS_PER_TICK) {
             ++m_joinRequestsPutOff;
             return;
         }
-        ++m_joinRequestsThisTick;
-    }
-    if (m_privateGame) {
-        const char *key = nullptr;
-        if (!LetterString(letter, NET_KORVEX_HOSTKEY, &key) || strcmp(key, m_hostKey) != 0) {
-            RefuseJoiner(letter, ip, port, DISCONNECT_GAME_FULL);
-            return;
-        }
-    }
-    if (GameRunning()) {
-        int clientId = RejoinClient(letter);
+        const int clientId = RejoinClient(letter);
         if (clientId != -1) {
-            if (!host) m_joinLimiter.NoteAdmission(address, Now());
+            if (!host) ++m_rejoinsThisTick;
             SendClientId(clientId);
             return;
         }
+    }
+    if (!host) {
+        if (!m_joinLimiter.MayJoin(address, Now())) {
+            AnswerKeptOut(ip, port, address);
+            return;
+        }
+        if (!TakeJoinTurn(address)) {
+            ++m_joinRequestsPutOff;
+            return;
+        }
+    }
+    if (m_privateGame && !host) {
+        refuse(DISCONNECT_GAME_FULL);
+        return;
     }
 
     const char *token = nullptr;
@@ -473,7 +592,7 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
             ServerToClient *record = m_disconnectedClients.GetData(i);
             if (record->m_disconnectReason == DISCONNECT_KICKED && strcmp(record->m_token, token) == 0) {
                 // A kicked player stays out, from whatever port it comes.
-                RefuseJoiner(letter, ip, port, DISCONNECT_KICKED);
+                refuse(DISCONNECT_KICKED);
                 return;
             }
         }
@@ -485,8 +604,7 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
     LetterString(letter, "di", &version);
     const int decision = CheckAdmission(password, version, false);
     if (decision > 0) {
-        if (decision == DISCONNECT_INVALID_PASSWORD && !host) m_joinLimiter.NoteFailedPassword(address, Now());
-        RefuseJoiner(letter, ip, port, decision);
+        refuse(decision);
         return;
     }
 
@@ -500,6 +618,15 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
         RegisterSpectator(clientId);
     }
     SendClientId(clientId);
+}
+
+int Server::NextRefusedId()
+{
+    // Refused joiners get ids of their own, below -1, so that an answer finds
+    // its receiver; they never appear in the history.
+    const int id = m_nextRefusedId;
+    m_nextRefusedId = m_nextRefusedId > -1000000000 ? m_nextRefusedId - 1 : -2;
+    return id;
 }
 
 void Server::RefuseJoiner(Directory *letter, const char *ip, int port, int reason)
@@ -525,10 +652,7 @@ void Server::RefuseJoiner(Directory *letter, const char *ip, int port, int reaso
     }
 
     ServerToClient *record = new ServerToClient(ip, port, m_listener);
-    // Refused joiners get ids of their own, below -1, so that an answer finds
-    // its receiver; they never appear in the history.
-    record->m_clientId = m_nextRefusedId;
-    m_nextRefusedId = m_nextRefusedId > -1000000000 ? m_nextRefusedId - 1 : -2;
+    record->m_clientId = NextRefusedId();
     const char *version = nullptr;
     if (LetterString(letter, "di", &version)) snprintf(record->m_version, sizeof(record->m_version), "%s", version);
     record->m_authState = reason == DISCONNECT_INVALID_PASSWORD ? AUTH_WRONG_PASSWORD : AUTH_NO_ROOM;
@@ -749,26 +873,32 @@ void Server::WritePendingGoodbyes()
 
 void Server::KeepDepartedRecord(ServerToClient *record)
 {
-    // Past the bound for its address the oldest record of that address
-    // goes, a kicked player's last of all: it keeps that player out.
-    int kept = 0, oldest = -1;
-    bool oldestKicked = true;
+    // Refused joiners' records and players' records are bounded apart, so
+    // that no number of refusals pushes out the record a returning player
+    // needs. Past the bound for its kind and address the oldest record of
+    // that kind and address goes: among players' first one that holds no
+    // team slot, and a kicked player's last of all, since it keeps that
+    // player out.
+    const bool player = record->m_everAdmitted;
+    int kept = 0, oldest = -1, oldestRank = 0;
     for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
         if (!m_disconnectedClients.ValidIndex(i)) continue;
         ServerToClient *other = m_disconnectedClients.GetData(i);
-        if (strcmp(other->m_ip, record->m_ip) != 0) continue;
+        if (other->m_everAdmitted != player || strcmp(other->m_ip, record->m_ip) != 0) continue;
         ++kept;
         // Its waiting commands were taken: they reach an update first.
         if (other->m_goodbyePending) continue;
-        const bool kicked = other->m_disconnectReason == DISCONNECT_KICKED;
-        if (oldest == -1 || (oldestKicked && !kicked) ||
-            (kicked == oldestKicked &&
+        const int rank = other->m_disconnectReason == DISCONNECT_KICKED ? 2
+                         : player && CountClientTeams(other->m_clientId) > 0 ? 1
+                                                                           : 0;
+        if (oldest == -1 || rank < oldestRank ||
+            (rank == oldestRank &&
              other->m_lastMessageReceived < m_disconnectedClients.GetData(oldest)->m_lastMessageReceived)) {
             oldest = i;
-            oldestKicked = kicked;
+            oldestRank = rank;
         }
     }
-    if (kept >= MAX_RECORDS_PER_ADDRESS && oldest != -1) {
+    if (kept >= (player ? MAX_RECORDS_PER_ADDRESS : MAX_REFUSED_RECORDS_PER_ADDRESS) && oldest != -1) {
         delete m_disconnectedClients.GetData(oldest);
         m_disconnectedClients.RemoveData(oldest);
     }

@@ -160,6 +160,17 @@ private:
     // otherwise the disconnect reason that refuses it.
     int CheckAdmission(const char *password, const char *version, bool ownsTeam);
     void HandleJoinRequest(Directory *letter, const char *ip, int port);
+    // A player of the running game who comes back with its token.
+    bool IsReturningPlayer(const Directory *letter);
+    // Deals the tick's share of join requests out between the addresses
+    // whose requests wait in the inbox, one to each in turn.
+    void PlanJoinTurns(double now);
+    // Whether a join request from the address is handled in this tick; it
+    // then counts against the tick's share and the address's.
+    bool TakeJoinTurn(uint32_t address);
+    // Tells a joiner from a kept-out address why, and how long it waits.
+    void AnswerKeptOut(const char *ip, int port, uint32_t address);
+    int NextRefusedId();
     void RefuseJoiner(Directory *letter, const char *ip, int port, int reason);
     void HandleGameCommand(Directory *letter, ServerToClient *client, const char *command);
     // Puts a command into its sender's queue; false when the queue has no
@@ -237,6 +248,21 @@ private:
     std::vector<WaitingClient> m_waitingClients;
 
     JoinLimiter m_joinLimiter;
+    // Each address's part of this tick's join requests, and how many of
+    // them it has used; which address is dealt to first turns every tick.
+    struct JoinShare
+    {
+        int asked = 0;
+        int dealt = 0;
+        int used = 0;
+    };
+    std::unordered_map<uint32_t, JoinShare> m_joinShares;
+    std::vector<uint32_t> m_joiningAddresses;
+    unsigned m_joinTurn = 0;
+    int m_rejoinsThisTick = 0;
+    // Receivers of kept-out answers, which have no record of their own:
+    // deleted once the answers are sent.
+    std::vector<ServerToClient *> m_noticeReceivers;
     int m_joinRequestsThisTick;
     int m_joinRequestsPutOff;
     double m_lastPutOffLog;

@@ -548,6 +548,8 @@ void Server::Advance()
     m_update->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_UPDATE);
     m_updateBytes = UPDATE_OVERHEAD_BYTES;
     m_joinRequestsThisTick = 0;
+    m_rejoinsThisTick = 0;
+    PlanJoinTurns(now);
 
     while (Directory *letter = GetNextLetter()) {
         const char *command = LetterCommand(letter);
@@ -865,6 +867,9 @@ void Server::AdvanceSender()
         ServerToClient *receiver = nullptr;
         if (entry->m_clientDisconnected) {
             receiver = GetDisconnectedClient(entry->m_receiverId, nullptr);
+            for (size_t i = 0; !receiver && i < m_noticeReceivers.size(); ++i) {
+                if (m_noticeReceivers[i]->m_clientId == entry->m_receiverId) receiver = m_noticeReceivers[i];
+            }
         } else {
             receiver = GetClient(entry->m_receiverId);
         }
@@ -925,6 +930,8 @@ void Server::AdvanceSender()
     }
     m_outboxMutex.Unlock();
     for (Written &done : written) delete[] done.bytes;
+    for (ServerToClient *receiver : m_noticeReceivers) delete receiver;
+    m_noticeReceivers.clear();
 
     const double now = Now();
     if (now - m_sendWindowStart > 5.0) {

@@ -201,7 +201,8 @@ void Usage()
     fprintf(stderr, "usage: korvex_peer (--host AI_TEAMS [--joiners K] | --join PORT) [--port-file F]\n"
                     "                   --out FILE [--team] [--seed BYTE] [--minutes M] [--tick SECONDS]\n"
                     "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n"
-                    "                   [--lan ADDRESS:PORT] [--name SERVER_NAME] [--fast-server-clock]\n"
+                    "                   [--lan ADDRESS:PORT] [--name SERVER_NAME] [--fast-server-clock] [--password PW]
+"
                     "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
                     "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n"
                     "       korvex_peer --host 0 --lobby --port P --client-port M --password PW\n"
@@ -965,6 +966,11 @@ int main(int argc, char **argv)
         snprintf(app->m_clientToServer->m_password, CLIENT_PASSWORD_SIZE, "%s", options.password);
         signal(SIGTERM, &RequestStop);
         signal(SIGINT, &RequestStop);
+    } else if (options.password) {
+        // A game with a password: the host's server asks every joiner for
+        // it, the host's own client included.
+        if (options.aiTeams > 0) app->m_game->SetServerPassword(options.password);
+        snprintf(app->m_clientToServer->m_password, CLIENT_PASSWORD_SIZE, "%s", options.password);
     }
     int port = options.joinPort;
     if (options.aiTeams > 0 && options.lan) {

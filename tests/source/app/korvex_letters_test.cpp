@@ -454,6 +454,34 @@ TEST_F(Letters, DisconnectionShowsTheReasonsPhraseAndEndsTheGame)
     EXPECT_EQ(app.m_shutdowns, 7);
 }
 
+// An address that is kept out for a while is told so: the joiner stays in
+// its joining window, asking again, and knows how long it waits; a stray
+// such letter does not end a connection that is made.
+TEST_F(Letters, AKeptOutAnswerLeavesTheJoinerAskingAndSaysHowLong)
+{
+    client.SetClock(&SyncLogClock);
+    struct Case
+    {
+        int state;
+        int leftAfter;   // KeptOutSecondsLeft once the letter is handled
+    };
+    const Case cases[] = { { 3, 0 }, { 1, 60 } };
+    for (const Case &c : cases) {
+        client.m_connectionState = c.state;
+        Directory *letter = Letter(NET_KORVEX_DISCONNECT);
+        letter->CreateData(NET_KORVEX_SEQID, -1);
+        letter->CreateData("sa", DISCONNECT_KEPT_OUT);
+        letter->CreateData(NET_KORVEX_WAITSECONDS, 60);
+        EXPECT_TRUE(Handle(letter));
+        EXPECT_EQ(client.m_connectionState, c.state);
+        EXPECT_EQ(client.KeptOutSecondsLeft(), c.leftAfter) << c.state;
+    }
+    EXPECT_TRUE(ui.m_dialogs.empty());
+    EXPECT_EQ(app.m_shutdowns, 0);
+    SyncLogNow() += 45.5;
+    EXPECT_EQ(client.KeptOutSecondsLeft(), 15);
+}
+
 TEST_F(Letters, AClientWithoutTheServersCriticalModsLeavesInsteadOfPlaying)
 {
     ModSystem mods;

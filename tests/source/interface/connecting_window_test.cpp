@@ -136,3 +136,23 @@ TEST_F(ConnectingTest, AnOpenWindowTakesOnALaterRequestForTheLobby)
     WyvUpdate();
     EXPECT_NE(WyvGetWindow(LOBBY_WINDOW_NAME), nullptr);
 }
+
+// A joiner whose address the server keeps out for a while sees why and how
+// long in the window, which stays while the client asks again.
+TEST_F(ConnectingTest, ShowsHowLongTheServerKeepsTheAddressOut)
+{
+    StartGame();
+    m_app->m_gameRunning = false;
+    ClientToServer *client = m_app->m_clientToServer;
+    client->m_connectionState = 1;
+    OpenConnectingWindow(false);
+    WyvUpdate();
+    ASSERT_NE(Connecting(), nullptr);
+    EXPECT_EQ(Connecting()->LastFrame().m_keptOutSeconds, 0);
+
+    client->NoteKeptOut(45);
+    WyvUpdate();
+    ASSERT_NE(Connecting(), nullptr) << "still connecting";
+    EXPECT_GE(Connecting()->LastFrame().m_keptOutSeconds, 44);
+    EXPECT_LE(Connecting()->LastFrame().m_keptOutSeconds, 45);
+}

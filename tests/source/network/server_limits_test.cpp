@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -359,4 +362,290 @@ TEST_F(ServerLimits, TheInboxKeepsRoomForEverySource)
     std::vector<std::string> commands = LastCommands();
     std::sort(commands.begin(), commands.end());
     EXPECT_EQ(commands, (std::vector<std::string>{ "cp:" + std::to_string(flooder), "cp:" + std::to_string(other) }));
+}
+
+namespace {
+
+const char *const HOME = "127.0.0.1";       // the players' household
+const char *const STRANGER = "127.0.0.2";   // floods and guesses
+const char *const OTHER = "127.0.0.3";      // an honest joiner elsewhere
+
+// What the limits on joining cost honest players: a household behind one
+// address, a stranger who floods, a player whose line dropped.
+class ServerJoins : public ServerLimits
+{
+protected:
+    void SetUp() override
+    {
+        ServerLimits::SetUp();
+        m_harness.m_game->SetServerPassword("secret");
+    }
+
+    void TearDown() override
+    {
+        m_harness.m_app.m_gameRunning = false;
+        SetCriticalModPathProvider(nullptr);
+    }
+
+    Directory *JoinWith(const char *password, const std::string &token = "", const char *version = APP_VERSION)
+    {
+        Directory *letter = JoinRequest(password, version);
+        if (!token.empty()) letter->CreateData(NET_KORVEX_REJOINTOKEN, token.c_str());
+        return letter;
+    }
+
+    std::string TokenOf(int clientId)
+    {
+        for (const std::unique_ptr<Directory> &letter : SentTo(clientId)) {
+            const char *token = nullptr;
+            if (Command(letter.get()) == NET_KORVEX_CLIENT_ID && LetterString(letter.get(), NET_KORVEX_REJOINTOKEN, &token)) {
+                return token;
+            }
+        }
+        return "";
+    }
+
+    struct Player
+    {
+        int id;
+        int port;
+        std::string token;
+    };
+
+    // Players of the household join in the lobby, each takes a team, the
+    // game starts, and their line drops until the server counts them gone.
+    std::vector<Player> PlayersDropOut(int count)
+    {
+        std::vector<Player> players;
+        for (int i = 0; i < count; ++i) {
+            const int port = 5000 + i;
+            From(port, JoinWith("secret"), HOME);
+            m_server->Advance();
+            const int id = m_server->GetClientId(HOME, port);
+            EXPECT_NE(id, -1);
+            Directory *team = Letter(NET_KORVEX_REQUEST_TEAM);
+            team->CreateData("dg", 1);
+            From(port, team, HOME);
+            m_server->Advance();
+            players.push_back({ id, port, TokenOf(id) });
+            EXPECT_FALSE(players.back().token.empty());
+        }
+        EXPECT_EQ(m_server->m_teams.NumUsed(), count);
+        m_harness.m_app.m_gameRunning = true;
+        FakeNow() += 21.0;   // silent past the server's patience
+        m_server->Advance();
+        FakeNow() += 4.0;    // and the records expire, kept for a return
+        m_server->Advance();
+        EXPECT_EQ(m_server->m_clients.NumUsed(), 0);
+        return players;
+    }
+
+    // Whether the player is back under its own id after one more tick.
+    bool ComesBack(const Player &player)
+    {
+        From(player.port, JoinWith(nullptr, player.token), HOME);
+        m_server->Advance();
+        return m_server->GetClientId(HOME, player.port) == player.id;
+    }
+
+    // Every disconnect letter sent to a receiver that is not connected, as
+    // its reason and its "sw" (-1 without one).
+    std::vector<std::pair<int, int>> Refusals()
+    {
+        std::vector<std::pair<int, int>> found;
+        for (const SentDatagram &sent : m_sent) {
+            std::unique_ptr<Directory> letter = Parse(sent.bytes);
+            if (Command(letter.get()) != NET_KORVEX_DISCONNECT || m_server->GetClient(sent.clientId)) continue;
+            int wait = -1;
+            LetterInt(letter.get(), NET_KORVEX_WAITSECONDS, &wait);
+            found.push_back({ IntOf(letter.get(), NET_KORVEX_DISCONNECT), wait });
+        }
+        return found;
+    }
+};
+
+}  // namespace
+
+// A player of the running game whose line dropped comes back with its token
+// in the next tick, whatever the limits on its address or on the tick say.
+TEST_F(ServerJoins, AReturningPlayerComesBackAtOnceWhateverItsAddressOrStrangersDid)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> before;   // ends in the tick of the return
+        bool keepsOut;                  // the address is kept out afterwards
+    };
+    const Case cases[] = {
+        { "a neighbour typed five wrong passwords",
+          [this] {
+              for (int i = 0; i < 5; ++i) {
+                  From(6000 + i, JoinWith("typo"), HOME);
+                  m_server->Advance();
+              }
+          },
+          true },
+        { "neighbours came and went twenty times",
+          [this] {
+              for (int i = 0; i < 20; ++i) {
+                  From(6000 + i, JoinWith("secret"), HOME);
+                  m_server->Advance();
+                  From(6000 + i, Letter(NET_KORVEX_CLIENT_LEAVE), HOME);
+                  m_server->Advance();
+              }
+          },
+          true },
+        { "a stranger's requests arrive first in the tick",
+          [this] {
+              for (int i = 0; i < 20; ++i) From(6000 + i, JoinWith("secret"), STRANGER);
+          },
+          false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        m_harness.m_app.m_gameRunning = false;
+        const std::vector<Player> players = PlayersDropOut(1);
+        c.before();
+        const int from = m_server->m_sequenceId;
+        EXPECT_TRUE(ComesBack(players[0]));
+        const std::vector<std::string> codes = HistoryCodes(from);
+        EXPECT_NE(std::find(codes.begin(), codes.end(), "sb:" + std::to_string(players[0].id)), codes.end());
+
+        if (c.keepsOut) {
+            // A token that matches no departed player gets no such pass.
+            From(7000, JoinWith("secret", "0123456789abcdef0123456789abcdef"), HOME);
+            m_server->Advance();
+            EXPECT_EQ(m_server->GetClientId(HOME, 7000), -1);
+        }
+    }
+}
+
+// Five refusals of any kind in a minute keep the address out, and the sixth
+// request is told so.
+TEST_F(ServerJoins, EveryRefusalCountsAgainstItsAddress)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> setUp;
+        const char *password;
+        const char *version;
+        int reason;
+    };
+    const Case cases[] = {
+        { "a full game",
+          [this] {
+              m_harness.m_app.m_gameRunning = true;
+              m_harness.m_game->SetOptionValue("MaxSpectators", 0);
+          },
+          "secret", APP_VERSION, DISCONNECT_GAME_FULL },
+        { "a private game", [this] { m_server->m_privateGame = true; }, "secret", APP_VERSION,
+          DISCONNECT_GAME_FULL },
+        { "a wrong password", [] {}, "guess", APP_VERSION, DISCONNECT_INVALID_PASSWORD },
+        { "a mod the joiner lacks",
+          [] {
+              SetCriticalModPathProvider([](char *out, int size) { snprintf(out, (size_t)size, "Big Nukes;1.0;"); });
+          },
+          "secret", "1.1", DISCONNECT_GAME_FULL },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        c.setUp();
+        for (int i = 0; i < 6; ++i) {
+            From(8000 + i, JoinWith(c.password, "", c.version), STRANGER);
+            m_server->Advance();
+        }
+        const int r = c.reason;
+        EXPECT_EQ(Refusals(), (std::vector<std::pair<int, int>>{ { r, -1 }, { r, -1 }, { r, -1 }, { r, -1 }, { r, -1 },
+                                                                 { DISCONNECT_KEPT_OUT, 60 } }));
+        EXPECT_LE(DisconnectedFrom(STRANGER), 5);
+
+        m_harness.m_app.m_gameRunning = false;
+        m_harness.m_game->SetOptionValue("MaxSpectators", 4);
+        SetCriticalModPathProvider(nullptr);
+    }
+}
+
+TEST_F(ServerJoins, OneAddressTakesNoMoreThanItsShareOfATicksJoins)
+{
+    // Twenty requests a tick from fresh ports of one address, then one from
+    // another address: the latter is let in in the same tick.
+    m_harness.m_game->SetOptionValue("MaxSpectators", 10);
+    int port = 9000;
+    for (int tick = 0; tick < 2; ++tick) {
+        for (int i = 0; i < 20; ++i) From(port++, JoinWith("secret"), STRANGER);
+        From(5000 + tick, JoinWith("secret"), OTHER);
+        m_server->Advance();
+        EXPECT_NE(m_server->GetClientId(OTHER, 5000 + tick), -1) << tick;
+    }
+    EXPECT_EQ(m_server->m_clients.NumUsed(), 16) << "eight a tick";
+    m_harness.m_game->SetOptionValue("MaxSpectators", 4);
+}
+
+// Four players of one household drop out of the game; refusals from their
+// address that follow keep records of their own.
+TEST_F(ServerJoins, RefusalsNeverPushOutAPlayersRecord)
+{
+    struct Case
+    {
+        const char *what;
+        const char *password;
+        int maxSpectators;
+    };
+    const Case cases[] = { { "the game is full", "secret", 0 }, { "wrong passwords", "typo", 4 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        m_harness.m_app.m_gameRunning = false;
+        m_harness.m_game->SetOptionValue("MaxSpectators", 4);
+        const std::vector<Player> players = PlayersDropOut(4);
+        m_harness.m_game->SetOptionValue("MaxSpectators", c.maxSpectators);
+        for (int i = 0; i < 8; ++i) {
+            From(6000 + i, JoinWith(c.password), HOME);
+            m_server->Advance();
+        }
+        for (const Player &player : players) EXPECT_TRUE(ComesBack(player)) << player.id;
+    }
+    m_harness.m_game->SetOptionValue("MaxSpectators", 4);
+}
+
+// A joiner from a kept-out address hears the reason and the wait, at most
+// every five seconds for the address, and no record is made for it.
+TEST_F(ServerJoins, AKeptOutJoinerIsToldWhyAndHowLongEveryFewSeconds)
+{
+    for (int i = 0; i < 5; ++i) {
+        From(8000 + i, JoinWith("guess"), STRANGER);
+        m_server->Advance();
+    }
+    m_sent.clear();
+
+    struct Step
+    {
+        double after;   // seconds since the last step
+        int port;
+        std::vector<std::pair<int, int>> told;   // what this step adds
+    };
+    const Step steps[] = {
+        { 0.0, 8100, { { DISCONNECT_KEPT_OUT, 60 } } },
+        { 1.0, 8100, {} },   // at most once every few seconds per address
+        { 0.5, 8101, {} },
+        { 3.5, 8102, { { DISCONNECT_KEPT_OUT, 55 } } },
+    };
+    std::vector<std::pair<int, int>> told;
+    for (const Step &step : steps) {
+        FakeNow() += step.after;
+        From(step.port, JoinWith("secret"), STRANGER);
+        m_server->Advance();
+        told.insert(told.end(), step.told.begin(), step.told.end());
+        EXPECT_EQ(Refusals(), told) << step.port;
+        EXPECT_FALSE(m_server->IsDisconnectedClient(STRANGER, step.port)) << "an answer files no record";
+    }
+
+    // Once the wait is over the same sender is let in.
+    FakeNow() += 55.0;
+    From(8100, JoinWith("secret"), STRANGER);
+    m_server->Advance();
+    EXPECT_NE(m_server->GetClientId(STRANGER, 8100), -1);
 }
