@@ -201,8 +201,7 @@ void Usage()
     fprintf(stderr, "usage: korvex_peer (--host AI_TEAMS [--joiners K] | --join PORT) [--port-file F]\n"
                     "                   --out FILE [--team] [--seed BYTE] [--minutes M] [--tick SECONDS]\n"
                     "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n"
-                    "                   [--lan ADDRESS:PORT] [--name SERVER_NAME] [--fast-server-clock] [--password PW]
-"
+                    "                   [--lan ADDRESS:PORT] [--name SERVER_NAME] [--fast-server-clock] [--password PW]\n"
                     "                   [--window [--place TYPE LON LAT]... [--click TICK X Y left|right]...\n"
                     "                    [--hold TICK] [--camera LON LAT ZOOM_LEVEL] [--territories] [--radar]]\n"
                     "       korvex_peer --host 0 --lobby --port P --client-port M --password PW\n"
