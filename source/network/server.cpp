@@ -46,6 +46,10 @@ static const int MAX_JOIN_REQUESTS_PER_TICK = 8;
 // returns over and over adds no more than this many pairs of letters to the
 // history per tick.
 static const int MAX_REJOINS_PER_TICK = 4;
+// Silence after which a player's connection counts as gone when its token
+// asks again from elsewhere. A running program sends every update; one
+// that ended and started again has been silent for longer than this.
+static const double REPLACED_CONNECTION_SILENCE = 3.0;
 
 // The mod system lives with the application; the server asks it through
 // the provider the application installs. Without one no critical mod runs.
@@ -471,6 +475,26 @@ bool Server::IsReturningPlayer(const Directory *letter)
     return false;
 }
 
+void Server::DropReplacedConnection(const Directory *letter)
+{
+    const char *token = nullptr;
+    if (!LetterString(letter, NET_KORVEX_REJOINTOKEN, &token) || !token[0]) return;
+    for (int i = 0; i < m_clients.Size(); ++i) {
+        if (!m_clients.ValidIndex(i)) continue;
+        const ServerToClient *client = m_clients.GetData(i);
+        if (client->m_authState != AUTH_ADMITTED || !client->m_token[0] || strcmp(client->m_token, token) != 0) {
+            continue;
+        }
+        // A connection that still speaks is the player's own: a copy of its
+        // token does not throw it out.
+        if (Now() - client->m_lastMessageReceived < REPLACED_CONNECTION_SILENCE) return;
+        LogWrite("Client %d asks again from %s:%d: its old connection is gone\n", client->m_clientId,
+                 client->m_ip, client->m_port);
+        RemoveClient(client->m_clientId, DISCONNECT_CLIENT_DROPPED);
+        return;
+    }
+}
+
 void Server::PlanJoinTurns(double now)
 {
     // The requests waiting now, by address in the order each first asked;
@@ -558,6 +582,10 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
     // matches a departed player's record passes, so guessing buys nothing;
     // the passes of a tick are bounded all the same, so that a player who
     // leaves and comes back over and over cannot fill the history.
+    // The token also comes from a program that ended and started again
+    // before the server counted its old connection silent: waiting that out
+    // would make the player a spectator of its own team.
+    if (GameRunning() && (host || !m_privateGame)) DropReplacedConnection(letter);
     if (GameRunning() && (host || !m_privateGame) && IsReturningPlayer(letter)) {
         if (!host && m_rejoinsThisTick >= MAX_REJOINS_PER_TICK) {
             ++m_joinRequestsPutOff;

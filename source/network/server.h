@@ -162,6 +162,10 @@ private:
     void HandleJoinRequest(Directory *letter, const char *ip, int port);
     // A player of the running game who comes back with its token.
     bool IsReturningPlayer(const Directory *letter);
+    // Drops the silent connection of an admitted player whose token now
+    // asks from another address or port: its program ended and started
+    // again.
+    void DropReplacedConnection(const Directory *letter);
     // Deals the tick's share of join requests out between the addresses
     // whose requests wait in the inbox, one to each in turn.
     void PlanJoinTurns(double now);

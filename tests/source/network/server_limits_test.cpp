@@ -412,9 +412,9 @@ protected:
         std::string token;
     };
 
-    // Players of the household join in the lobby, each takes a team, the
-    // game starts, and their line drops until the server counts them gone.
-    std::vector<Player> PlayersDropOut(int count)
+    // Players of the household join in the lobby, each takes a team, and
+    // the game starts.
+    std::vector<Player> PlayersStartAGame(int count)
     {
         std::vector<Player> players;
         for (int i = 0; i < count; ++i) {
@@ -432,6 +432,13 @@ protected:
         }
         EXPECT_EQ(m_server->m_teams.NumUsed(), count);
         m_harness.m_app.m_gameRunning = true;
+        return players;
+    }
+
+    // ... and their line drops until the server counts them gone.
+    std::vector<Player> PlayersDropOut(int count)
+    {
+        const std::vector<Player> players = PlayersStartAGame(count);
         FakeNow() += 21.0;   // silent past the server's patience
         m_server->Advance();
         FakeNow() += 4.0;    // and the records expire, kept for a return
@@ -517,6 +524,57 @@ TEST_F(ServerJoins, AReturningPlayerComesBackAtOnceWhateverItsAddressOrStrangers
             From(7000, JoinWith("secret", "0123456789abcdef0123456789abcdef"), HOME);
             m_server->Advance();
             EXPECT_EQ(m_server->GetClientId(HOME, 7000), -1);
+        }
+    }
+}
+
+// A player whose program ended and started again asks with its token from
+// a new port before the server has counted its old connection silent: the
+// old connection is let go and the player is back under its own id in the
+// same tick. Another token, a connection that still speaks, or the lobby
+// leaves the connected player be.
+TEST_F(ServerJoins, ARestartedProgramTakesOverItsPlayersSilentConnection)
+{
+    struct Case
+    {
+        const char *what;
+        bool running;
+        bool ownToken;
+        double silence;
+        bool takesOver;
+    };
+    const Case cases[] = {
+        { "its own token in a running game", true, true, 5.0, true },
+        { "another token in a running game", true, false, 5.0, false },
+        { "its own token while the old connection speaks", true, true, 1.0, false },
+        { "its own token in the lobby", false, true, 5.0, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        m_harness.m_app.m_gameRunning = false;
+        const Player player = PlayersStartAGame(1)[0];
+        m_harness.m_app.m_gameRunning = c.running;
+        FakeNow() += c.silence;
+        const int from = m_server->m_sequenceId;
+        const int newPort = player.port + 100;
+        From(newPort, JoinWith("secret", c.ownToken ? player.token : "0123456789abcdef0123456789abcdef"), HOME);
+        m_server->Advance();
+
+        const std::string sc = "sc:" + std::to_string(player.id), sb = "sb:" + std::to_string(player.id);
+        const std::vector<std::string> codes = HistoryCodes(from);
+        const auto left = std::find(codes.begin(), codes.end(), sc);
+        const auto back = std::find(codes.begin(), codes.end(), sb);
+        if (c.takesOver) {
+            EXPECT_EQ(m_server->GetClientId(HOME, newPort), player.id);
+            EXPECT_EQ(m_server->GetClientId(HOME, player.port), -1);
+            ASSERT_NE(left, codes.end());
+            ASSERT_NE(back, codes.end());
+            EXPECT_LT(left - codes.begin(), back - codes.begin()) << "every peer learns it left before it returns";
+        } else {
+            EXPECT_EQ(m_server->GetClientId(HOME, player.port), player.id);
+            EXPECT_NE(m_server->GetClientId(HOME, newPort), player.id);
+            EXPECT_EQ(left, codes.end());
         }
     }
 }
