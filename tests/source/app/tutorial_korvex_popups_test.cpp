@@ -18,9 +18,9 @@
 
 namespace {
 
-// A tutorial game with the interface: the chapter actions open their
-// popups as windows.
-class TutorialScenePopups : public InterfaceHarness
+// A running game of two teams with the interface and the shipped
+// tutorial script.
+class TutorialGameHarness : public InterfaceHarness
 {
 protected:
     void SetUp() override
@@ -33,6 +33,17 @@ protected:
         m_app->m_world->AddTeam(0, TypeLocalPlayer, 0);
         m_app->m_world->AddTeam(1, TypeLocalPlayer, 0);
         m_app->StartGame();
+    }
+};
+
+// A tutorial game with the interface: the chapter actions open their
+// popups as windows.
+class TutorialScenePopups : public TutorialGameHarness
+{
+protected:
+    void SetUp() override
+    {
+        TutorialGameHarness::SetUp();
         InstallKorvexTutorialHooks();
         m_tutorial.reset(new Tutorial(3));
         m_tutorial->m_setupDone = true;
@@ -78,19 +89,12 @@ TEST_F(TutorialScenePopups, RestartingMissionThreeLeavesOneWindowPerPopupName)
 // The tutorial the application runs, with its interface: chapters open
 // their popups, the popups read this tutorial, and the unit panel is a real
 // one.
-class TutorialChapterWindows : public InterfaceHarness
+class TutorialChapterWindows : public TutorialGameHarness
 {
 protected:
     void SetUp() override
     {
-        InterfaceHarness::SetUp();
-        const std::string source = std::string(KORVEX_SOURCE_DIR) + "/data";
-        WriteWholeFile(m_dir.File("data/tutorial.txt"), ReadWholeFile(source + "/tutorial.txt"));
-        LoadEarth();
-        m_app->InitWorld();
-        m_app->m_world->AddTeam(0, TypeLocalPlayer, 0);
-        m_app->m_world->AddTeam(1, TypeLocalPlayer, 0);
-        m_app->StartGame();
+        TutorialGameHarness::SetUp();
         // As the program's start-up wires it: the game's windows ask the
         // application whether a tutorial runs.
         SetTutorialSeam(&m_app->m_tutorialSeam);

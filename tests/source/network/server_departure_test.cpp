@@ -107,16 +107,6 @@ protected:
         const std::vector<std::string> codes = HistoryCodes(0);
         return (int)std::count(codes.begin(), codes.end(), code);
     }
-
-    std::string Datagram(Directory *letter)
-    {
-        int length = 0;
-        char *bytes = letter->WriteToBuffer(&length);
-        std::string kept(bytes, (size_t)length);
-        delete[] bytes;
-        delete letter;
-        return kept;
-    }
 };
 
 }  // namespace

@@ -49,6 +49,17 @@ protected:
         m_server->ReceiveLetter(letter, ip, port);
     }
 
+    // The letter's bytes as they arrive on the wire; the letter is deleted.
+    static std::string Datagram(Directory *letter)
+    {
+        int length = 0;
+        char *bytes = letter->WriteToBuffer(&length);
+        std::string kept(bytes, (size_t)length);
+        delete[] bytes;
+        delete letter;
+        return kept;
+    }
+
     Directory *JoinRequest(const char *password = nullptr, const char *version = APP_VERSION)
     {
         Directory *letter = Letter(NET_KORVEX_CLIENT_JOIN);

@@ -342,21 +342,13 @@ TEST_F(ServerLimits, TheInboxKeepsRoomForEverySource)
 {
     const int flooder = Join(6000);
     const int other = Join(6001);
-    auto datagram = [](Directory *letter) {
-        int length = 0;
-        char *bytes = letter->WriteToBuffer(&length);
-        std::string kept(bytes, (size_t)length);
-        delete[] bytes;
-        delete letter;
-        return kept;
-    };
     // More letters than the whole inbox holds, from one source, between
     // two ticks; then the other client's order.
-    const std::string flood = datagram(GameCommand("cp", 0));
+    const std::string flood = Datagram(GameCommand("cp", 0));
     for (int i = 0; i < 5000; ++i) {
         m_server->ReceiveDatagram(flood.data(), (int)flood.size(), false, "10.0.0.5", 6000);
     }
-    const std::string order = datagram(GameCommand("cp", 0));
+    const std::string order = Datagram(GameCommand("cp", 0));
     m_server->ReceiveDatagram(order.data(), (int)order.size(), false, "10.0.0.5", 6001);
     m_server->Advance();
     std::vector<std::string> commands = LastCommands();
