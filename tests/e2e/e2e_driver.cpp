@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver_peers.h"
 #include "driver_process.h"
 #include "udp_relay.h"
 
@@ -58,59 +59,16 @@ struct Settings
     bool window = false;
 };
 
-// Every launched peer's home, so that a failure shows what each peer saw:
-// a failure on a loaded CI machine is rarely seen twice.
-std::vector<std::string> s_launchedHomes;
-
-void Fail(const std::string &text)
-{
-    fprintf(stderr, "e2e: FAILED: %s\n", text.c_str());
-    for (const std::string &home : s_launchedHomes) {
-        PrintTail(home + "/peer.log", 10);
-        PrintTail(home + "/.local/share/korvex/debug.txt", 25);
-    }
-    fflush(stderr);
-    // The peers are in the driver's process group and end with it; the
-    // driver ignores the signal.
-    kill(0, SIGTERM);
-    _exit(1);
-}
-
-struct Peer
-{
-    std::string name;
-    std::string home;
-    pid_t pid = -1;
-    int status = -1;
-    bool finished = false;
-
-    std::string Out() const { return home + "/updates.txt"; }
-    std::string Ports() const { return home + "/ports.txt"; }
-};
-
 void Launch(Peer &peer, const Settings &settings, const std::vector<std::string> &extra)
 {
     fs::remove_all(peer.home);
     fs::create_directories(peer.home);
-    if (std::find(s_launchedHomes.begin(), s_launchedHomes.end(), peer.home) == s_launchedHomes.end()) {
-        s_launchedHomes.push_back(peer.home);
-    }
+    ShowOnFailure(&peer);
     std::vector<std::string> args = { settings.peer, "--out", peer.Out(), "--port-file", peer.Ports(),
                                       "--minutes", settings.minutes, "--tick", settings.tick };
     args.insert(args.end(), extra.begin(), extra.end());
     peer.pid = StartPeer(args, peer.home);
     if (peer.pid < 0) Fail("fork");
-}
-
-bool Poll(Peer &peer)
-{
-    if (peer.finished) return true;
-    int status = 0;
-    if (waitpid(peer.pid, &status, WNOHANG) == peer.pid) {
-        peer.finished = true;
-        peer.status = status;
-    }
-    return peer.finished;
 }
 
 // How long the driver waits for a peer's ports or its first updates: a
@@ -134,62 +92,11 @@ std::pair<int, int> WaitForPorts(Peer &peer, double timeout)
     return { 0, 0 };
 }
 
-struct Run
-{
-    std::map<int, std::string> lines;   // update id -> "<sync> [<digest>]"
-    std::string end;
-    int firstGameId = -1;
-    int last = -1;
-};
-
-Run ReadRun(const Peer &peer)
-{
-    Run run;
-    // A line still being written is left for the next look.
-    std::string text = ReadFile(peer.Out());
-    text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-    std::istringstream in(text);
-    std::string line;
-    int expected = 0;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 4, "end ") == 0) {
-            run.end = line;
-            continue;
-        }
-        std::istringstream fields(line);
-        int id = -1;
-        fields >> id;
-        if (id != expected) {
-            Fail(peer.name + ": update " + std::to_string(id) + " follows " + std::to_string(expected - 1) +
-                 ": not every update once and in order");
-        }
-        ++expected;
-        std::string rest;
-        std::getline(fields, rest);
-        if (run.firstGameId < 0 && std::count(rest.begin(), rest.end(), ' ') >= 2) run.firstGameId = id;
-        run.lines[id] = rest;
-        run.last = id;
-    }
-    return run;
-}
-
 // The game's updates so far in the peer's output.
 int GameUpdates(const Peer &peer)
 {
-    const Run run = ReadRun(peer);
+    const Run run = ReadRun(peer.name, peer.Out());
     return run.firstGameId < 0 ? 0 : run.last - run.firstGameId + 1;
-}
-
-void Compare(const Peer &reference, const Run &a, const Peer &other, const Run &b)
-{
-    for (const auto &entry : b.lines) {
-        auto found = a.lines.find(entry.first);
-        if (found == a.lines.end()) continue;
-        if (found->second != entry.second) {
-            Fail(other.name + " differs from " + reference.name + " first at update " +
-                 std::to_string(entry.first) + ": '" + entry.second + "' against '" + found->second + "'");
-        }
-    }
 }
 
 // No sync error in the peer's log, no sync log anywhere in its HOME.
@@ -350,11 +257,11 @@ int PlainGame(const Settings &settings)
     WaitFor(peers, 600.0, nullptr);
     for (Peer *peer : peers) CheckExit(*peer);
 
-    const Run reference = ReadRun(host);
+    const Run reference = ReadRun(host.name, host.Out());
     if (reference.end.empty()) Fail("the host reports no end");
     for (Peer *peer : peers) {
-        const Run run = ReadRun(*peer);
-        Compare(host, reference, *peer, run);
+        const Run run = ReadRun(peer->name, peer->Out());
+        CompareRuns(peer->name, run, host.name, reference);
         if (run.end != reference.end) Fail(peer->name + " ends with '" + run.end + "', the host with '" + reference.end + "'");
         if (run.last != reference.last || run.lines.size() != reference.lines.size()) {
             Fail(peer->name + " applied updates 0 to " + std::to_string(run.last) + ", the host to " +
@@ -420,17 +327,17 @@ int FaultGame(const Settings &settings)
     for (Peer *peer : survivors) CheckExit(*peer);
     if (next < datagrams.size()) Fail("the game ended before every seed was sent");
 
-    const Run reference = ReadRun(host);
+    const Run reference = ReadRun(host.name, host.Out());
     if (reference.end.empty()) Fail("the host reports no end");
     for (Peer *peer : survivors) {
-        const Run run = ReadRun(*peer);
-        Compare(host, reference, *peer, run);
+        const Run run = ReadRun(peer->name, peer->Out());
+        CompareRuns(peer->name, run, host.name, reference);
         if (run.end != reference.end) Fail(peer->name + " ends with '" + run.end + "', the host with '" + reference.end + "'");
         if (run.last != reference.last) Fail(peer->name + " ended at " + std::to_string(run.last));
         CheckClean(*peer);
     }
-    const Run killed = ReadRun(joiners[2]);
-    Compare(host, reference, joiners[2], killed);
+    const Run killed = ReadRun(joiners[2].name, joiners[2].Out());
+    CompareRuns(joiners[2].name, killed, host.name, reference);
 
     // Dropped, not left: reason 1; its team finished under the computer.
     if (DebugLog(host).find("disconnected (client dropped)") == std::string::npos) Fail("the killed joiner was not dropped");
@@ -477,10 +384,10 @@ int OrderGame(const Settings &settings)
     WaitFor(peers, 600.0, nullptr);
     for (Peer *peer : peers) CheckExit(*peer);
 
-    const Run reference = ReadRun(host);
-    const Run run = ReadRun(joiner);
+    const Run reference = ReadRun(host.name, host.Out());
+    const Run run = ReadRun(joiner.name, joiner.Out());
     if (reference.end.empty()) Fail("the host reports no end");
-    Compare(host, reference, joiner, run);
+    CompareRuns(joiner.name, run, host.name, reference);
     if (run.end != reference.end) Fail("the joiner ends with '" + run.end + "', the host with '" + reference.end + "'");
     if (run.last != reference.last) Fail("the joiner ended at " + std::to_string(run.last));
     for (Peer *peer : peers) CheckClean(*peer);
@@ -543,6 +450,7 @@ int main(int argc, char **argv)
     if (!settings.seeds.empty()) settings.seeds = fs::absolute(settings.seeds).string();
     // Its own process group, so that a failure ends every peer with it.
     setpgid(0, 0);
+    SetFailureReport({ "e2e", 0, true });
     signal(SIGPIPE, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
     fs::create_directories(settings.work);

@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver_peers.h"
 #include "driver_process.h"
 #include "misc/app_version.h"
 #include "network/letters.h"
@@ -52,29 +53,13 @@ namespace {
 
 const char *const PASSWORD = "lobby-pass";
 
-struct Peer
+// A lobby mode peer also writes each update's world digest, and its debug
+// log's older file is measured under the junk.
+struct LobbyPeer : Peer
 {
-    std::string home;
-    pid_t pid = -1;
-    std::string Out() const { return home + "/updates.txt"; }
     std::string Digests() const { return home + "/digests.txt"; }
-    std::string Log() const { return home + "/.local/share/korvex/debug.txt"; }
-    std::string OldLog() const { return home + "/.local/share/korvex/debug.old.txt"; }
+    std::string OldLog() const { return DataFolder() + "/debug.old.txt"; }
 };
-
-std::vector<Peer *> s_peers;
-
-[[noreturn]] void Fail(const std::string &text)
-{
-    fprintf(stderr, "lobby: FAILED: %s\n", text.c_str());
-    for (Peer *peer : s_peers) {
-        PrintTail(peer->home + "/peer.log", 10);
-        PrintTail(peer->Log(), 25);
-        if (peer->pid > 0) kill(peer->pid, SIGKILL);
-    }
-    fflush(stderr);
-    _exit(1);
-}
 
 // A UDP port nobody uses at the moment.
 int FreePort()
@@ -91,7 +76,7 @@ int FreePort()
     return ntohs(address.sin_port);
 }
 
-void Launch(Peer &peer, const std::string &binary, const std::vector<std::string> &extra)
+void Launch(LobbyPeer &peer, const std::string &binary, const std::vector<std::string> &extra)
 {
     fs::remove_all(peer.home);
     fs::create_directories(peer.home);
@@ -100,21 +85,15 @@ void Launch(Peer &peer, const std::string &binary, const std::vector<std::string
     args.insert(args.end(), extra.begin(), extra.end());
     peer.pid = StartPeer(args, peer.home);
     if (peer.pid < 0) Fail("fork");
-    s_peers.push_back(&peer);
+    ShowOnFailure(&peer);
 }
 
-void CheckAlive(const Peer &peer)
-{
-    int status = 0;
-    if (waitpid(peer.pid, &status, WNOHANG) == peer.pid) Fail(peer.home + " ended early, status " + std::to_string(status));
-}
-
-void WaitForReady(const Peer &peer, double timeout)
+void WaitForReady(Peer &peer, double timeout)
 {
     const double start = Now();
     while (ReadFile(peer.Out()).rfind("# ready\n", 0) != 0) {
         CheckAlive(peer);
-        if (Now() - start > timeout) Fail(peer.home + " was not ready in time");
+        if (Now() - start > timeout) Fail(peer.name + " was not ready in time");
         usleep(20000);
     }
 }
@@ -312,17 +291,18 @@ void Stop(Peer &peer)
     int status = 0;
     const double start = Now();
     while (waitpid(peer.pid, &status, WNOHANG) != peer.pid) {
-        if (Now() - start > 30.0) Fail(peer.home + " did not end on SIGTERM");
+        if (Now() - start > 30.0) Fail(peer.name + " did not end on SIGTERM");
         usleep(20000);
     }
     peer.pid = -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail(peer.home + " ended with status " + std::to_string(status));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail(peer.name + " ended with status " + std::to_string(status));
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    SetFailureReport({ "lobby", 0, false });
     std::string binary, work;
     double seconds = 10.0, limit = 3.0, junkSeconds = 0.0;
     long lines = 0, rate = 5000;
@@ -347,8 +327,10 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
 
     const int serverPort = FreePort(), hostClientPort = FreePort(), joinerClientPort = FreePort();
-    Peer host, joiner;
+    LobbyPeer host, joiner;
+    host.name = "host";
     host.home = work + "/host";
+    joiner.name = "joiner";
     joiner.home = work + "/joiner";
     Launch(host, binary, { "--host", "0", "--port", std::to_string(serverPort), "--client-port",
                            std::to_string(hostClientPort) });
@@ -524,8 +506,8 @@ int main(int argc, char **argv)
         }
         ++compared;
     }
-    for (Peer *peer : s_peers) {
-        if (ReadFile(peer->Log()).find("SYNCERROR") != std::string::npos) Fail(peer->home + " logged a sync error");
+    for (const Peer *peer : { &host, &joiner }) {
+        if (ReadFile(peer->Log()).find("SYNCERROR") != std::string::npos) Fail(peer->name + " logged a sync error");
     }
     if (compared < 20) Fail("too few updates to compare: " + std::to_string(compared));
     fprintf(stderr, "lobby: %d updates agree on both peers\n", compared);

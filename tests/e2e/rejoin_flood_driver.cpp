@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver_peers.h"
 #include "driver_process.h"
 #include "misc/app_version.h"
 #include "network/letters.h"
@@ -46,37 +47,8 @@ namespace {
 
 const char *const PASSWORD = "rejoin-pass";
 
-struct Peer
-{
-    std::string name;
-    std::string home;
-    pid_t pid = -1;
-    std::string Out() const { return home + "/updates.txt"; }
-    std::string Ports() const { return home + "/ports.txt"; }
-    std::string Log() const { return home + "/.local/share/korvex/debug.txt"; }
-};
-
+// The peers launched so far, each to be alive while the driver waits.
 std::vector<Peer *> s_peers;
-
-[[noreturn]] void Fail(const std::string &text)
-{
-    fprintf(stderr, "rejoin: FAILED: %s\n", text.c_str());
-    for (Peer *peer : s_peers) {
-        PrintTail(peer->home + "/peer.log", 10);
-        PrintTail(peer->Log(), 25);
-        if (peer->pid > 0) kill(peer->pid, SIGKILL);
-    }
-    fflush(stderr);
-    _exit(1);
-}
-
-void CheckAlive(const Peer &peer)
-{
-    int status = 0;
-    if (waitpid(peer.pid, &status, WNOHANG) == peer.pid) {
-        Fail(peer.name + " ended early, status " + std::to_string(status));
-    }
-}
 
 int CountOf(const std::string &text, const std::string &what)
 {
@@ -290,33 +262,9 @@ private:
     std::map<int, std::vector<std::pair<std::string, int>>> m_orders;
 };
 
-// A peer's output: every update once and in order from 0, each line kept.
-std::map<int, std::string> ReadUpdates(const Peer &peer)
-{
-    std::string text = ReadFile(peer.Out());
-    text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-    std::map<int, std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    int expected = 0;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 4, "end ") == 0) continue;
-        std::istringstream fields(line);
-        int id = -1;
-        fields >> id;
-        if (id != expected) Fail(peer.name + ": update " + std::to_string(id) + " follows " + std::to_string(expected - 1));
-        ++expected;
-        std::string rest;
-        std::getline(fields, rest);
-        lines[id] = rest;
-    }
-    return lines;
-}
-
 int LastUpdate(const Peer &peer)
 {
-    const std::map<int, std::string> lines = ReadUpdates(peer);
-    return lines.empty() ? -1 : lines.rbegin()->first;
+    return ReadRun(peer.name, peer.Out()).last;
 }
 
 // Runs step until done() holds, failing after timeout seconds.
@@ -336,6 +284,7 @@ void Until(const std::string &what, double timeout, const std::function<bool()> 
 
 int main(int argc, char **argv)
 {
+    SetFailureReport({ "rejoin", 0, false });
     std::string binary, work, tick = "0.01";
     double limit = 10.0, rate = 300.0;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -372,6 +321,7 @@ int main(int argc, char **argv)
         peer.pid = StartPeer(args, peer.home);
         if (peer.pid < 0) Fail("fork");
         s_peers.push_back(&peer);
+        ShowOnFailure(&peer);
     };
     launch(host, { "--host", "1", "--joiners", "2", "--seed", "30" });
     int serverPort = 0;
@@ -552,7 +502,8 @@ int main(int argc, char **argv)
         waitpid(peer->pid, nullptr, 0);
         peer->pid = -1;
     }
-    const std::map<int, std::string> a = ReadUpdates(host), b = ReadUpdates(watcher);
+    const std::map<int, std::string> a = ReadRun(host.name, host.Out()).lines;
+    const std::map<int, std::string> b = ReadRun(watcher.name, watcher.Out()).lines;
     int compared = 0;
     for (const auto &entry : b) {
         auto other = a.find(entry.first);

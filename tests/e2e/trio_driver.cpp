@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_peers.h"
 #include "driver_process.h"
 
 namespace fs = std::filesystem;
@@ -35,49 +36,12 @@ const char *const SERVER_NAME = "Three Players Tonight";
 // The name every program ships with (the English text of the name option).
 const char *const DEFAULT_PLAYER_NAME = "Player Name";
 
-struct Peer
-{
-    std::string name;
-    std::string home;
-    pid_t pid = -1;
-    int status = -1;
-    bool finished = false;
-
-    std::string Out() const { return home + "/updates.txt"; }
-    std::string Ports() const { return home + "/ports.txt"; }
-    std::string Log() const { return home + "/.local/share/korvex/debug.txt"; }
-};
-
 std::vector<Peer *> s_peers;
 std::vector<std::string> s_failures;
-
-[[noreturn]] void Abort(const std::string &text)
-{
-    fprintf(stderr, "trio: FAILED: %s\n", text.c_str());
-    for (Peer *peer : s_peers) {
-        PrintTail(peer->home + "/peer.log", 10);
-        PrintTail(peer->Out(), 12);
-        PrintTail(peer->Log(), 25);
-    }
-    fflush(stderr);
-    kill(0, SIGTERM);
-    _exit(1);
-}
 
 void Check(bool passed, const std::string &text)
 {
     if (!passed) s_failures.push_back(text);
-}
-
-bool Poll(Peer &peer)
-{
-    if (peer.finished) return true;
-    int status = 0;
-    if (waitpid(peer.pid, &status, WNOHANG) == peer.pid) {
-        peer.finished = true;
-        peer.status = status;
-    }
-    return peer.finished;
 }
 
 void Launch(Peer &peer, const std::string &program, const std::string &tick, double timeout,
@@ -87,7 +51,7 @@ void Launch(Peer &peer, const std::string &program, const std::string &tick, dou
                                       std::to_string((int)timeout) };
     args.insert(args.end(), extra.begin(), extra.end());
     peer.pid = StartPeer(args, peer.home);
-    if (peer.pid < 0) Abort("fork");
+    if (peer.pid < 0) Fail("fork");
 }
 
 // The complete lines a peer has written so far.
@@ -126,9 +90,9 @@ void WaitUntil(const std::string &what, double timeout, Condition condition)
     const double start = Now();
     while (!condition()) {
         for (Peer *peer : s_peers) {
-            if (Poll(*peer)) Abort(peer->name + " ended (status " + std::to_string(peer->status) + ") before " + what);
+            if (Poll(*peer)) Fail(peer->name + " ended (status " + std::to_string(peer->status) + ") before " + what);
         }
-        if (Now() - start > timeout) Abort("no " + what + " within " + std::to_string((int)timeout) + " s");
+        if (Now() - start > timeout) Fail("no " + what + " within " + std::to_string((int)timeout) + " s");
         usleep(20000);
     }
 }
@@ -220,6 +184,7 @@ int main(int argc, char **argv)
     work = fs::absolute(work).string();
     // Its own process group, so that a failure ends every peer with it.
     setpgid(0, 0);
+    SetFailureReport({ "trio", 12, true });
     signal(SIGPIPE, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
 
@@ -232,6 +197,7 @@ int main(int argc, char **argv)
         fs::remove_all(peer->home);
         fs::create_directories(peer->home + "/.config/korvex");
         s_peers.push_back(peer);
+        ShowOnFailure(peer);
     }
     // The host hosted before: its preferences keep the name it hosted under.
     std::ofstream(host.home + "/.config/korvex/preferences.txt") << "ServerName1 = " << SERVER_NAME << "\n";
