@@ -323,7 +323,7 @@ int main(int argc, char **argv)
         s_peers.push_back(&peer);
         ShowOnFailure(&peer);
     };
-    launch(host, { "--host", "1", "--joiners", "2", "--seed", "30" });
+    launch(host, { "--host", "1", "--joiners", "2", "--seed", "30", "--fast-server-clock" });
     int serverPort = 0;
     Until("the host wrote no ports", 240.0, [&] {
         std::istringstream in(ReadFile(host.Ports()));
@@ -426,8 +426,19 @@ int main(int argc, char **argv)
         if (entry.first >= firstOrder) seenBack.insert(entry.first);
     }
 
-    // Silence. Another program of the household types ten wrong passwords.
-    for (int i = 0; i < 10; ++i) SendFromFreshPort("127.0.0.1", serverPort, JoinRequest("typo", nullptr));
+    // Silence. Another program of the household types ten wrong passwords,
+    // a tick or two apart: the server answers only its share of a tick's
+    // join requests, and leaves the rest for a retry that typos never make.
+    // The household's address is kept out before the player asks again.
+    const useconds_t typoPause = (useconds_t)(2.0 * atof(tick.c_str()) * 1e6);
+    for (int i = 0; i < 10; ++i) {
+        SendFromFreshPort("127.0.0.1", serverPort, JoinRequest("typo", nullptr));
+        usleep(typoPause);
+        player.Receive();
+    }
+    Until("the server did not keep the household's address out", 60.0,
+          [&] { return ReadFile(host.Log()).find("Join requests from 127.0.0.1 are refused") != std::string::npos; },
+          [&] { player.Receive(); });
     // And a stranger floods the game with join requests, until the player is
     // back and has caught up; the spectators' places are soon taken.
     std::atomic<bool> stopFlood(false);
