@@ -214,15 +214,14 @@ void ConnectingWindow::Render(bool hasFocus)
 
     if (frame.m_stateProgress > 0.0f) {
         DrawBar(x, line, w, frame.m_stateProgress, stateColour);
-        if (frame.m_stateProgress < 1.0f && frame.m_keptOutSeconds > 0) {
+        // While connecting: how long the server keeps this address out, or
+        // else how often the client has asked.
+        const bool keptOut = frame.m_keptOutSeconds > 0;
+        if (frame.m_stateProgress < 1.0f && (keptOut || frame.m_attempts > 0)) {
             char text[512];
-            snprintf(text, sizeof(text), "%s", LOOKUP_PHRASE("dialog_state_kept_out"));
-            g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'S', frame.m_keptOutSeconds, text);
-            g_renderer->TextCentreSimple(centre, y + h - 60.0f, WHITE, 14.0f, text);
-        } else if (frame.m_stateProgress < 1.0f && frame.m_attempts > 0) {
-            char text[512];
-            snprintf(text, sizeof(text), "%s", LOOKUP_PHRASE("dialog_state_attempts"));
-            g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, 'A', frame.m_attempts, text);
+            snprintf(text, sizeof(text), "%s", LOOKUP_PHRASE(keptOut ? "dialog_state_kept_out" : "dialog_state_attempts"));
+            g_languageTable->ReplaceFlagNumber(__FILE__, __LINE__, keptOut ? 'S' : 'A',
+                                               keptOut ? frame.m_keptOutSeconds : frame.m_attempts, text);
             g_renderer->TextCentreSimple(centre, y + h - 60.0f, WHITE, 14.0f, text);
         }
     }

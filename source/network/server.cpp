@@ -456,12 +456,12 @@ static bool ShowsHostKey(const Directory *letter, const char *hostKey)
     return LetterString(letter, NET_KORVEX_HOSTKEY, &key) && strcmp(key, hostKey) == 0;
 }
 
-bool Server::IsReturningPlayer(const Directory *letter)
+int Server::FindReturningRecord(const Directory *letter)
 {
-    // The records RejoinClient takes back: a player who was admitted, left
-    // or was dropped, and was not kicked.
+    // A player who was admitted, left or was dropped, and was not kicked;
+    // kicked and refused players never come back this way.
     const char *token = nullptr;
-    if (!LetterString(letter, NET_KORVEX_REJOINTOKEN, &token) || !token[0]) return false;
+    if (!LetterString(letter, NET_KORVEX_REJOINTOKEN, &token) || !token[0]) return -1;
     for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
         if (!m_disconnectedClients.ValidIndex(i)) continue;
         const ServerToClient *record = m_disconnectedClients.GetData(i);
@@ -470,9 +470,9 @@ bool Server::IsReturningPlayer(const Directory *letter)
             reason == DISCONNECT_GAME_FULL) {
             continue;
         }
-        if (strcmp(record->m_token, token) == 0) return true;
+        if (strcmp(record->m_token, token) == 0) return i;
     }
-    return false;
+    return -1;
 }
 
 void Server::DropReplacedConnection(const Directory *letter)
@@ -585,16 +585,15 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
     // The token also comes from a program that ended and started again
     // before the server counted its old connection silent: waiting that out
     // would make the player a spectator of its own team.
-    if (GameRunning() && (host || !m_privateGame)) DropReplacedConnection(letter);
-    if (GameRunning() && (host || !m_privateGame) && IsReturningPlayer(letter)) {
-        if (!host && m_rejoinsThisTick >= MAX_REJOINS_PER_TICK) {
-            ++m_joinRequestsPutOff;
-            return;
-        }
-        const int clientId = RejoinClient(letter);
-        if (clientId != -1) {
+    if (GameRunning() && (host || !m_privateGame)) {
+        DropReplacedConnection(letter);
+        if (FindReturningRecord(letter) != -1) {
+            if (!host && m_rejoinsThisTick >= MAX_REJOINS_PER_TICK) {
+                ++m_joinRequestsPutOff;
+                return;
+            }
             if (!host) ++m_rejoinsThisTick;
-            SendClientId(clientId);
+            SendClientId(RejoinClient(letter));
             return;
         }
     }
@@ -729,27 +728,9 @@ void Server::AuthenticateClients()
 
 int Server::RejoinClient(Directory *letter)
 {
-    const char *token = nullptr;
-    if (!LetterString(letter, NET_KORVEX_REJOINTOKEN, &token) || !token[0]) return -1;
-    int slot = -1;
-    ServerToClient *old = nullptr;
-    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
-        if (!m_disconnectedClients.ValidIndex(i)) continue;
-        ServerToClient *record = m_disconnectedClients.GetData(i);
-        const int reason = record->m_disconnectReason;
-        // Kicked and refused players never come back this way.
-        if (!record->m_everAdmitted || reason == DISCONNECT_KICKED || reason == DISCONNECT_INVALID_PASSWORD ||
-            reason == DISCONNECT_GAME_FULL) {
-            continue;
-        }
-        if (strcmp(record->m_token, token) == 0) {
-            old = record;
-            slot = i;
-            break;
-        }
-    }
-    if (!old) return -1;
-
+    const int slot = FindReturningRecord(letter);
+    if (slot == -1) return -1;
+    ServerToClient *old = m_disconnectedClients.GetData(slot);
     LogWrite("Client %d has rejoined the game\n", old->m_clientId);
     // Every peer learns that the old connection left before the new one
     // comes.

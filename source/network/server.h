@@ -160,8 +160,9 @@ private:
     // otherwise the disconnect reason that refuses it.
     int CheckAdmission(const char *password, const char *version, bool ownsTeam);
     void HandleJoinRequest(Directory *letter, const char *ip, int port);
-    // A player of the running game who comes back with its token.
-    bool IsReturningPlayer(const Directory *letter);
+    // The slot in m_disconnectedClients of the record of a player of the
+    // running game who comes back with its token; -1 when none.
+    int FindReturningRecord(const Directory *letter);
     // Drops the silent connection of an admitted player whose token now
     // asks from another address or port: its program ended and started
     // again.

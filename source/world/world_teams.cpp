@@ -89,6 +89,15 @@ void World::RemoveTeam(int teamId)
     }
 }
 
+// The phrase with a team's or spectator's name for its flag 'T', cut to the
+// text's size.
+static void NamedPhrase(const char *id, const char *name, char *text, size_t size)
+{
+    strncpy(text, WORLD_PHRASE(id), size - 1);
+    text[size - 1] = '\0';
+    ReplaceWorldFlagString(__FILE__, __LINE__, 'T', name, text, size);
+}
+
 static const char *LeaveMessagePhrase(int reason)
 {
     switch (reason) {
@@ -120,20 +129,14 @@ void World::RemoveClientTeams(int clientId, int reason)
         if (gameRunning) {
             const char *phrase = LeaveMessagePhrase(reason);
             text[0] = '\0';
-            if (phrase) {
-                strncpy(text, WORLD_PHRASE(phrase), sizeof(text) - 1);
-                text[sizeof(text) - 1] = '\0';
-                ReplaceWorldFlagString(__FILE__, __LINE__, 'T', team->GetTeamName(), text, sizeof(text));
-            }
+            if (phrase) NamedPhrase(phrase, team->GetTeamName(), text, sizeof(text));
             ShowLargeAnnouncement(text);
         }
 
         // A kick is no leave of the player's own: the others are told so.
         const char *chatPhrase =
             reason == LeaveReasonKicked ? "dialog_world_team_kicked" : "dialog_world_team_left_game";
-        strncpy(text, WORLD_PHRASE(chatPhrase), sizeof(text) - 1);
-        text[sizeof(text) - 1] = '\0';
-        ReplaceWorldFlagString(__FILE__, __LINE__, 'T', team->GetTeamName(), text, sizeof(text));
+        NamedPhrase(chatPhrase, team->GetTeamName(), text, sizeof(text));
         AddChatMessage(-1, ChatChannelPublic, text, -1, false);
 
         if (gameRunning) {
@@ -161,15 +164,11 @@ void World::ReassignTeams(int clientId)
         LogWrite("Team %s rejoined\n", team->GetTeamName());
 
         char text[WORLD_ANNOUNCEMENT_SIZE];
-        strncpy(text, WORLD_PHRASE("dialog_world_rejoined"), sizeof(text) - 1);
-        text[sizeof(text) - 1] = '\0';
-        ReplaceWorldFlagString(__FILE__, __LINE__, 'T', team->GetTeamName(), text, sizeof(text));
+        NamedPhrase("dialog_world_rejoined", team->GetTeamName(), text, sizeof(text));
         ShowLargeAnnouncement(text);
 
         // The chat keeps the line that the player left; this one follows it.
-        strncpy(text, WORLD_PHRASE("dialog_world_team_rejoined"), sizeof(text) - 1);
-        text[sizeof(text) - 1] = '\0';
-        ReplaceWorldFlagString(__FILE__, __LINE__, 'T', team->GetTeamName(), text, sizeof(text));
+        NamedPhrase("dialog_world_team_rejoined", team->GetTeamName(), text, sizeof(text));
         AddChatMessage(-1, ChatChannelPublic, text, -1, false);
     }
 }
@@ -205,9 +204,7 @@ void World::RemoveSpectator(int clientId)
     Spectator *spectator = m_spectators.GetData(index);
 
     char text[WORLD_ANNOUNCEMENT_SIZE];
-    strncpy(text, WORLD_PHRASE("dialog_world_spec_left_game"), sizeof(text) - 1);
-    text[sizeof(text) - 1] = '\0';
-    ReplaceWorldFlagString(__FILE__, __LINE__, 'T', spectator->m_name, text, sizeof(text));
+    NamedPhrase("dialog_world_spec_left_game", spectator->m_name, text, sizeof(text));
     AddChatMessage(-1, ChatChannelPublic, text, -1, false);
 
     m_spectators.RemoveData(index);

@@ -58,7 +58,6 @@
 // the tutorial is only drawn on the display, at its first chapter, and
 // what a check of the picture needs goes to --out.
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,6 +106,7 @@
 #include "network/rejoin_tokens.h"
 #include "network/recording.h"
 #include "network/server.h"
+#include "peer_clock.h"
 #include "peer_events.h"
 #include "peer_orders.h"
 #include "peer_trio.h"
@@ -181,14 +181,8 @@ struct Options
 };
 
 FILE *s_out = nullptr;
-double s_clockScale = 1.0;
 int s_lastSyncId = -2;
 unsigned char s_lastSync = 0;
-
-double ScaledClock()
-{
-    return HighResTime() * s_clockScale;
-}
 
 void RecordSync(int sequenceId, unsigned char value)
 {
@@ -852,13 +846,6 @@ private:
     double m_optionSent[128] = {};
 };
 
-volatile sig_atomic_t s_stopRequested = 0;
-
-void RequestStop(int)
-{
-    s_stopRequested = 1;
-}
-
 void WriteEnd(App *app, int sequenceId)
 {
     World *world = app->m_world;
@@ -886,7 +873,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "korvex_peer: cannot write %s\n", options.out);
         return 1;
     }
-    s_clockScale = 0.1 / options.tick;
+    SetPeerTick(options.tick);
 
     App *app = BuildApp();
     // Without a window the tutorial mode plays on its own; with one, the
@@ -925,7 +912,6 @@ int main(int argc, char **argv)
         trio.role = options.trio;
         trio.joinPort = options.joinPort;
         trio.portFile = options.portFile;
-        trio.tick = options.tick;
         trio.timeout = options.timeout;
         const int status = RunTrioPeer(app, trio, s_out);
         fclose(s_out);
@@ -936,7 +922,7 @@ int main(int argc, char **argv)
     WindowDriver window(app, options);
     int gameTicks = 0;
     bool held = false;
-    SetMainLoopClock(&ScaledClock);
+    SetMainLoopClock(&PeerClock);
     SetSyncValueObserver(&RecordSync);
 
     RecordingWriter recording;
@@ -963,8 +949,7 @@ int main(int argc, char **argv)
             app->m_game->SetServerPassword(options.password);
         }
         snprintf(app->m_clientToServer->m_password, CLIENT_PASSWORD_SIZE, "%s", options.password);
-        signal(SIGTERM, &RequestStop);
-        signal(SIGINT, &RequestStop);
+        CatchPeerStop();
     } else if (options.password) {
         // A game with a password: the host's server asks every joiner for
         // it, the host's own client included.
@@ -989,7 +974,7 @@ int main(int argc, char **argv)
         if (!app->StartServer()) return 1;
         // Unless a dropped player is to come back within the game: then the
         // server's 20 s of silence pass as fast as the game's clock.
-        if (options.fastServerClock) app->m_server->SetClock(&ScaledClock);
+        if (options.fastServerClock) app->m_server->SetClock(&PeerClock);
         port = app->m_server->GetLocalPort();
         if (options.lobby && port != options.serverPort) {
             fprintf(stderr, "korvex_peer: cannot bind the server to port %d\n", options.serverPort);
@@ -1055,7 +1040,7 @@ int main(int argc, char **argv)
                     now - lastProgress, lastWritten, client->GetLastValidSequenceId(), client->CountInbox(),
                     client->CountSequenceGaps());
         }
-        if (options.lobby && (s_stopRequested || now - start > options.timeout)) break;
+        if (options.lobby && (PeerStopRequested() || now - start > options.timeout)) break;
         if (now - start > options.timeout) {
             // A held game has shown what it was asked to.
             if (held) break;

@@ -1,6 +1,5 @@
 #include "peer_trio.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "world/team.h"
 #include "world/voting_system.h"
 #include "world/world.h"
+#include "peer_clock.h"
 #include "world_digest.h"
 #include "world_seams/interface_seam.h"
 #include "wyvarn/wyvarn.h"
@@ -47,19 +47,7 @@ const double FRAME_SECONDS = 0.02;
 
 FILE *s_out = nullptr;
 App *s_app = nullptr;
-double s_clockScale = 1.0;
 int s_lastId = -1;
-volatile sig_atomic_t s_stopRequested = 0;
-
-double ScaledClock()
-{
-    return HighResTime() * s_clockScale;
-}
-
-void RequestStop(int)
-{
-    s_stopRequested = 1;
-}
 
 void WriteUpdate(int sequenceId, unsigned char syncValue)
 {
@@ -122,7 +110,7 @@ public:
         MainLoopState state;
         const double start = HighResTime();
         double lastFrame = 0.0;
-        while (!s_stopRequested) {
+        while (!PeerStopRequested()) {
             const double now = HighResTime();
             if (now - start > m_options.timeout) {
                 fprintf(stderr, "korvex_peer: timed out after %.0f s at update %d\n", m_options.timeout, s_lastId);
@@ -382,11 +370,9 @@ int RunTrioPeer(App *app, const TrioPeerOptions &options, FILE *out)
 {
     trio::s_out = out;
     trio::s_app = app;
-    trio::s_clockScale = 0.1 / options.tick;
-    SetMainLoopClock(&trio::ScaledClock);
+    SetMainLoopClock(&PeerClock);
     SetSyncValueObserver(&trio::WriteUpdate);
-    signal(SIGTERM, &trio::RequestStop);
-    signal(SIGINT, &trio::RequestStop);
+    CatchPeerStop();
 
     // The program's interface without a display: its windows open and
     // update as a player's would, nothing is drawn.

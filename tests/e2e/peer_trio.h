@@ -34,7 +34,6 @@ struct TrioPeerOptions
     const char *role = nullptr;   // "host", "voter" or "asker"
     int joinPort = -1;            // the voter and the asker: the server's port
     const char *portFile = nullptr;
-    double tick = 0.1;            // the server's game tick in real seconds
     double timeout = 300.0;
 };
 

@@ -27,6 +27,14 @@ protected:
         return m_server->GetClientId(ip, port);
     }
 
+    // The marks of a whole burst of that many, each once and in its order.
+    static std::vector<int> Burst(int count)
+    {
+        std::vector<int> marks;
+        for (int i = 0; i < count; ++i) marks.push_back(i);
+        return marks;
+    }
+
     // An order marked with its place in the sender's burst.
     Directory *Order(int commandId, int mark)
     {
@@ -137,9 +145,7 @@ TEST_F(ServerDepartures, CommandsOfALeavingClientComeBeforeTheLetterThatSaysItLe
         m_harness.m_app.m_gameRunning = false;
         const int leaver = JoinFrom(HOUSE, 6000);
         ASSERT_NE(leaver, -1);
-        Directory *team = Letter(NET_KORVEX_REQUEST_TEAM);
-        team->CreateData("dg", 1);
-        From(6000, team, HOUSE);
+        From(6000, TeamRequest(), HOUSE);
         m_server->Advance();
         ASSERT_EQ(m_server->CountClientTeams(leaver), 1);
         m_harness.m_app.m_gameRunning = c.game;
@@ -149,9 +155,7 @@ TEST_F(ServerDepartures, CommandsOfALeavingClientComeBeforeTheLetterThatSaysItLe
         // In the lobby a newcomer asks for a team in the same tick: the
         // leaver's slot is not its before every peer knows the leaver left.
         From(6001, JoinRequest(), "127.0.0.2");
-        Directory *newcomerTeam = Letter(NET_KORVEX_REQUEST_TEAM);
-        newcomerTeam->CreateData("dg", 1);
-        From(6001, newcomerTeam, "127.0.0.2");
+        From(6001, TeamRequest(), "127.0.0.2");
         m_server->Advance();
         if (c.leaving == FALLS_SILENT) {
             FakeNow() += 21.0;
@@ -164,9 +168,7 @@ TEST_F(ServerDepartures, CommandsOfALeavingClientComeBeforeTheLetterThatSaysItLe
         EXPECT_EQ(FirstInconsistency(!c.game), "");
         EXPECT_EQ(CountCodes("sc:" + std::to_string(leaver)), 1);
         if (c.allStamped) {
-            std::vector<int> all;
-            for (int i = 0; i < c.burst; ++i) all.push_back(i);
-            EXPECT_EQ(StampedMarks(leaver), all) << "each once, in its order";
+            EXPECT_EQ(StampedMarks(leaver), Burst(c.burst)) << "each once, in its order";
         }
         EXPECT_EQ(m_server->m_teams.NumUsed(), 1) << "in the lobby the leaver's slot is freed, in a game kept";
     }
@@ -196,9 +198,7 @@ TEST_F(ServerDepartures, CommandsTheServerTookAreStampedWhateverBecomesOfTheirSe
         m_harness.m_game->SetOptionValue("MaxSpectators", 10);
         const int player = JoinFrom(HOUSE, 6000);
         ASSERT_NE(player, -1);
-        Directory *team = Letter(NET_KORVEX_REQUEST_TEAM);
-        team->CreateData("dg", 1);
-        From(6000, team, HOUSE);
+        From(6000, TeamRequest(), HOUSE);
         m_server->Advance();
         ASSERT_EQ(m_server->CountClientTeams(player), 1);
         m_harness.m_app.m_gameRunning = c.game;
@@ -229,9 +229,7 @@ TEST_F(ServerDepartures, CommandsTheServerTookAreStampedWhateverBecomesOfTheirSe
         }
         for (int tick = 0; tick < 20; ++tick) m_server->Advance();
 
-        std::vector<int> all;
-        for (int i = 0; i < burst; ++i) all.push_back(i);
-        EXPECT_EQ(StampedMarks(player), all) << "each once, in its order";
+        EXPECT_EQ(StampedMarks(player), Burst(burst)) << "each once, in its order";
         EXPECT_EQ(FirstInconsistency(!c.game), "");
     }
     m_harness.m_app.m_gameRunning = false;

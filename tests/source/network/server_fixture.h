@@ -69,6 +69,14 @@ protected:
         return letter;
     }
 
+    // A player's request for a team of its own.
+    Directory *TeamRequest()
+    {
+        Directory *letter = Letter(NET_KORVEX_REQUEST_TEAM);
+        letter->CreateData("dg", 1);
+        return letter;
+    }
+
     // Joins from that port and runs the tick that admits it; its id, or -1.
     int Join(int port, const char *password = nullptr, bool host = false)
     {

@@ -415,9 +415,7 @@ protected:
             m_server->Advance();
             const int id = m_server->GetClientId(HOME, port);
             EXPECT_NE(id, -1);
-            Directory *team = Letter(NET_KORVEX_REQUEST_TEAM);
-            team->CreateData("dg", 1);
-            From(port, team, HOME);
+            From(port, TeamRequest(), HOME);
             m_server->Advance();
             players.push_back({ id, port, TokenOf(id) });
             EXPECT_FALSE(players.back().token.empty());
