@@ -318,6 +318,13 @@ void StyleInputField::Keypress(int keyCode, bool shift, bool ctrl, bool alt, uns
     if (Bind()) InputField::Keypress(keyCode, shift, ctrl, alt, ascii);
 }
 
+void StyleInputField::TextEditEnded()
+{
+    // As for a key: the typed size goes to the style the row shows now, or
+    // nowhere when the row shows no font.
+    if (Bind()) InputField::TextEditEnded();
+}
+
 // --- FontFilenameButton and FontFileDialog ----------------------------------------
 
 FontFilenameButton::FontFilenameButton() : m_row(0)

@@ -88,6 +88,7 @@ public:
 
     void Render(int realX, int realY, bool highlighted, bool clicked) override;
     void Keypress(int keyCode, bool shift, bool ctrl, bool alt, unsigned char ascii) override;
+    void TextEditEnded() override;
 
     int m_row;
 

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interface/components/drop_down_menu.h"
 #include "interface/components/input_field.h"
+#include "interface/options_window.h"
+#include "jorrel/key_ids.h"
 #include "netlib/net_lib.h"
 #include "network/server.h"
 #include "source/interface/server_browser_fixture.h"
@@ -167,6 +176,75 @@ TEST_F(JoinServerTest, AnAddressThatNamesNoHostFailsAtOnceAndSaysWhich)
         WyvRemoveWindow(CANNOT_JOIN_WINDOW_NAME);
         WyvRemoveWindow(ENTER_IP_WINDOW_NAME);
         WindowFrame();
+    }
+}
+
+// The browser's list menu, its option for typing an address, and the window
+// that the browser opens for it on its next update.
+WyvWindow *OpenAddressWindowFromTheBrowser(InputManager *input, ServerBrowserWindow *browser)
+{
+    if (!browser) return nullptr;
+    ClickWindowButton(input, browser, "List");
+    if (!g_dropDownWindow) return nullptr;
+    WyvWindow *popup = g_dropDownWindow;
+    for (int i = 0; i < popup->m_buttons.Size(); ++i) {
+        DropDownMenuOption *option = dynamic_cast<DropDownMenuOption *>(popup->m_buttons.GetData(i));
+        if (option && option->m_optionValue == SERVER_LIST_ENTER_IP) {
+            ClickWindowButton(input, popup, option->m_name);
+            break;
+        }
+    }
+    WyvUpdate();
+    return WyvGetWindow(ENTER_IP_WINDOW_NAME);
+}
+
+// A player types a number into a window's field and clicks the window's
+// button without pressing ENTER: the button acts on the number typed and
+// shown, held to the field's range as ENTER would hold it.
+TEST_F(JoinServerTest, TypedNumbersCountWhenTheWindowsButtonIsClickedWithoutEnter)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<WyvWindow *()> open;
+        std::vector<std::pair<const char *, const char *>> typed;   // field, text
+        const char *button;
+        std::function<std::string()> applied;
+        std::string expected;
+    };
+    auto addressWindow = [this]() { return OpenAddressWindowFromTheBrowser(m_input, OpenBrowser()); };
+    auto interfaceOptions = []() {
+        WyvRegisterWindow(new ControlOptionsWindow());
+        return WyvGetWindow("Interface");
+    };
+    auto joined = [this]() { return JoinedServer(); };
+    auto popupScale = []() {
+        char text[32];
+        snprintf(text, sizeof(text), "%.3f", (double)g_preferences->GetFloat("InterfacePopupScale", -1.0f));
+        return std::string(text);
+    };
+    const Case cases[] = {
+        { "the address window's port", addressWindow, { { "IP", "127.0.0.1" }, { "port", "57541" } }, "Connect",
+          joined, "127.0.0.1:57541" },
+        { "a port beyond the last", addressWindow, { { "IP", "127.0.0.1" }, { "port", "99999" } }, "Connect", joined,
+          "127.0.0.1:65535" },
+        { "the interface options' popup scale", interfaceOptions, { { "Popup Scale", "2.5" } }, "Apply", popupScale,
+          "2.500" },
+        { "a popup scale above the largest", interfaceOptions, { { "Popup Scale", "12" } }, "Apply", popupScale,
+          "9.000" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WyvRemoveAllWindows();
+        WyvWindow *window = c.open();
+        ASSERT_NE(window, nullptr);
+        for (const auto &typed : c.typed) {
+            ClickButton(window, typed.first);
+            for (int i = 0; i < 16; ++i) WyvUpdateKeyboard(KEY_BACKSPACE, false, false, false, 0);
+            for (const char *ch = typed.second; *ch; ++ch) WyvUpdateKeyboard(0, false, false, false, (unsigned char)*ch);
+        }
+        ClickButton(window, c.button);
+        EXPECT_EQ(c.applied(), c.expected);
     }
 }
 

@@ -110,7 +110,8 @@ InputField::InputField()
       m_align(0),
       m_lastKeypress(0.0f),
       m_asciiOnly(false),
-      m_masked(false)
+      m_masked(false),
+      m_textPending(false)
 {
     m_text[0] = '\0';
 }
@@ -190,6 +191,7 @@ void InputField::SetCallback(WyvButton *button)
 
 void InputField::MakeText()
 {
+    m_textPending = false;
     switch (m_type) {
     case INPUT_FIELD_TYPE_CHAR:
         if (m_charValue) snprintf(m_text, sizeof(m_text), "%d", (int)*m_charValue);
@@ -260,6 +262,19 @@ void InputField::CommitText()
     else if (m_charValue)   *m_charValue = (unsigned char)(ParseInteger(m_text) & 0xff);
 }
 
+void InputField::WriteBack()
+{
+    CommitText();
+    ClampValue();
+    Refresh();
+}
+
+void InputField::TextEditEnded()
+{
+    // Strings were written at every keystroke; only typed numbers wait.
+    if (m_textPending) WriteBack();
+}
+
 void InputField::MouseUp()
 {
     if (m_parent) m_parent->BeginTextEdit(m_name);
@@ -275,16 +290,22 @@ void InputField::Keypress(int keyCode, bool, bool, bool, unsigned char ascii)
     if (IsIgnoredKey(keyCode)) return;
 
     if (keyCode == KEY_ENTER) {
+        // ENTER writes the text back even when nothing was typed. When this
+        // field holds the edit, ending it writes back (TextEditEnded), and
+        // nothing of the field is touched after that call.
+        m_textPending = true;
+        const bool editing = strcmp(m_parent->m_currentTextEdit, m_name) == 0;
         m_parent->EndTextEdit();
-        CommitText();
-        ClampValue();
-        Refresh();
+        if (!editing) WriteBack();
         return;
     }
 
     if (keyCode == KEY_BACKSPACE) {
         const size_t length = strlen(m_text);
-        if (length > 0) m_text[length - 1] = '\0';
+        if (length > 0) {
+            m_text[length - 1] = '\0';
+            if (m_type != INPUT_FIELD_TYPE_STRING) m_textPending = true;
+        }
         if (m_type == INPUT_FIELD_TYPE_STRING) {
             CopyTextToString();
             Refresh();
@@ -307,6 +328,8 @@ void InputField::Keypress(int keyCode, bool, bool, bool, unsigned char ascii)
         if (m_type == INPUT_FIELD_TYPE_STRING) {
             CopyTextToString();
             Refresh();
+        } else if (ascii != 0) {
+            m_textPending = true;
         }
     }
     ClampValue();

@@ -2,8 +2,9 @@
 #define _included_input_field_h
 
 // A one-line edit box bound to a caller's variable, and the arrow buttons
-// that step a numeric field while held. Numbers are written back on ENTER,
-// strings at every keystroke.
+// that step a numeric field while held. Numbers are written back when their
+// edit ends (ENTER, a press on another button of the window, the window
+// going), strings at every keystroke.
 
 #include "interface/components/interface_button.h"
 #include "wyvarn/wyv_button.h"
@@ -64,6 +65,8 @@ public:
     void Render(int realX, int realY, bool highlighted, bool clicked) override;
     void MouseUp() override;
     void Keypress(int keyCode, bool shift, bool ctrl, bool alt, unsigned char ascii) override;
+    // Writes typed text back to a bound number, clamped, as ENTER does.
+    void TextEditEnded() override;
 
     InputFieldType m_type;
     char m_text[INPUT_FIELD_TEXT_LENGTH + 1];
@@ -78,10 +81,14 @@ public:
     float m_lastKeypress;
     bool m_asciiOnly;
     bool m_masked;
+    // The text was typed into since it was last made from the bound value,
+    // and the value does not hold it yet.
+    bool m_textPending;
 
 private:
     void MakeText();
     void CommitText();
+    void WriteBack();
     void CopyTextToString();
 };
 

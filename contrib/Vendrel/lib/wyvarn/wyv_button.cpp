@@ -75,3 +75,5 @@ void WyvButton::MouseDown() {}
 void WyvButton::MouseMove() {}
 
 void WyvButton::Keypress(int, bool, bool, bool, unsigned char) {}
+
+void WyvButton::TextEditEnded() {}

@@ -44,6 +44,10 @@ public:
     virtual void MouseMove();
     // Keys reach only the button named by its window's text edit.
     virtual void Keypress(int keyCode, bool shift, bool ctrl, bool alt, unsigned char ascii);
+    // The window's text edit has just left this button: ENTER, a press on
+    // another button of the window, the edit given to another button, or
+    // the window going. Called after the window names no edit any more.
+    virtual void TextEditEnded();
 };
 
 #endif

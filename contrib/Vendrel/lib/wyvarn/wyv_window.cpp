@@ -118,12 +118,23 @@ void WyvWindow::SetSize(int w, int h)
 
 void WyvWindow::BeginTextEdit(const char *buttonName)
 {
-    WyvCopyName(m_currentTextEdit, buttonName, "Text edit button name");
+    // The name may belong to a button that ending the current edit takes out.
+    char next[WYV_MAX_NAME_LENGTH + 1];
+    WyvCopyName(next, buttonName, "Text edit button name");
+    if (strcmp(m_currentTextEdit, next) != 0) EndTextEdit();
+    memcpy(m_currentTextEdit, next, sizeof(next));
 }
 
 void WyvWindow::EndTextEdit()
 {
+    if (strcmp(m_currentTextEdit, "None") == 0) return;
+    char ended[WYV_MAX_NAME_LENGTH + 1];
+    memcpy(ended, m_currentTextEdit, sizeof(ended));
+    // Cleared before the button hears of it, so that whatever its ending
+    // runs finds no edit in progress.
     strcpy(m_currentTextEdit, "None");
+    WyvButton *button = GetButton(ended);
+    if (button) button->TextEditEnded();
 }
 
 void WyvWindow::RegisterButton(WyvButton *button)

@@ -51,7 +51,10 @@ public:
     // Also the minimum size, so a window sized this way cannot be shrunk by
     // dragging an edge.
     void SetSize(int w, int h);
+    // Keys go to the named button from now on; a different button that held
+    // the edit hears that it ended.
     void BeginTextEdit(const char *buttonName);
+    // The button that held the edit, if any, hears that it ended.
     void EndTextEdit();
     void RegisterButton(WyvButton *button);
     void RemoveButton(const char *name);

@@ -175,6 +175,18 @@ void MousePressed(WyvWindow *window)
     SetName(s_pressedWindow, window->m_name);
 
     WyvButton *button = window->GetButton(s_mouseX - window->m_x, s_mouseY - window->m_y);
+    if (button && !IsNone(window->m_currentTextEdit) &&
+        strcmp(button->m_name, window->m_currentTextEdit) != 0) {
+        // The edit ends before the pressed button acts: a button that reads
+        // the edited value (Connect, Apply) must find what was typed there.
+        window->EndTextEdit();
+        // Ending it may have rebuilt or closed the window.
+        if (!IsRegistered(window)) {
+            SetName(s_currentButton, NONE);
+            return;
+        }
+        button = window->GetButton(s_mouseX - window->m_x, s_mouseY - window->m_y);
+    }
     if (button) {
         SetName(s_currentButton, button->m_name);
         button->MouseDown();
@@ -359,6 +371,13 @@ void WyvRemoveWindow(const char *name)
     if (!window) {
         LogWrite("WyvRemoveWindow failed on window %s\n", target);
         return;
+    }
+
+    // The edit in progress ends while the window's buttons and the values
+    // they are bound to are still there.
+    if (!IsNone(window->m_currentTextEdit)) {
+        window->EndTextEdit();
+        if (WyvGetWindow(target) != window) return;   // its ending removed it already
     }
 
     if (strcmp(s_pressedWindow, target) == 0) SetName(s_pressedWindow, NONE);

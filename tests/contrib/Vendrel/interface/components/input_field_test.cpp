@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <SDL.h>
@@ -259,6 +260,99 @@ TEST_F(InputFieldTest, KeysAreIgnoredOnceTheEditHasEnded)
     field->Keypress(0, false, false, false, '2');
     EXPECT_STREQ(field->m_text, "51");
     EXPECT_EQ(value, 51);
+}
+
+// Notes the bound value it finds when the press on it begins, before it
+// would act on it.
+class PressProbe : public InterfaceButton
+{
+public:
+    void MouseDown() override
+    {
+        if (!m_pressed) m_atPress = m_read();
+        m_pressed = true;
+    }
+    std::function<double()> m_read;
+    bool m_pressed = false;
+    double m_atPress = 0.0;
+};
+
+// Typed digits reach the bound number whichever way the edit ends, clamped
+// as on ENTER, once, and before the button whose press ended it acts.
+TEST_F(InputFieldTest, TypedNumberIsWrittenBackWheneverTheEditEnds)
+{
+    enum Ending { PRESS_ANOTHER_BUTTON, CLICK_ANOTHER_FIELD, CLICK_CLOSE, REMOVE_WINDOW };
+    struct Case
+    {
+        const char *name;
+        int type;
+        float max;
+        const char *typed;
+        int setMeanwhile;   // -1: the value is left alone while the field is edited
+        Ending ending;
+        double expected;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"another button pressed", INPUT_FIELD_TYPE_INT, 1000.0f, "7", -1, PRESS_ANOTHER_BUTTON, 57.0, 1},
+        {"clamped as on ENTER", INPUT_FIELD_TYPE_INT, 100.0f, "73", -1, PRESS_ANOTHER_BUTTON, 100.0, 1},
+        {"a float keeps its typed digits", INPUT_FIELD_TYPE_FLOAT, 10.0f, "1", -1, PRESS_ANOTHER_BUTTON,
+         (double)0.501f, 1},
+        {"another field clicked", INPUT_FIELD_TYPE_INT, 1000.0f, "7", -1, CLICK_ANOTHER_FIELD, 57.0, 1},
+        {"the close button clicked", INPUT_FIELD_TYPE_INT, 1000.0f, "7", -1, CLICK_CLOSE, 57.0, 1},
+        {"the window removed", INPUT_FIELD_TYPE_INT, 1000.0f, "7", -1, REMOVE_WINDOW, 57.0, 1},
+        // Nothing typed: the text is the value as it was shown, and must not
+        // undo a change made to the value since.
+        {"nothing typed", INPUT_FIELD_TYPE_INT, 1000.0f, "", 9, PRESS_ANOTHER_BUTTON, 9.0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int intValue = 5;
+        float floatValue = 0.5f;
+        char other[64] = "";
+        const bool isFloat = c.type == INPUT_FIELD_TYPE_FLOAT;
+        auto read = [&]() { return isFloat ? (double)floatValue : (double)intValue; };
+
+        InterfaceWindow *window = new InterfaceWindow("Edited");
+        window->SetPosition(500, 100);
+        window->SetSize(400, 300);
+        WyvRegisterWindow(window);
+        window->CreateValueControl("Number", 10, 40, 200, 20, c.type,
+                                   isFloat ? (void *)&floatValue : (void *)&intValue, 1.0f, 0.0f, c.max,
+                                   &m_callback);
+        window->CreateValueControl("Other", 10, 80, 200, 20, INPUT_FIELD_TYPE_STRING, other, 0.0f, 0.0f, 32.0f);
+        PressProbe *probe = new PressProbe();
+        probe->SetProperties("Probe", 10, 120, 100, 20);
+        probe->m_read = read;
+        window->RegisterButton(probe);
+        dynamic_cast<InputField *>(window->GetButton("Number"))->Refresh();
+        m_callback.m_calls = 0;
+
+        ClickButton(window, "Number");
+        Type(c.typed);
+        if (c.setMeanwhile >= 0) intValue = c.setMeanwhile;
+        switch (c.ending) {
+        case PRESS_ANOTHER_BUTTON:
+            ClickButton(window, "Probe");
+            EXPECT_EQ(probe->m_atPress, c.expected) << "the pressed button saw the value before it was written";
+            EXPECT_STREQ(window->m_currentTextEdit, "None");
+            break;
+        case CLICK_ANOTHER_FIELD:
+            ClickButton(window, "Other");
+            EXPECT_STREQ(window->m_currentTextEdit, "Other");
+            break;
+        case CLICK_CLOSE:
+            ClickButton(window, "Close");
+            EXPECT_EQ(WyvGetWindow("Edited"), nullptr);
+            break;
+        case REMOVE_WINDOW:
+            WyvRemoveWindow("Edited");
+            break;
+        }
+        EXPECT_EQ(read(), c.expected);
+        EXPECT_EQ(m_callback.m_calls, c.refreshes);
+        if (WyvGetWindow("Edited")) WyvRemoveWindow("Edited");
+    }
 }
 
 TEST_F(InputFieldTest, HeldIntegerArrowStepsEveryTenthOfASecond)
