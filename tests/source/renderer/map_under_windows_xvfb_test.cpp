@@ -131,7 +131,6 @@ std::string TerritoriesAskedFor()
     return text.empty() ? "none" : text;
 }
 
-// Public: the case table names the plays.
 // A point of a window's button, on its middle row, over North America's
 // land on the lobby's map: the middle of the first run of eight pixels
 // there. (The middle of the team options' Rename lies on the bay.)
