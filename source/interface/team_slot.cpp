@@ -317,9 +317,19 @@ void MiniWorldMapButton::Render(int realX, int realY, bool highlighted, bool cli
     }
     g_renderer->SetBlendMode(BLEND_MODE_NORMAL);
 
-    if (g_inputManager->m_lmbUnClicked && selected && IsOwnOrHostedAI(selected) && LobbyClient()) {
+    if (g_inputManager->m_lmbUnClicked && WasPressedHere() && selected && IsOwnOrHostedAI(selected) &&
+        LobbyClient()) {
         LobbyClient()->RequestTerritory(selected->m_teamId, m_hoverTerritory, 0);
     }
+}
+
+// A release over the map that ends a press elsewhere is not a click on it:
+// the team options' buttons lie over the map and close their window on the
+// release, which the map then sees with nothing between it and the pointer.
+bool MiniWorldMapButton::WasPressedHere() const
+{
+    return m_parent && strcmp(WyvGetLastPressWindow(), m_parent->m_name) == 0 &&
+           strcmp(WyvGetLastPressButton(), m_name) == 0;
 }
 
 // --- the team options --------------------------------------------------------------------

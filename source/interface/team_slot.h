@@ -55,6 +55,8 @@ class MiniWorldMapButton : public WyvButton
 public:
     MiniWorldMapButton();
     void Render(int realX, int realY, bool highlighted, bool clicked) override;
+    // The left press that this frame's release ends went down on this map.
+    bool WasPressedHere() const;
 
     int m_hoverTerritory;
 };

@@ -405,7 +405,11 @@ void LobbyRenderer::RenderVersionInfo(int screenH)
     if (mouseX > 50 && mouseX < 300 && (float)mouseY > y && !WyvGetWindowAt(mouseX, mouseY)) {
         g_renderer->RectFill(50.0f, y, 250.0f, 45.0f, Colour(0, 255, 0, 20));
         g_renderer->Rect(50.0f, y, 250.0f, 45.0f, Colour(0, 255, 0, 255), 1.0f);
-        if (g_inputManager->m_lmbUnClicked) OpenDownload(info.m_url);
+        // Only a press outside every window: one that a window took, whose
+        // button closed it on the release, was no click on the notice.
+        if (g_inputManager->m_lmbUnClicked && strcmp(WyvGetLastPressWindow(), "None") == 0) {
+            OpenDownload(info.m_url);
+        }
     }
 }
 

@@ -65,7 +65,6 @@ MapRenderer::MapRenderer()
       m_cameraRateLongitude(0.0f), m_cameraRateLatitude(0.0f), m_cameraIdleTime(0.0f),
       m_cameraTargetZoomLevel(0), m_cameraFlightSpeed(0), m_autoCam(false), m_cameraArrived(true),
       m_autoCamTimer(20.0f), m_cameraFlying(false), m_cameraDragged(false), m_cameraDragging(false),
-      m_leftPressOnMap(true),
       m_fpsFrames(0), m_fps(0), m_fpsTimer(1.0f), m_showFps(false), m_tooltipStartTime(0.0f),
       m_showWhiteBoard(false), m_whiteBoardEditing(false), m_whiteBoardDrawing(false),
       m_showAllWhiteBoards(true), m_penDown(false), m_eraserDown(false), m_strokeTimer(0.0),

@@ -132,6 +132,9 @@ public:
     // No window, or only the chat window without a pressed button, lies
     // under the mouse.
     bool IsMouseOverMap() const;
+    // The left press that this frame's left edges belong to went down on
+    // the map: outside every window, or on the chat window off its buttons.
+    bool WasLeftPressOnMap() const;
 
     // --- object and effect layers (map_renderer_objects.cpp, map_renderer_effects.cpp) ---
     // One pass of the unit and effect layers in the view already set: the
@@ -323,7 +326,6 @@ public:
     bool m_cameraFlying;
     bool m_cameraDragged;
     bool m_cameraDragging;
-    bool m_leftPressOnMap;             // the left button last went down over the map
     int m_fpsFrames;
     int m_fps;
     float m_fpsTimer;

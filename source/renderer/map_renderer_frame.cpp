@@ -57,10 +57,14 @@ float WorldColourFactor()
     return myTeam ? myTeam->m_colourFade : 1.0f;
 }
 
+bool IsChatWindowName(const char *name)
+{
+    return strcasecmp(name, "comms window") == 0;
+}
+
 bool IsChatWindowWithoutButton(WyvWindow *window)
 {
-    return strcasecmp(window->m_name, "comms window") == 0 &&
-           strcasecmp(WyvGetClickedButton(), "none") == 0;
+    return IsChatWindowName(window->m_name) && strcasecmp(WyvGetClickedButton(), "none") == 0;
 }
 
 } // namespace
@@ -401,4 +405,14 @@ bool MapRenderer::IsMouseOverMap() const
 {
     WyvWindow *window = WyvGetWindowAtMouse();
     return !window || IsChatWindowWithoutButton(window);
+}
+
+// Asked of the window library, which noted the press when it happened: by
+// the release the window that took it may be gone (a button that closes or
+// replaces its window), and the map then under the pointer was not clicked.
+bool MapRenderer::WasLeftPressOnMap() const
+{
+    const char *window = WyvGetLastPressWindow();
+    return strcasecmp(window, "none") == 0 ||
+           (IsChatWindowName(window) && strcasecmp(WyvGetLastPressButton(), "none") == 0);
 }

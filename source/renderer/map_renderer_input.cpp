@@ -162,10 +162,6 @@ void MapRenderer::UpdateInput(float longitude, float latitude)
 {
     if (UpdateWhiteBoard(longitude, latitude)) return;
     InputManager *input = g_inputManager;
-    // A release is a click on the map only after a press on it: a window
-    // that took the press may be gone by the release (the fleet placement
-    // closes on it), and the unit then under the pointer was not clicked.
-    if (input && input->m_lmbClicked) m_leftPressOnMap = IsMouseOverMap();
     if (!IsMouseOverMap()) return;
     if (!input) return;
 
@@ -183,7 +179,11 @@ void MapRenderer::UpdateInput(float longitude, float latitude)
     // the highlight below still follows the mouse.
     const bool running = world && world->GetTimeScaleFactor().DoubleValue() >= 1e-8;
     if (running && !m_cameraDragged) {
-        if (input->m_lmbUnClicked && m_leftPressOnMap) {
+        // A release is a click on the map only after a press on it: a
+        // window that took the press may be gone by the release (the fleet
+        // placement closes on it, a button closes its window), and the unit
+        // then under the pointer was not clicked.
+        if (input->m_lmbUnClicked && WasLeftPressOnMap()) {
             if (m_popupRow != -1) {
                 ChoosePopupRow();
             } else if (object && picked == m_highlightedObjectId) {

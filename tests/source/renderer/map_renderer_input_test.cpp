@@ -88,6 +88,7 @@ public:
 
     void TearDown() override
     {
+        WyvShutdown();
         m_map.Reset();
         for (City *city : m_cities) delete city;
         World().m_cities.Empty();
@@ -144,6 +145,10 @@ public:
     void Step(float longitude, float latitude, int buttons)
     {
         MouseAt(longitude, latitude);
+        // The window library hears of the left button before the frame, as
+        // the input manager passes its events on.
+        if (buttons & L_DOWN) WyvUpdateMouse(m_input->m_mouseX, m_input->m_mouseY, true, false);
+        if (buttons & L_UP) WyvUpdateMouse(m_input->m_mouseX, m_input->m_mouseY, false, false);
         m_input->m_lmbClicked = buttons & L_DOWN;
         m_input->m_lmb = buttons & (L_DOWN | L_HELD);
         m_input->m_lmbUnClicked = buttons & L_UP;

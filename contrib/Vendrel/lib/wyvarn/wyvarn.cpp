@@ -34,6 +34,10 @@ bool s_pressing = false;   // inside the handling of a new press
 char s_currentButton[WYV_MAX_NAME_LENGTH + 1] = "None";
 char s_focusedWindow[WYV_MAX_NAME_LENGTH + 1] = "None";
 char s_pressedWindow[WYV_MAX_NAME_LENGTH + 1] = "None";
+// Where the latest left press went down; unlike the pressed window, kept
+// past the release and the window's removal.
+char s_lastPressWindow[WYV_MAX_NAME_LENGTH + 1] = "None";
+char s_lastPressButton[WYV_MAX_NAME_LENGTH + 1] = "None";
 int s_dragOffsetX = -1;
 int s_dragOffsetY = -1;
 bool s_resizeRight = false;
@@ -166,6 +170,8 @@ void ResizeWindow(WyvWindow *window, int w, int h)
 void MousePressed(WyvWindow *window)
 {
     if (!window) {
+        SetName(s_lastPressWindow, NONE);
+        SetName(s_lastPressButton, NONE);
         SetName(s_focusedWindow, NONE);
         return;
     }
@@ -175,6 +181,10 @@ void MousePressed(WyvWindow *window)
     SetName(s_pressedWindow, window->m_name);
 
     WyvButton *button = window->GetButton(s_mouseX - window->m_x, s_mouseY - window->m_y);
+    // Noted before the button or the window hears of the press: either may
+    // remove the window.
+    SetName(s_lastPressWindow, window->m_name);
+    SetName(s_lastPressButton, button ? button->m_name : NONE);
     if (button && !IsNone(window->m_currentTextEdit) &&
         strcmp(button->m_name, window->m_currentTextEdit) != 0) {
         // The edit ends before the pressed button acts: a button that reads
@@ -186,6 +196,7 @@ void MousePressed(WyvWindow *window)
             return;
         }
         button = window->GetButton(s_mouseX - window->m_x, s_mouseY - window->m_y);
+        SetName(s_lastPressButton, button ? button->m_name : NONE);
     }
     if (button) {
         SetName(s_currentButton, button->m_name);
@@ -337,6 +348,8 @@ void WyvShutdown()
     s_mouseX = 0;
     s_mouseY = 0;
     ReleasePress();
+    SetName(s_lastPressWindow, NONE);
+    SetName(s_lastPressButton, NONE);
     SetName(s_currentButton, NONE);
     SetName(s_focusedWindow, NONE);
     SetName(s_maximisedWindow, NONE);
@@ -529,6 +542,16 @@ const char *WyvGetHighlightedButton()
 const char *WyvGetClickedButton()
 {
     return s_mouseDown ? s_currentButton : NONE;
+}
+
+const char *WyvGetLastPressWindow()
+{
+    return s_lastPressWindow;
+}
+
+const char *WyvGetLastPressButton()
+{
+    return s_lastPressButton;
 }
 
 const char *WyvGenerateUniqueWindowName(const char *name)

@@ -64,6 +64,14 @@ void WyvSetCurrentFocus(const char *name);
 const char *WyvGetCurrentFocus();
 const char *WyvGetHighlightedButton();
 const char *WyvGetClickedButton();
+// The window and the button that the latest left press went down on: "None"
+// for a press outside every window, and for the button of a press on a
+// window outside its buttons. Both stay from the press through its release
+// until the next press, even once that window is gone, so that code which
+// reads the mouse buttons by itself (the maps under the windows) can tell
+// that a release ends a press a window took.
+const char *WyvGetLastPressWindow();
+const char *WyvGetLastPressButton();
 
 // The name itself when free, else name2, name3 ... cut so the result stays
 // within WYV_MAX_NAME_LENGTH. The buffer is shared: valid until the next call.
