@@ -54,6 +54,13 @@ void ServerPasswordSetter::MouseUp()
     g_app->m_game->SetServerPassword(window->m_password);
 }
 
+void LobbyOptionsCloseButton::MouseUp()
+{
+    LobbyOptionsWindow *window = dynamic_cast<LobbyOptionsWindow *>(m_parent);
+    if (window) window->SendTypedOptions();
+    CloseButton::MouseUp();
+}
+
 LobbyOptionsWindow::LobbyOptionsWindow()
     : InterfaceWindow(LOBBY_OPTIONS_WINDOW_NAME, "dialog_lobby_advanced_options", true),
       m_nextSendTime(0.0f), m_gameMode(LobbyOptionValue("GameMode", 0))
@@ -72,7 +79,11 @@ LobbyOptionsWindow::~LobbyOptionsWindow()
 
 void LobbyOptionsWindow::Create()
 {
-    InterfaceWindow::Create();
+    // The title bar's close button, as every window has it, but one that
+    // sends what was typed.
+    LobbyOptionsCloseButton *titleClose = new LobbyOptionsCloseButton();
+    titleClose->SetProperties("Close", m_w - 17, 4, 13, 13, " ", "tooltip_close_window", false, true);
+    RegisterButton(titleClose);
     InvertedBox *box = new InvertedBox();
     box->SetProperties("invert", 10, 30, 320, m_h - 40, " ", " ", false, false);
     RegisterButton(box);
@@ -122,7 +133,7 @@ void LobbyOptionsWindow::Create()
         }
     }
 
-    CloseButton *close = new CloseButton();
+    LobbyOptionsCloseButton *close = new LobbyOptionsCloseButton();
     close->SetProperties("Close", m_w - 170, m_h - 30, 160, 20, "dialog_close", " ", true, false);
     RegisterButton(close);
 }
@@ -149,6 +160,15 @@ void LobbyOptionsWindow::Update()
     m_nextSendTime = now + LOBBY_OPTIONS_SEND_INTERVAL;
     SendChangedGameOptions(&m_optionCopies);
     LimitTerritories();
+}
+
+void LobbyOptionsWindow::SendTypedOptions()
+{
+    if (!LobbyHosting() || !LobbyClientConnected()) return;
+    // After a change of mode the copies hold the old mode's values until
+    // the window is rebuilt: sending them would undo the mode's settings.
+    if (LobbyOptionValue("GameMode", 0) != m_gameMode) return;
+    SendChangedGameOptions(&m_optionCopies);
 }
 
 // Teams holding more than a lowered cap give back their last picks when

@@ -32,8 +32,20 @@ public:
     // keystroke and wiped when the window goes.
     char m_password[LOBBY_OPTIONS_PASSWORD_SIZE];
 
+    // What was typed since the last send goes before the window does: a
+    // number typed without ENTER reaches its copy only as the press on Close
+    // ends its edit.
+    void SendTypedOptions();
+
 private:
     void LimitTerritories();
+};
+
+// Either of the window's close buttons: the typed options are sent first.
+class LobbyOptionsCloseButton : public CloseButton
+{
+public:
+    void MouseUp() override;
 };
 
 // Writes the typed password to the hosting server; the field's callback.

@@ -371,6 +371,54 @@ TEST_F(LobbyTest, ThePasswordIsSetOnTheHostsServerMaskedAndNeverSent)
     EXPECT_STREQ(m_app->m_game->GetServerPassword(), "letmein") << "closing the window keeps the server's password";
 }
 
+TEST_F(LobbyTest, ANumberTypedInAdvancedOptionsIsSentWhenEitherCloseButtonIsClickedWithoutEnter)
+{
+    // The window sends its options only every half second; the press on
+    // Close writes the typed number back and the release removes the window,
+    // usually before that.
+    struct Case { const char *what; bool titleBar; };
+    const Case cases[] = { { "the Close button at the bottom", false }, { "the title bar's close button", true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LobbyWindow *lobby = HostLobby();
+        ASSERT_NE(lobby, nullptr);
+        m_app->m_game->SetOptionValue("GameMode", 6);   // custom: every option may change
+        lobby->GetButton("Advanced Options")->MouseUp();
+        LobbyOptionsWindow *options = dynamic_cast<LobbyOptionsWindow *>(WyvGetWindow(LOBBY_OPTIONS_WINDOW_NAME));
+        ASSERT_NE(options, nullptr);
+        WindowFrame(0.6);
+        Sent();
+
+        const int index = OptionIndex("CitiesPerTerritory");
+        const std::string name = "Param" + std::to_string(index);
+        InputField *field = dynamic_cast<InputField *>(options->GetButton(name.c_str()));
+        ASSERT_NE(field, nullptr);
+        WyvSetCurrentFocus(options->m_name);
+        ClickAt(options->m_x + field->m_x + 5, options->m_y + field->m_y + 5);
+        for (int i = 0; i < 4; ++i) WyvUpdateKeyboard(KEY_BACKSPACE, false, false, false, 0);
+        for (const char *ch = "17"; *ch; ++ch) WyvUpdateKeyboard(0, false, false, false, (unsigned char)*ch);
+
+        // The two close buttons share a name: the title bar's is the one
+        // near the top.
+        WyvButton *close = nullptr;
+        for (int i = 0; i < options->m_buttons.Size(); ++i) {
+            WyvButton *button = options->m_buttons.GetData(i);
+            if (strcmp(button->m_name, "Close") == 0 && (button->m_y < 20) == c.titleBar) close = button;
+        }
+        ASSERT_NE(close, nullptr);
+        ClickAt(options->m_x + close->m_x + 3, options->m_y + close->m_y + 3);
+        EXPECT_EQ(WyvGetWindow(LOBBY_OPTIONS_WINDOW_NAME), nullptr);
+
+        bool typedSent = false;
+        for (const SentLetter &change : SentOf("co")) {
+            if (CharOf(change, "dn") == index && IntOf(change.m_letter.get(), "do") == 17) typedSent = true;
+        }
+        EXPECT_TRUE(typedSent) << "the typed 17 never left the host";
+        m_app->ShutdownCurrentGame();
+        WyvRemoveAllWindows();
+    }
+}
+
 TEST_F(LobbyTest, JoinersAdvancedOptionsHaveNoPasswordField)
 {
     JoinerLobby();
