@@ -25,6 +25,7 @@ class Directory;
 #define NET_KORVEX_SENDERID         "sd"       // int: stamped by the server on every copied command
 #define NET_KORVEX_REJOINTOKEN      "tk"       // string: issued in "sd", shown again in "ca"
 #define NET_KORVEX_HOSTKEY          "hk"       // string: the host's own client proves it in "ca"
+#define NET_KORVEX_JOINKEY          "jk"       // string in "ca": drawn afresh by every join, the same in its repeats
 #define NET_KORVEX_HOSTING          "hs"       // int 1 in "sb": the admitted client hosts
 #define NET_KORVEX_ADMITTEDAT       "ia"       // int in "sd": sequence id of this connection's "sb"
 #define NET_KORVEX_WAITSECONDS      "sw"       // int in "sa" with reason 11: seconds until it may join
@@ -91,6 +92,11 @@ class Directory;
 #define DISCONNECT_KICKED            8
 // Inside the server only: a disconnected record that has expired.
 #define DISCONNECT_EXPIRED           10
+// The "dv" of a chat line that a returning player's earlier connection sent
+// and the server carried over to the new one: no connection numbers its
+// lines so, so the line cannot answer for one of the new connection's.
+#define NET_KORVEX_CARRIED_CHAT_ID  -2
+
 // A join request from an address that is kept out for a while ("sw" says
 // how long); the joiner may ask again then. Older clients show their
 // generic refusal.
