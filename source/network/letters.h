@@ -45,6 +45,11 @@ class Directory;
 // --- client to server: game commands, copied into updates ------------------
 // The longest chat line, with its NUL, as the chat window's field takes it.
 #define NET_KORVEX_CHAT_TEXT_SIZE    129
+// The "dv" of a chat line that a returning player's earlier connection sent
+// and the server carried over to the new one. Every connection numbers its
+// lines from 0 up and -1 marks the world's own, so such a line never passes
+// for one of the new connection's lines come back.
+#define NET_KORVEX_CARRIED_CHAT_ID   -2
 
 #define NET_KORVEX_TOGGLE_READY      "cc"
 #define NET_KORVEX_REQUEST_ALLIANCE  "ce"
@@ -92,11 +97,6 @@ class Directory;
 #define DISCONNECT_KICKED            8
 // Inside the server only: a disconnected record that has expired.
 #define DISCONNECT_EXPIRED           10
-// The "dv" of a chat line that a returning player's earlier connection sent
-// and the server carried over to the new one: no connection numbers its
-// lines so, so the line cannot answer for one of the new connection's.
-#define NET_KORVEX_CARRIED_CHAT_ID  -2
-
 // A join request from an address that is kept out for a while ("sw" says
 // how long); the joiner may ask again then. Older clients show their
 // generic refusal.
