@@ -1,6 +1,7 @@
 #include "network/client_to_server.h"
 
 #include <arpa/inet.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -42,6 +43,23 @@ static const int COMMAND_RESENDS_PER_PASS = 16;
 static const int MAX_EMPTY_RUN = 36000;
 // Room for the acknowledgement written into every letter as it leaves.
 static const int ACK_ITEM_BYTES = 8;
+
+// A new join's key: 64 bits as hex, from the system's random source. It
+// only tells one join from another (no secret rests on it), so where that
+// source fails the time and the process id do; the world's random streams
+// are never drawn from.
+static void DrawJoinKey(char *out, size_t size)
+{
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof(bits), GRND_NONBLOCK) != (ssize_t)sizeof(bits)) {
+        static unsigned counter = 0;
+        const double now = HighResTime();
+        uint64_t mixed = 0;
+        memcpy(&mixed, &now, sizeof(mixed) < sizeof(now) ? sizeof(mixed) : sizeof(now));
+        bits = mixed ^ ((uint64_t)getpid() << 32) ^ (uint64_t)++counter * 0x9e3779b97f4a7c15ull;
+    }
+    snprintf(out, size, "%016llx", (unsigned long long)bits);
+}
 
 // --- pending records -------------------------------------------------------
 
@@ -87,6 +105,7 @@ ClientToServer::ClientToServer()
     m_hostKey[0] = '\0';
     m_rejoinToken[0] = '\0';
     m_rejoinTokenServer[0] = '\0';
+    m_joinKey[0] = '\0';
 }
 
 ClientToServer::~ClientToServer()
@@ -198,6 +217,9 @@ bool ClientToServer::ClientJoin(const char *ip, int port)
     }
     m_serverAddress = address;
     m_serverPortNetwork = htons((uint16_t)port);
+    // Every join starts its sequence from nothing: its key tells the server
+    // so, should it still hold a connection from this address and port.
+    DrawJoinKey(m_joinKey, sizeof(m_joinKey));
 
     // A token this run was not given, kept from before the program ended.
     const bool held = m_rejoinToken[0] && strcmp(m_rejoinTokenServer, m_serverIp) == 0 && m_rejoinTokenPort == port;
@@ -351,6 +373,7 @@ void ClientToServer::Advance()
             letter->CreateData(NET_KORVEX_REJOINTOKEN, m_rejoinToken);
         }
         if (m_hostKey[0]) letter->CreateData(NET_KORVEX_HOSTKEY, m_hostKey);
+        letter->CreateData(NET_KORVEX_JOINKEY, m_joinKey);
         SendLetter(letter);
         m_retryTime = (float)(now + 1.0);
         ++m_joinAttempts;

@@ -31,6 +31,7 @@ struct NetPacket;
 #define CLIENT_PASSWORD_SIZE 128
 #define CLIENT_VERSION_SIZE 128
 #define CLIENT_TOKEN_SIZE 64
+#define CLIENT_JOIN_KEY_SIZE 17
 
 // A chat line sent reliably: sent again until the server's update brings it
 // back.
@@ -274,6 +275,8 @@ private:
     char m_rejoinTokenServer[64];
     int m_rejoinTokenPort;
     RejoinTokenStore *m_tokenStore = nullptr;
+    // Drawn by every ClientJoin and shown in each of its join requests.
+    char m_joinKey[CLIENT_JOIN_KEY_SIZE];
 
     int m_lastProcessedSeqId;
     std::atomic<double> m_gameStartTime;

@@ -25,6 +25,7 @@ class Directory;
 #define NET_KORVEX_SENDERID         "sd"       // int: stamped by the server on every copied command
 #define NET_KORVEX_REJOINTOKEN      "tk"       // string: issued in "sd", shown again in "ca"
 #define NET_KORVEX_HOSTKEY          "hk"       // string: the host's own client proves it in "ca"
+#define NET_KORVEX_JOINKEY          "jk"       // string in "ca": drawn afresh by every join, the same in its repeats
 #define NET_KORVEX_HOSTING          "hs"       // int 1 in "sb": the admitted client hosts
 #define NET_KORVEX_ADMITTEDAT       "ia"       // int in "sd": sequence id of this connection's "sb"
 #define NET_KORVEX_WAITSECONDS      "sw"       // int in "sa" with reason 11: seconds until it may join
@@ -44,6 +45,11 @@ class Directory;
 // --- client to server: game commands, copied into updates ------------------
 // The longest chat line, with its NUL, as the chat window's field takes it.
 #define NET_KORVEX_CHAT_TEXT_SIZE    129
+// The "dv" of a chat line that a returning player's earlier connection sent
+// and the server carried over to the new one. Every connection numbers its
+// lines from 0 up and -1 marks the world's own, so such a line never passes
+// for one of the new connection's lines come back.
+#define NET_KORVEX_CARRIED_CHAT_ID   -2
 
 #define NET_KORVEX_TOGGLE_READY      "cc"
 #define NET_KORVEX_REQUEST_ALLIANCE  "ce"

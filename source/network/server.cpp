@@ -398,6 +398,7 @@ int Server::RegisterNewClient(Directory *letter, int clientId)
     if (LetterString(letter, "di", &text)) snprintf(client->m_version, sizeof(client->m_version), "%s", text);
     if (LetterString(letter, "sp", &text)) snprintf(client->m_platform, sizeof(client->m_platform), "%s", text);
     if (LetterString(letter, NET_KORVEX_HOSTKEY, &text) && strcmp(text, m_hostKey) == 0) client->m_host = true;
+    if (LetterString(letter, NET_KORVEX_JOINKEY, &text)) snprintf(client->m_joinKey, sizeof(client->m_joinKey), "%s", text);
     m_clients.PutData(client);
 
     LogWrite("SERVER: New Client connected from %s:%d (version %s)\n", client->m_ip, client->m_port,
@@ -493,6 +494,56 @@ void Server::DropReplacedConnection(const Directory *letter)
         RemoveClient(client->m_clientId, DISCONNECT_CLIENT_DROPPED);
         return;
     }
+}
+
+bool Server::IsAnotherJoin(const Directory *letter, const ServerToClient *earlier)
+{
+    const char *key = nullptr;
+    if (!IsCommand(letter, NET_KORVEX_CLIENT_JOIN) || !LetterString(letter, NET_KORVEX_JOINKEY, &key) || !key[0]) {
+        return false;
+    }
+    return strncmp(key, earlier->m_joinKey, sizeof(earlier->m_joinKey) - 1) != 0;
+}
+
+bool Server::IsAnotherJoinFromDepartedAddress(const Directory *letter, const char *ip, int port)
+{
+    // Only where every record of the address stands for a player who may
+    // come back: a refused or kicked joiner is told again whatever joins
+    // from there.
+    bool found = false;
+    for (int i = 0; i < m_disconnectedClients.Size(); ++i) {
+        if (!m_disconnectedClients.ValidIndex(i)) continue;
+        const ServerToClient *record = m_disconnectedClients.GetData(i);
+        if (record->m_port != port || strcmp(record->m_ip, ip) != 0 || record->m_disconnectReason == DISCONNECT_EXPIRED) {
+            continue;
+        }
+        if (!record->m_everAdmitted || record->m_disconnectReason == DISCONNECT_KICKED || !IsAnotherJoin(letter, record)) {
+            return false;
+        }
+        found = true;
+    }
+    return found;
+}
+
+void Server::RetireConnectionOfItsAddress(ServerToClient *client)
+{
+    // A socket's port is one program's: the program of the old connection
+    // has ended, however recently it spoke, and the new one asks from its
+    // port (the client's port is a fixed preference).
+    const int clientId = client->m_clientId;
+    LogWrite("Client %d joins afresh from %s:%d: its old connection is gone\n", clientId, client->m_ip, client->m_port);
+    RemoveClient(clientId, DISCONNECT_CLIENT_DROPPED);
+    // The letter that tells a dropped client so would reach the new program
+    // at that port and end its join.
+    m_outboxMutex.Lock();
+    for (int i = m_outbox.Size() - 1; i >= 0; --i) {
+        ServerToClientLetter *entry = m_outbox.GetData(i);
+        if (entry->m_clientDisconnected && entry->m_receiverId == clientId) {
+            m_outbox.RemoveData(i);
+            delete entry;
+        }
+    }
+    m_outboxMutex.Unlock();
 }
 
 void Server::PlanJoinTurns(double now)
@@ -745,10 +796,13 @@ int Server::RejoinClient(Directory *letter)
     // The old connection's sender was told its commands were taken and
     // never sends them again: they come in the new connection's updates.
     // Their ids were the old connection's; the new one numbers afresh, so
-    // an old id must not answer for one of its commands. (Their counted
-    // sizes stay as they were, a little above the truth.)
+    // an old id must not answer for one of its commands or chat lines: the
+    // returning client would take such a line for its own line of that id
+    // come back and never send its own again. (Their counted sizes stay as
+    // they were, a little above the truth.)
     for (ServerToClient::QueuedCommand &command : old->m_commandQueue) {
         command.letter->RemoveData(NET_KORVEX_COMMANDID);
+        if (command.chat) command.letter->CreateData("dv", NET_KORVEX_CARRIED_CHAT_ID);
     }
     client->m_commandQueue.swap(old->m_commandQueue);
     client->m_queuedBytes = old->m_queuedBytes;

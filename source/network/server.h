@@ -167,6 +167,17 @@ private:
     // asks from another address or port: its program ended and started
     // again.
     void DropReplacedConnection(const Directory *letter);
+    // Whether a join request comes from a program that joined afresh from
+    // the address of an earlier connection, rather than from that
+    // connection's program asking again (its "sd" was lost): every join
+    // shows a key of its own, the same in all its requests. A request
+    // without one is a repeat, as it always was. The old program has ended,
+    // and the new one needs the history from its start.
+    static bool IsAnotherJoin(const Directory *letter, const ServerToClient *earlier);
+    // The same for the address of departed players' records.
+    bool IsAnotherJoinFromDepartedAddress(const Directory *letter, const char *ip, int port);
+    // Lets the connection go as dropped, telling nobody at its address.
+    void RetireConnectionOfItsAddress(ServerToClient *client);
     // Deals the tick's share of join requests out between the addresses
     // whose requests wait in the inbox, one to each in turn.
     void PlanJoinTurns(double now);

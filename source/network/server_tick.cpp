@@ -573,9 +573,16 @@ void Server::Advance()
         int ack = -1;
         LetterInt(letter, NET_KORVEX_LASTSEQID, &ack);
 
-        if (!client && IsDisconnectedClient(ip, port)) {
+        if (!client && IsDisconnectedClient(ip, port) && !IsAnotherJoinFromDepartedAddress(letter, ip, port)) {
             ResendDisconnect(letter);
         } else if (IsCommandCode(command, NET_KORVEX_CLIENT_JOIN)) {
+            if (client && IsAnotherJoin(letter, client)) {
+                // A program started again on its old port (the shipped
+                // client port is fixed): it is answered as a joiner from a
+                // new address, and a returning player gets its team back.
+                RetireConnectionOfItsAddress(client);
+                client = nullptr;
+            }
             if (client) {
                 SendClientId(clientId);
             } else {

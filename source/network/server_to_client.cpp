@@ -69,6 +69,7 @@ ServerToClient::ServerToClient(const char *ip, int port, NetSocketListener *list
     snprintf(m_platform, sizeof(m_platform), " ");
     m_password[0] = '\0';
     m_token[0] = '\0';
+    m_joinKey[0] = '\0';
     m_syncValues.SetSize(1000);
     if (listener) m_sendSocket = new NetSocketSession(*listener, m_ip, (unsigned short)port);
 }

@@ -17,6 +17,7 @@ class NetSocketSession;
 #define SERVER_CLIENT_VERSION_SIZE 256
 #define SERVER_CLIENT_PASSWORD_SIZE 128
 #define SERVER_TOKEN_SIZE 33
+#define SERVER_JOIN_KEY_SIZE 33
 
 // Admission states.
 #define AUTH_UNCHECKED 0
@@ -113,6 +114,9 @@ public:
     bool m_everAdmitted;
     // Issued with the client id; a returning player shows it again.
     char m_token[SERVER_TOKEN_SIZE];
+    // The key of the join that made this connection, as its requests show
+    // it (cut to the field); empty when they show none.
+    char m_joinKey[SERVER_JOIN_KEY_SIZE];
     // The sequence id of the "sb" that admitted this connection: commands
     // of an earlier connection with the same client id lie before it.
     int m_admittedAt;

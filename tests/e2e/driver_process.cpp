@@ -1,7 +1,10 @@
 #include "driver_process.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +38,26 @@ void PrintTail(const std::string &path, size_t lines)
     }
     fprintf(stderr, "--- last %zu lines of %s\n", kept.size(), path.c_str());
     for (const std::string &shown : kept) fprintf(stderr, "%s\n", shown.c_str());
+}
+
+int FreeFixedUdpPort()
+{
+    // Drivers running side by side start their search at different ports.
+    const int first = 20000, count = 10000;
+    const int offset = (int)(getpid() % count);
+    for (int i = 0; i < count; ++i) {
+        const int port = first + (offset + i) % count;
+        const int handle = socket(AF_INET, SOCK_DGRAM, 0);
+        if (handle < 0) return -1;
+        struct sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons((uint16_t)port);
+        const bool bound = bind(handle, (struct sockaddr *)&address, sizeof(address)) == 0;
+        close(handle);
+        if (bound) return port;
+    }
+    return -1;
 }
 
 pid_t StartPeer(std::vector<std::string> args, const std::string &home)

@@ -17,6 +17,11 @@ std::string ReadFile(const std::string &path);
 // read): what a peer saw, shown by a failing driver.
 void PrintTail(const std::string &path, size_t lines);
 
+// A UDP port that no socket holds on any address now, below the range the
+// system hands out to sockets that ask for any port: none of those takes
+// it while a peer that was bound to it starts again. -1 when none is free.
+int FreeFixedUdpPort();
+
 // Starts args[0] with args in a new process whose HOME and working folder
 // are home (the XDG folders follow HOME), its output going to
 // home/peer.log. Returns the process id, or -1 when fork fails.

@@ -8,7 +8,13 @@
 // lobby, "<id> <sync value> <world digest>" once the game runs; then
 // "end <winner> <team>:<type>:<score>... <id>" when the game has a winner
 // (999 for a stalemate). The working folder is the peer's own: a sync log
-// would appear there.
+// would appear there. A joiner says on its standard error when it first
+// plays its own team in the running game, caught up with the server:
+// "korvex_peer: plays its own team <team> at update <id>".
+//
+// A joiner's client takes the system's choice of port unless --client-port
+// fixes it, as the shipped preferences fix it: a program started again then
+// asks from the port of its old connection.
 //
 // With --record, every sequenced letter the client applies and the sync
 // value it computed go into a recording, which the program's recording
@@ -172,7 +178,7 @@ struct Options
     bool lobby = false;           // --lobby: stay in the lobby on fixed ports
     bool fastServerClock = false; // --fast-server-clock: the server's waits follow the loop's clock too
     int serverPort = -1;          // lobby, hosting: the server's UDP port
-    int clientPort = -1;          // lobby: the client's UDP port
+    int clientPort = -1;          // the client's UDP port (lobby mode, or a joiner's); -1: the system's choice
     const char *password = nullptr;
     int maxTeams = 6;
     int maxSpectators = 4;
@@ -192,7 +198,7 @@ void RecordSync(int sequenceId, unsigned char value)
 
 void Usage()
 {
-    fprintf(stderr, "usage: korvex_peer (--host AI_TEAMS [--joiners K] | --join PORT) [--port-file F]\n"
+    fprintf(stderr, "usage: korvex_peer (--host AI_TEAMS [--joiners K] | --join PORT [--client-port P]) [--port-file F]\n"
                     "                   --out FILE [--team] [--seed BYTE] [--minutes M] [--tick SECONDS]\n"
                     "                   [--timeout SECONDS] [--linger SECONDS] [--record FILE] [--orders FILE]\n"
                     "                   [--lan ADDRESS:PORT] [--name SERVER_NAME] [--fast-server-clock] [--password PW]\n"
@@ -935,7 +941,7 @@ int main(int argc, char **argv)
     }
 
     app->InitWorld();
-    if (options.lobby) {
+    if (options.clientPort > 0) {
         // Fixed ports: a tool outside knows where to find the peer, so a
         // port taken by somebody else is an error, not a fallback.
         g_preferences->SetInt("NetworkClientPort", options.clientPort);
@@ -944,6 +950,8 @@ int main(int argc, char **argv)
             fprintf(stderr, "korvex_peer: cannot bind the client to port %d\n", options.clientPort);
             return 1;
         }
+    }
+    if (options.lobby) {
         if (options.aiTeams == 0) {
             g_preferences->SetInt("NetworkServerPort", options.serverPort);
             app->m_game->SetServerPassword(options.password);
@@ -1028,6 +1036,7 @@ int main(int argc, char **argv)
     double lastProgress = start;
     int progressId = s_lastSyncId;
     bool stallReported = false;
+    bool ownTeamReported = false;
     for (;;) {
         const double now = HighResTime();
         if (progressId != s_lastSyncId || !app->m_gameRunning || ended >= 0.0 || options.tutorial > 0) {
@@ -1088,6 +1097,17 @@ int main(int argc, char **argv)
                 }
             } else if (ended < 0.0) {
                 fprintf(s_out, "%d %d\n", s_lastSyncId, s_lastSync);
+            }
+        }
+        if (!ownTeamReported && !hosting && !options.lobby && app->m_gameRunning && app->m_world &&
+            lastWritten >= client->GetServerSequenceId() - 10) {
+            // Its team is the local player's again once every update up to
+            // its return (a program started again replays the whole game)
+            // has been applied.
+            const Team *own = app->m_world->GetMyTeam();
+            if (own && own->m_type == TypeLocalPlayer) {
+                ownTeamReported = true;
+                fprintf(stderr, "korvex_peer: plays its own team %d at update %d\n", own->m_teamId, lastWritten);
             }
         }
         if (client->m_connectionState == 0 && ended < 0.0) {

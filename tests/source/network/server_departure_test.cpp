@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "network/client_to_server.h"
+#include "network/rejoin_tokens.h"
 #include "source/network/server_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -232,6 +235,120 @@ TEST_F(ServerDepartures, CommandsTheServerTookAreStampedWhateverBecomesOfTheirSe
         EXPECT_EQ(StampedMarks(player), Burst(burst)) << "each once, in its order";
         EXPECT_EQ(FirstInconsistency(!c.game), "");
     }
+    m_harness.m_app.m_gameRunning = false;
+}
+
+// A player's program ends with chat lines the server took still waiting
+// for their updates; started again, it numbers its lines from 0 once more
+// while those old lines reach the updates of its new connection. The first
+// datagram of each new line is lost, so each new line arrives only if the
+// returning client sends it again until it comes back: no old line may pass
+// for one of them. Every line, old and new, reaches the updates once.
+TEST_F(ServerDepartures, ChatLinesOfBothSidesOfARejoinReachTheUpdatesOnceEach)
+{
+    const char *const SERVER_IP = "10.0.0.1";
+    const int SERVER_PORT = 5010;
+    m_harness.m_app.m_gameRunning = false;
+    const int player = JoinFrom(HOUSE, 6000);
+    ASSERT_NE(player, -1);
+    From(6000, TeamRequest(), HOUSE);
+    m_server->Advance();
+    m_harness.m_app.m_gameRunning = true;
+    const std::string token = m_server->GetClient(player)->m_token;
+    // The returning program's world: the team its lines come from is its.
+    m_harness.AddTeam(0, player, TypeLocalPlayer);
+
+    // Ten lines in a tick, of which the updates take one a tick; then the
+    // program is killed, and the server lets it go.
+    auto line = [](int id, const std::string &text) {
+        Directory *letter = Letter(NET_KORVEX_CHAT);
+        letter->CreateData("db", (char)0);
+        letter->CreateData("dq", (char)100);
+        letter->CreateData("dr", text.c_str());
+        letter->CreateData("dv", id);
+        return letter;
+    };
+    std::vector<std::string> expected;
+    for (int i = 0; i < 10; ++i) {
+        expected.push_back("old " + std::to_string(i));
+        From(6000, line(i, expected.back()), HOUSE);
+    }
+    m_server->Advance();
+    FakeNow() += 21.0;
+    m_server->Advance();
+    ASSERT_EQ(m_server->GetClient(player), nullptr);
+
+    // The program again, with the token it kept, from a port of its own.
+    TempDir dir;
+    RejoinTokenStore tokens(dir.File("rejoin-tokens.txt"));
+    ASSERT_TRUE(tokens.Keep(SERVER_IP, SERVER_PORT, token.c_str()));
+    ClientToServer back;
+    back.SetClock(&FakeClock);
+    back.SetRejoinTokenStore(&tokens);
+    std::vector<std::string> outgoing;
+    back.SetSendHook([&outgoing](const char *data, int length) { outgoing.emplace_back(data, (size_t)length); });
+    ASSERT_TRUE(back.ClientJoin(SERVER_IP, SERVER_PORT));
+    std::set<std::string> sentOnce;
+    for (int tick = 0; tick < 120; ++tick) {
+        back.Advance();
+        for (const std::string &datagram : outgoing) {
+            std::unique_ptr<Directory> letter = Parse(datagram);
+            const char *text = nullptr;
+            if (letter && Command(letter.get()) == NET_KORVEX_CHAT && LetterString(letter.get(), "dr", &text) &&
+                sentOnce.insert(text).second) {
+                continue;   // its first datagram is lost
+            }
+            m_server->ReceiveDatagram(datagram.data(), (int)datagram.size(), false, HOUSE, 6100);
+        }
+        outgoing.clear();
+        m_server->Advance();
+        for (const SentDatagram &sent : m_sent) {
+            if (sent.clientId != player) continue;
+            back.ReceiveDatagram(sent.bytes.data(), (int)sent.bytes.size(), false, Address(SERVER_IP),
+                                 htons((uint16_t)SERVER_PORT));
+        }
+        m_sent.clear();
+        // The main loop's part: the id, admission, and every update.
+        while (Directory *letter = back.GetNextLetter()) {
+            const std::string code = Command(letter);
+            const int id = IntOf(letter, NET_KORVEX_SEQID);
+            if (code == NET_KORVEX_CLIENT_ID && back.m_clientId == -1) {
+                back.m_clientId = IntOf(letter, NET_KORVEX_SENDERID);
+                back.m_connectionState = 2;
+                back.SetLastProcessedSeqId(-1);
+            } else if (code == NET_KORVEX_CLIENT_HELLO && IntOf(letter, NET_KORVEX_SENDERID) == back.m_clientId &&
+                       id == m_server->GetClient(player)->m_admittedAt) {
+                // Back: the player types at once.
+                back.m_connectionState = 3;
+                for (int i = 0; i < 5; ++i) {
+                    expected.push_back("new " + std::to_string(i));
+                    back.SendChatMessageReliably(0, 100, expected.back().c_str(), false);
+                }
+            } else if (code == NET_KORVEX_UPDATE) {
+                back.ProcessServerUpdates(letter);
+            }
+            if (id >= 0) back.SetLastProcessedSeqId(id);
+            delete letter;
+        }
+        FakeNow() += 0.1;
+    }
+    ASSERT_EQ(back.m_clientId, player) << "back with its id";
+    EXPECT_EQ(back.CountPendingChatMessages(), 0);
+
+    std::map<std::string, int> shown;
+    for (int id = 0; id < m_server->m_sequenceId; ++id) {
+        const Directory *update = History(id);
+        if (::Command(update) != NET_KORVEX_UPDATE) continue;
+        for (int i = 0; i < update->m_subDirectories.Size(); ++i) {
+            if (!update->m_subDirectories.ValidIndex(i)) continue;
+            const Directory *command = update->m_subDirectories.GetData(i);
+            const char *text = nullptr;
+            if (::Command(command) == NET_KORVEX_CHAT && LetterString(command, "dr", &text)) ++shown[text];
+        }
+    }
+    std::map<std::string, int> once;
+    for (const std::string &text : expected) once[text] = 1;
+    EXPECT_EQ(shown, once);
     m_harness.m_app.m_gameRunning = false;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -404,14 +405,21 @@ protected:
         std::string token;
     };
 
+    // The key a program's join shows in each of its requests.
+    static Directory *WithJoinKey(Directory *letter, const char *key)
+    {
+        if (key) letter->CreateData(NET_KORVEX_JOINKEY, key);
+        return letter;
+    }
+
     // Players of the household join in the lobby, each takes a team, and
     // the game starts.
-    std::vector<Player> PlayersStartAGame(int count)
+    std::vector<Player> PlayersStartAGame(int count, const char *joinKey = nullptr)
     {
         std::vector<Player> players;
         for (int i = 0; i < count; ++i) {
             const int port = 5000 + i;
-            From(port, JoinWith("secret"), HOME);
+            From(port, WithJoinKey(JoinWith("secret"), joinKey), HOME);
             m_server->Advance();
             const int id = m_server->GetClientId(HOME, port);
             EXPECT_NE(id, -1);
@@ -565,6 +573,97 @@ TEST_F(ServerJoins, ARestartedProgramTakesOverItsPlayersSilentConnection)
             EXPECT_EQ(m_server->GetClientId(HOME, player.port), player.id);
             EXPECT_NE(m_server->GetClientId(HOME, newPort), player.id);
             EXPECT_EQ(left, codes.end());
+        }
+    }
+}
+
+// The shipped client port is fixed, so a program started again after it
+// ended asks from the address and port of its old connection; only the key
+// of its join tells it from that connection's program asking again. Started
+// afresh, it gets its own id and team back at once with the history from
+// its start, whether the server still held the old connection or had
+// counted it gone; asking again it is answered as before, without a second
+// record or the whole history anew.
+TEST_F(ServerJoins, AProgramStartedAgainOnItsOldPortGetsItsTeamBackWithTheWholeHistory)
+{
+    // How the old connection ended: its program was killed a moment ago,
+    // or so long ago that the server dropped it, or it said goodbye.
+    enum Old { SILENT, DROPPED, LEFT };
+    struct Case
+    {
+        const char *what;
+        Old old;
+        double silence;        // since the old program's last letter
+        int portOffset;        // the asking program's port, from the old one's
+        const char *joinKey;   // the asking program's; the first run's is "first"
+        bool startsAfresh;
+    };
+    const Case cases[] = {
+        { "started again on its port while the old connection is silent", SILENT, 1.0, 0, "second", true },
+        { "started again on its port after the server dropped it", DROPPED, 21.0, 0, "second", true },
+        { "started again on its port after it said goodbye", LEFT, 0.5, 0, "second", true },
+        { "the same program asks again, its answer lost", SILENT, 1.0, 0, "first", false },
+        { "a program that shows no key asks from that port", SILENT, 1.0, 0, nullptr, false },
+        { "started again on another port", SILENT, 3.5, 100, "second", true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        m_harness.m_app.m_gameRunning = false;
+        const Player player = PlayersStartAGame(1, "first")[0];
+        m_harness.m_app.m_gameRunning = true;
+        FillHistory(40, true);
+        // The running program holds every update so far.
+        Directory *report = Letter(NET_KORVEX_SYNC);
+        report->CreateData("z", 0);
+        report->CreateData("v", (char)7);
+        report->CreateData(NET_KORVEX_LASTSEQID, m_server->m_sequenceId - 1);
+        From(player.port, report, HOME);
+        m_server->Advance();
+        const int acknowledged = m_server->GetClient(player.id)->m_lastAckedSequenceId;
+        ASSERT_GT(acknowledged, 40);
+        if (c.old == LEFT) From(player.port, Letter(NET_KORVEX_CLIENT_LEAVE), HOME);
+        FakeNow() += c.silence;
+        m_server->Advance();
+        ASSERT_EQ(m_server->GetClient(player.id) != nullptr, c.old == SILENT);
+        const int admittedBefore = c.old == SILENT ? m_server->GetClient(player.id)->m_admittedAt : -1;
+        m_sent.clear();
+
+        const int from = m_server->m_sequenceId;
+        const int port = player.port + c.portOffset;
+        Directory *join = WithJoinKey(JoinWith("secret", player.token), c.joinKey);
+        join->CreateData(NET_KORVEX_LASTSEQID, c.startsAfresh ? -1 : acknowledged);
+        From(port, join, HOME);
+        m_server->Advance();
+        m_server->Advance();
+
+        EXPECT_EQ(m_server->GetClientId(HOME, port), player.id) << "its own id";
+        if (m_server->GetClientId(HOME, port) != player.id) continue;
+        EXPECT_EQ(m_server->m_clients.NumUsed(), 1) << "one record";
+        EXPECT_EQ(m_server->CountClientTeams(player.id), 1) << "its team";
+        const std::vector<std::string> codes = HistoryCodes(from);
+        const auto back = std::find(codes.begin(), codes.end(), "sb:" + std::to_string(player.id));
+        int lowest = INT_MAX, told = -1;
+        bool dropped = false;
+        for (const std::unique_ptr<Directory> &letter : SentTo(player.id)) {
+            const int id = IntOf(letter.get(), NET_KORVEX_SEQID);
+            if (id >= 0) lowest = std::min(lowest, id);
+            if (Command(letter.get()) == NET_KORVEX_CLIENT_ID) told = IntOf(letter.get(), NET_KORVEX_SENDERID);
+            if (Command(letter.get()) == NET_KORVEX_DISCONNECT) dropped = true;
+        }
+        EXPECT_EQ(told, player.id) << "it is told its id";
+        EXPECT_FALSE(dropped) << "nothing tells the asking program it left or was dropped";
+        if (c.startsAfresh) {
+            EXPECT_NE(back, codes.end()) << "every peer hands its team back";
+            if (c.old == SILENT) {
+                const auto left = std::find(codes.begin(), codes.end(), "sc:" + std::to_string(player.id));
+                EXPECT_LT(left - codes.begin(), back - codes.begin()) << "every peer learns it left before it returns";
+            }
+            EXPECT_EQ(lowest, 0) << "the history from its start";
+        } else {
+            EXPECT_EQ(m_server->GetClient(player.id)->m_admittedAt, admittedBefore) << "the same record";
+            EXPECT_EQ(back, codes.end());
+            EXPECT_GT(lowest, acknowledged) << "only what it lacks";
         }
     }
 }
