@@ -34,8 +34,8 @@ public:
     // Joins, by address. Refusals cost the server a record and an answer
     // each; an honest player is refused once and asks again by hand. Wrong
     // passwords are strikes: a person who mistypes does so a few times,
-    // while a guesser at a person's pace (one every 10 to 20 s stays under
-    // the minute's limit) is kept out by its tenth.
+    // while a guesser at a person's pace (a guess every 15 s stays under
+    // the minute's limit) is kept out by its tenth within the hour.
     static constexpr Limits JOINS = { 20, 5, 10 };
     // Returns of players to a running game through the rejoin pass, by
     // address: every player record an address may keep, a household whose
@@ -46,7 +46,8 @@ public:
     // counted gone after 20 s of silence and a program takes seconds to
     // start again, so a player comes back at most about three times a
     // minute; a player who comes back every five minutes for an hour never
-    // waits.
+    // waits. Asking on while kept out is counted as a refusal of its
+    // address, not of the player.
     static constexpr Limits REJOINS_BY_PLAYER = { 3, 5, 12 };
 
     static constexpr double WINDOW_SECONDS = 60.0;
