@@ -8,6 +8,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -41,10 +42,10 @@ static const int MAX_REFUSED_RECORDS_PER_ADDRESS = 8;
 // addresses in turn; the rest are left unanswered, and their senders ask
 // again a second later.
 static const int MAX_JOIN_REQUESTS_PER_TICK = 8;
-// Returning players let in per tick outside that share. A household whose
-// line dropped comes back within a tick or two; a player who leaves and
-// returns over and over adds no more than this many pairs of letters to the
-// history per tick.
+// Returning players let in per tick outside that share, shared between
+// their addresses in the same way. A household whose line dropped comes
+// back within a tick or two; how often a player or an address may come
+// back at all is the rejoin limiters' (join_limiter.h).
 static const int MAX_REJOINS_PER_TICK = 4;
 // Silence after which a player's connection counts as gone when its token
 // asks again from elsewhere. A running program sends every update; one
@@ -111,7 +112,7 @@ Server::Server()
     : m_sequenceId(0), m_nextClientId(0), m_clients(8), m_disconnectedClients(8), m_teams(1),
       m_sendRate(0.0f), m_receiveRate(0.0f), m_fastReplay(false), m_recordingLoaded(false), m_privateGame(false),
       m_recordedSyncValues(1000), m_lastRecordedSequenceId(-1), m_listener(nullptr),
-      m_listenerThread(nullptr), m_droppedLetters(0), m_update(nullptr), m_updateBytes(0), m_queueTurn(0), m_joinRequestsThisTick(0), m_joinRequestsPutOff(0), m_lastPutOffLog(-1.0e9), m_droppedSinceLog(0), m_lastDroppedLog(-1.0e9),
+      m_listenerThread(nullptr), m_droppedLetters(0), m_update(nullptr), m_updateBytes(0), m_queueTurn(0), m_joinRequestsPutOff(0), m_lastPutOffLog(-1.0e9), m_droppedSinceLog(0), m_lastDroppedLog(-1.0e9),
       m_largestLetterSent(0), m_nextRefusedId(-2), m_receiveWindowStart(0.0),
       m_receiveWindowBytes(0), m_sendWindowStart(0.0), m_sendWindowBytes(0), m_clock(&HighResTime)
 {
@@ -548,10 +549,23 @@ void Server::RetireConnectionOfItsAddress(ServerToClient *client)
 
 void Server::PlanJoinTurns(double now)
 {
-    // The requests waiting now, by address in the order each first asked;
-    // a kept-out address is not dealt any.
-    m_joinShares.clear();
-    m_joiningAddresses.clear();
+    // Every join request asks for a join turn; one that shows a token the
+    // server issued asks for a return besides. Whether it is a return is
+    // known only when its turn comes, since the player's connection may
+    // leave or be let go before it in the same tick.
+    m_issuedTokens.clear();
+    for (DArray<ServerToClient *> *records : { &m_clients, &m_disconnectedClients }) {
+        for (int i = 0; i < records->Size(); ++i) {
+            if (records->ValidIndex(i) && records->GetData(i)->m_token[0]) {
+                m_issuedTokens.push_back(records->GetData(i)->m_token);
+            }
+        }
+    }
+    auto byText = [](const char *a, const char *b) { return strcmp(a, b) < 0; };
+    std::sort(m_issuedTokens.begin(), m_issuedTokens.end(), byText);
+
+    m_joinTurns.Clear();
+    m_rejoinTurns.Clear();
     m_inboxMutex.Lock();
     for (const InboxEntry &entry : m_inbox) {
         const char *ip = nullptr;
@@ -559,50 +573,59 @@ void Server::PlanJoinTurns(double now)
             continue;
         }
         const uint32_t address = AddressOf(ip);
-        JoinShare &share = m_joinShares[address];
-        if (share.asked++ == 0) m_joiningAddresses.push_back(address);
-    }
-    m_inboxMutex.Unlock();
-    const size_t count = m_joiningAddresses.size();
-    if (count == 0) return;
-    for (uint32_t address : m_joiningAddresses) {
-        if (m_joinLimiter.KeptOutUntil(address, now) > 0.0) m_joinShares[address].asked = 0;
-    }
-    // One to each address in turn, beginning with another address every
-    // tick, until the tick's share is dealt or nobody asks for more.
-    const size_t first = m_joinTurn++ % count;
-    int left = MAX_JOIN_REQUESTS_PER_TICK;
-    for (bool dealt = true; dealt && left > 0;) {
-        dealt = false;
-        for (size_t k = 0; k < count && left > 0; ++k) {
-            JoinShare &share = m_joinShares[m_joiningAddresses[(first + k) % count]];
-            if (share.dealt >= share.asked) continue;
-            ++share.dealt;
-            --left;
-            dealt = true;
+        m_joinTurns.Ask(address);
+        const char *token = nullptr;
+        if (LetterString(entry.letter, NET_KORVEX_REJOINTOKEN, &token) && token[0] &&
+            std::binary_search(m_issuedTokens.begin(), m_issuedTokens.end(), token, byText)) {
+            m_rejoinTurns.Ask(address);
         }
     }
+    m_inboxMutex.Unlock();
+    // A kept-out address is dealt nothing. What a neighbour's joins did to
+    // an address never costs its returning players their turns.
+    for (uint32_t address : m_joinTurns.Addresses()) {
+        if (m_joinLimiter.KeptOutUntil(address, now) > 0.0 || m_rejoinsByAddress.KeptOutUntil(address, now) > 0.0) {
+            m_joinTurns.Withhold(address);
+        }
+    }
+    for (uint32_t address : m_rejoinTurns.Addresses()) {
+        if (m_rejoinsByAddress.KeptOutUntil(address, now) > 0.0) m_rejoinTurns.Withhold(address);
+    }
+    m_joinTurns.Deal(MAX_JOIN_REQUESTS_PER_TICK);
+    m_rejoinTurns.Deal(MAX_REJOINS_PER_TICK);
 }
 
-bool Server::TakeJoinTurn(uint32_t address)
+bool Server::MayRejoin(const char *ip, int port, uint32_t address, int clientId)
 {
-    if (m_joinRequestsThisTick >= MAX_JOIN_REQUESTS_PER_TICK) return false;
-    // A request that came in while the tick ran has no part dealt to it;
-    // only the tick's share bounds it.
-    auto share = m_joinShares.find(address);
-    if (share != m_joinShares.end()) {
-        if (share->second.used >= share->second.dealt) return false;
-        ++share->second.used;
+    const double now = Now();
+    if (!m_rejoinsByAddress.MayJoin(address, now)) {
+        AnswerKeptOut(ip, port, m_rejoinsByAddress, address);
+        return false;
     }
-    ++m_joinRequestsThisTick;
+    const uint32_t player = (uint32_t)clientId;
+    if (!m_rejoinsByPlayer.MayJoin(player, now)) {
+        // Asking on with a kept-out token is churn: an address that keeps
+        // at it is kept out as a whole, from joins as well.
+        m_rejoinsByAddress.NoteRefusal(address, now);
+        AnswerKeptOut(ip, port, m_rejoinsByPlayer, player);
+        return false;
+    }
+    if (!m_rejoinTurns.Take(address)) {
+        ++m_joinRequestsPutOff;
+        return false;
+    }
+    m_rejoinsByAddress.NoteAdmission(address, now);
+    m_rejoinsByAddress.NoteStrike(address, now);
+    m_rejoinsByPlayer.NoteAdmission(player, now);
+    m_rejoinsByPlayer.NoteStrike(player, now);
     return true;
 }
 
-void Server::AnswerKeptOut(const char *ip, int port, uint32_t address)
+void Server::AnswerKeptOut(const char *ip, int port, JoinLimiter &limiter, uint32_t key)
 {
     const double now = Now();
-    if (!m_joinLimiter.TakeNotice(address, now)) return;
-    const double wait = m_joinLimiter.KeptOutUntil(address, now) - now;
+    if (!limiter.TakeNotice(key, now)) return;
+    const double wait = limiter.KeptOutUntil(key, now) - now;
     // The answer needs a receiver, but a kept-out joiner gets no record:
     // a flood of them must not push out anybody's.
     ServerToClient *receiver = new ServerToClient(ip, port, m_listener);
@@ -624,36 +647,44 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
     const uint32_t address = AddressOf(ip);
     auto refuse = [&](int reason) {
         // Every refusal costs the server a record and an answer, so every
-        // one counts against the address.
-        if (!host) m_joinLimiter.NoteRefusal(address, Now());
+        // one counts against the address; a wrong password is remembered
+        // for longer.
+        if (!host) {
+            m_joinLimiter.NoteRefusal(address, Now());
+            if (reason == DISCONNECT_INVALID_PASSWORD) m_joinLimiter.NoteStrike(address, Now());
+        }
         RefuseJoiner(letter, ip, port, reason);
     };
     // A returning player's token is its proof: what others of its address
     // did, and how many strangers ask, are not its doing. Only a token that
-    // matches a departed player's record passes, so guessing buys nothing;
-    // the passes of a tick are bounded all the same, so that a player who
-    // leaves and comes back over and over cannot fill the history.
+    // matches a departed player's record passes, so guessing buys nothing.
+    // The pass has limits of its own: the returns of a tick are shared
+    // between addresses, and a player or an address that comes back over
+    // and over is kept out, so that it cannot fill the history.
     // The token also comes from a program that ended and started again
     // before the server counted its old connection silent: waiting that out
     // would make the player a spectator of its own team.
     if (GameRunning() && (host || !m_privateGame)) {
         DropReplacedConnection(letter);
-        if (FindReturningRecord(letter) != -1) {
-            if (!host && m_rejoinsThisTick >= MAX_REJOINS_PER_TICK) {
-                ++m_joinRequestsPutOff;
-                return;
-            }
-            if (!host) ++m_rejoinsThisTick;
+        const int returning = FindReturningRecord(letter);
+        if (returning != -1) {
+            if (!host && !MayRejoin(ip, port, address, m_disconnectedClients.GetData(returning)->m_clientId)) return;
             SendClientId(RejoinClient(letter));
             return;
         }
     }
     if (!host) {
         if (!m_joinLimiter.MayJoin(address, Now())) {
-            AnswerKeptOut(ip, port, address);
+            AnswerKeptOut(ip, port, m_joinLimiter, address);
             return;
         }
-        if (!TakeJoinTurn(address)) {
+        // An address kept out for coming back over and over does not churn
+        // through joins instead.
+        if (m_rejoinsByAddress.KeptOutUntil(address, Now()) > 0.0) {
+            AnswerKeptOut(ip, port, m_rejoinsByAddress, address);
+            return;
+        }
+        if (!m_joinTurns.Take(address)) {
             ++m_joinRequestsPutOff;
             return;
         }

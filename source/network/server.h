@@ -178,14 +178,18 @@ private:
     bool IsAnotherJoinFromDepartedAddress(const Directory *letter, const char *ip, int port);
     // Lets the connection go as dropped, telling nobody at its address.
     void RetireConnectionOfItsAddress(ServerToClient *client);
-    // Deals the tick's share of join requests out between the addresses
-    // whose requests wait in the inbox, one to each in turn.
+    // Deals the tick's join requests, and apart from them its returns of
+    // players through the rejoin pass, out between the addresses whose
+    // requests wait in the inbox, one to each in turn.
     void PlanJoinTurns(double now);
-    // Whether a join request from the address is handled in this tick; it
-    // then counts against the tick's share and the address's.
-    bool TakeJoinTurn(uint32_t address);
-    // Tells a joiner from a kept-out address why, and how long it waits.
-    void AnswerKeptOut(const char *ip, int port, uint32_t address);
+    // Whether a returning player's request goes through the rejoin pass
+    // now: neither its address nor the player is kept out for coming back
+    // too often, and its address has a return left in this tick. The
+    // return then counts against both.
+    bool MayRejoin(const char *ip, int port, uint32_t address, int clientId);
+    // Tells a joiner kept out by the limiter (key: its address or client
+    // id) why, and how long it waits.
+    void AnswerKeptOut(const char *ip, int port, JoinLimiter &limiter, uint32_t key);
     int NextRefusedId();
     void RefuseJoiner(Directory *letter, const char *ip, int port, int reason);
     void HandleGameCommand(Directory *letter, ServerToClient *client, const char *command);
@@ -263,23 +267,21 @@ private:
     };
     std::vector<WaitingClient> m_waitingClients;
 
-    JoinLimiter m_joinLimiter;
-    // Each address's part of this tick's join requests, and how many of
-    // them it has used; which address is dealt to first turns every tick.
-    struct JoinShare
-    {
-        int asked = 0;
-        int dealt = 0;
-        int used = 0;
-    };
-    std::unordered_map<uint32_t, JoinShare> m_joinShares;
-    std::vector<uint32_t> m_joiningAddresses;
-    unsigned m_joinTurn = 0;
-    int m_rejoinsThisTick = 0;
+    JoinLimiter m_joinLimiter{ JoinLimiter::JOINS, JoinLimiter::ADDRESSES, "Join requests" };
+    // Returns through the rejoin pass are counted apart from joins: what a
+    // neighbour or a stranger did never holds a returning player back,
+    // while a player or an address that comes back over and over is kept
+    // out like any churn.
+    JoinLimiter m_rejoinsByAddress{ JoinLimiter::REJOINS_BY_ADDRESS, JoinLimiter::ADDRESSES, "Rejoin requests" };
+    JoinLimiter m_rejoinsByPlayer{ JoinLimiter::REJOINS_BY_PLAYER, JoinLimiter::CLIENT_IDS, "Rejoin requests" };
+    JoinTurns m_joinTurns;
+    JoinTurns m_rejoinTurns;
+    // The tokens the server issued, for PlanJoinTurns (kept to spare an
+    // allocation per tick).
+    std::vector<const char *> m_issuedTokens;
     // Receivers of kept-out answers, which have no record of their own:
     // deleted once the answers are sent.
     std::vector<ServerToClient *> m_noticeReceivers;
-    int m_joinRequestsThisTick;
     int m_joinRequestsPutOff;
     double m_lastPutOffLog;
     long long m_droppedSinceLog;

@@ -547,8 +547,6 @@ void Server::Advance()
     m_update->SetName(NET_KORVEX_MESSAGE);
     m_update->CreateData(NET_KORVEX_COMMAND, NET_KORVEX_UPDATE);
     m_updateBytes = UPDATE_OVERHEAD_BYTES;
-    m_joinRequestsThisTick = 0;
-    m_rejoinsThisTick = 0;
     PlanJoinTurns(now);
 
     while (Directory *letter = GetNextLetter()) {

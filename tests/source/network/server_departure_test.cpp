@@ -46,7 +46,7 @@ protected:
         return letter;
     }
 
-    Directory *Chat(int id)
+    Directory *Chat(int id, bool spectator = false)
     {
         Directory *letter = Letter(NET_KORVEX_CHAT);
         letter->CreateData("db", (char)0);
@@ -54,6 +54,7 @@ protected:
         letter->CreateData("dr", "hello");
         letter->CreateData("dv", id);
         letter->CreateData("zz", id);
+        if (spectator) letter->CreateData("du", 1);
         return letter;
     }
 
@@ -192,7 +193,6 @@ TEST_F(ServerDepartures, CommandsTheServerTookAreStampedWhateverBecomesOfTheirSe
         { "its record would be forgotten in the lobby", false, RECORD_WOULD_EXPIRE },
         { "departures of its address would push its record out", true, ADDRESS_RECORDS_FULL },
     };
-    const int burst = 40;   // five ticks' share
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         NewServer();
@@ -201,15 +201,20 @@ TEST_F(ServerDepartures, CommandsTheServerTookAreStampedWhateverBecomesOfTheirSe
         m_harness.m_game->SetOptionValue("MaxSpectators", 10);
         const int player = JoinFrom(HOUSE, 6000);
         ASSERT_NE(player, -1);
-        From(6000, TeamRequest(), HOUSE);
+        // Among the departures of its address, a player's record that holds
+        // a team slot is the last to go anyway; a spectator's, with chat
+        // lines waiting, is kept only for what it still has to say.
+        const bool watches = c.then == ADDRESS_RECORDS_FULL;
+        From(6000, watches ? Letter(NET_KORVEX_REQUEST_SPECTATE) : TeamRequest(), HOUSE);
         m_server->Advance();
-        ASSERT_EQ(m_server->CountClientTeams(player), 1);
+        ASSERT_EQ(m_server->CountClientTeams(player), watches ? 0 : 1);
         m_harness.m_app.m_gameRunning = c.game;
         const std::string token = m_server->GetClient(player)->m_token;
 
-        // Every order of the burst is taken (its id marked seen, so its
-        // sender never sends it again); then the connection goes.
-        for (int i = 0; i < burst; ++i) From(6000, Order(i, i), HOUSE);
+        // Every order or line of the burst is taken (its id marked seen, so
+        // its sender never sends it again); then the connection goes.
+        const int burst = watches ? 5 : 40;   // five ticks' share
+        for (int i = 0; i < burst; ++i) From(6000, watches ? Chat(i, true) : Order(i, i), HOUSE);
         From(6000, Letter(NET_KORVEX_CLIENT_LEAVE), HOUSE);
         m_server->Advance();
         ASSERT_EQ(m_server->GetClient(player), nullptr);

@@ -500,9 +500,26 @@ TEST_F(ServerJoins, AReturningPlayerComesBackAtOnceWhateverItsAddressOrStrangers
               }
           },
           true },
-        { "a stranger's requests arrive first in the tick",
+        { "strangers' requests from more addresses than a tick has joins arrive first in the tick",
           [this] {
               for (int i = 0; i < 20; ++i) From(6000 + i, JoinWith("secret"), STRANGER);
+              // The player's address is not among those that the tick's
+              // joins are dealt to: it comes back outside them.
+              for (int a = 1; a <= 100; ++a) From(6000, JoinWith("secret"), ("127.0.5." + std::to_string(a)).c_str());
+          },
+          false },
+        { "as many players of another address as a tick has returns come back first in the tick",
+          [this] {
+              std::vector<std::string> tokens;
+              for (int i = 0; i < 4; ++i) {
+                  From(6000 + i, JoinWith("secret"), STRANGER);
+                  m_server->Advance();
+                  tokens.push_back(TokenOf(m_server->GetClientId(STRANGER, 6000 + i)));
+                  EXPECT_FALSE(tokens.back().empty());
+                  From(6000 + i, Letter(NET_KORVEX_CLIENT_LEAVE), STRANGER);
+              }
+              m_server->Advance();
+              for (int i = 0; i < 4; ++i) From(6100 + i, JoinWith(nullptr, tokens[(size_t)i]), STRANGER);
           },
           false },
     };
@@ -795,4 +812,158 @@ TEST_F(ServerJoins, AKeptOutJoinerIsToldWhyAndHowLongEveryFewSeconds)
     From(8100, JoinWith("secret"), STRANGER);
     m_server->Advance();
     EXPECT_NE(m_server->GetClientId(STRANGER, 8100), -1);
+}
+
+// A spectator leaves and comes back with its own token twenty times a tick,
+// each time from a fresh port, for a minute of ticks, and its letters come
+// first in every tick; a dropped player asks to come back once a second.
+// The player is back within two seconds, the cycler's coming and going
+// adds a few letters to the history, and its address is kept out.
+TEST_F(ServerJoins, APlayerWhoComesBackOverAndOverIsKeptOutWhileADroppedPlayerReturns)
+{
+    const Player player = PlayersDropOut(1)[0];
+    From(7000, JoinWith("secret"), STRANGER);
+    m_server->Advance();
+    const int cycler = m_server->GetClientId(STRANGER, 7000);
+    ASSERT_NE(cycler, -1);
+    ASSERT_TRUE(m_server->GetClient(cycler)->m_spectator);
+    const std::string token = TokenOf(cycler);
+    ASSERT_FALSE(token.empty());
+
+    const int from = m_server->m_sequenceId;
+    int port = 7000;
+    int backAt = -1;
+    bool joinedFromCycler = false;
+    for (int tick = 0; tick < 600; ++tick) {
+        for (int i = 0; i < 20; ++i) {
+            From(port, Letter(NET_KORVEX_CLIENT_LEAVE), STRANGER);
+            From(++port, JoinWith(nullptr, token), STRANGER);
+        }
+        if (tick % 10 == 0) From(player.port, JoinWith(nullptr, player.token), HOME);
+        if (tick == 300) {
+            // Half a minute in, a join without the token from the cycler's
+            // address, and one from elsewhere.
+            From(++port, JoinWith("secret"), STRANGER);
+            From(5100, JoinWith("secret"), OTHER);
+        }
+        m_server->Advance();
+        if (backAt == -1 && m_server->GetClientId(HOME, player.port) == player.id) backAt = tick;
+        if (tick == 300) {
+            joinedFromCycler = m_server->GetClientId(STRANGER, port) != -1;
+            EXPECT_NE(m_server->GetClientId(OTHER, 5100), -1);
+        }
+        FakeNow() += 0.1;
+    }
+
+    EXPECT_GE(backAt, 0) << "the dropped player never came back";
+    EXPECT_LE(backAt, 20) << "ticks until the dropped player was back";
+    EXPECT_EQ(m_server->GetClientId(HOME, player.port), player.id);
+
+    // Its first leave, then three returns in the minute, each an "sb" and
+    // the "sc" of the leave that follows it.
+    int added = 0;
+    for (const std::string &code : HistoryCodes(from)) {
+        const size_t colon = code.find(':');
+        if (colon != std::string::npos && code.substr(colon + 1) == std::to_string(cycler)) ++added;
+    }
+    EXPECT_LE(added, 7) << "history letters about the cycler in 600 ticks";
+    EXPECT_EQ(m_server->GetClient(cycler), nullptr);
+    EXPECT_FALSE(joinedFromCycler) << "its address is kept out from joins as well";
+    EXPECT_EQ(CountLog("SERVER: Rejoin requests from 127.0.0.2 are refused"), 1);
+}
+
+// Wrong passwords are remembered for an hour: an address that guesses at a
+// person's pace is kept out by its tenth, and the next keep-out is twice as
+// long. A player who mistypes a few times, or the hosting program's own
+// client, never waits.
+TEST_F(ServerJoins, WrongPasswordsAtAPersonsPaceAreKeptOutWithinTheHour)
+{
+    struct Step
+    {
+        double after;   // seconds since the last step
+        const char *password;
+    };
+    struct Case
+    {
+        const char *what;
+        bool host;
+        std::vector<Step> steps;   // each from a fresh port of the address
+        std::vector<std::pair<int, int>> told;
+        bool lastJoins;
+    };
+    const std::pair<int, int> wrong = { DISCONNECT_INVALID_PASSWORD, -1 };
+    auto guesses = [](int count, double pause) { return std::vector<Step>((size_t)count, Step{ pause, "guess" }); };
+    auto then = [](std::vector<Step> steps, std::vector<Step> more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    auto times = [](int count, std::pair<int, int> answer) {
+        return std::vector<std::pair<int, int>>((size_t)count, answer);
+    };
+    auto plus = [](std::vector<std::pair<int, int>> told, std::vector<std::pair<int, int>> more) {
+        told.insert(told.end(), more.begin(), more.end());
+        return told;
+    };
+    const Case cases[] = {
+        { "a guess every 15 s", false, then(guesses(12, 15.0), { { 15.0, "secret" } }),
+          plus(times(10, wrong), { { DISCONNECT_KEPT_OUT, 45 }, { DISCONNECT_KEPT_OUT, 30 }, { DISCONNECT_KEPT_OUT, 15 } }),
+          false },
+        { "a guess every 15 s goes on after the back-off", false, then(guesses(10, 15.0), { { 60.0, "guess" }, { 0.0, "guess" } }),
+          plus(times(11, wrong), { { DISCONNECT_KEPT_OUT, 120 } }), false },
+        { "a player mistypes three times", false, then(guesses(3, 15.0), { { 15.0, "secret" } }), times(3, wrong), true },
+        { "the host's own client mistypes twelve times", true, then(guesses(12, 15.0), { { 15.0, "secret" } }),
+          times(12, wrong), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        int port = 8000;
+        for (const Step &step : c.steps) {
+            FakeNow() += step.after;
+            Directory *letter = JoinWith(step.password);
+            if (c.host) letter->CreateData(NET_KORVEX_HOSTKEY, m_server->GetHostKey());
+            From(++port, letter, STRANGER);
+            m_server->Advance();
+        }
+        EXPECT_EQ(Refusals(), c.told);
+        EXPECT_EQ(m_server->GetClientId(STRANGER, port) != -1, c.lastJoins);
+    }
+}
+
+// A player who leaves the running game and comes back, each time from a
+// fresh port: every five minutes it never waits; twice a minute, under the
+// minute's limit, it is kept out after its twelfth return within the hour.
+TEST_F(ServerJoins, APlayerComingBackAFewTimesAnHourNeverWaits)
+{
+    struct Case
+    {
+        const char *what;
+        double interval;   // seconds between a leave and the return
+        int returns;
+        int letIn;         // returns let in at once before it is kept out
+        std::vector<std::pair<int, int>> told;
+    };
+    const Case cases[] = {
+        { "every five minutes", 300.0, 12, 12, {} },
+        { "twice a minute", 30.0, 13, 12, { { DISCONNECT_KEPT_OUT, 30 } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        m_harness.m_app.m_gameRunning = false;
+        Player player = PlayersStartAGame(1)[0];
+        m_sent.clear();
+        int letIn = 0;
+        for (int i = 0; i < c.returns; ++i) {
+            From(player.port, Letter(NET_KORVEX_CLIENT_LEAVE), HOME);
+            m_server->Advance();
+            FakeNow() += c.interval;
+            From(++player.port, JoinWith(nullptr, player.token), HOME);
+            m_server->Advance();
+            if (m_server->GetClientId(HOME, player.port) != player.id) break;
+            ++letIn;
+        }
+        EXPECT_EQ(letIn, c.letIn);
+        EXPECT_EQ(Refusals(), c.told);
+    }
 }
