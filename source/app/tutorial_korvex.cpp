@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/game.h"
 #include "app/game_option.h"
+#include "interface/info_window.h"
 #include "interface/side_panel.h"
 #include "interface/tutorial_popup.h"
 #include "math/random_number.h"
@@ -23,6 +24,7 @@
 #include "world/world.h"
 #include "world/world_object.h"
 #include "world_seams/interface_seam.h"
+#include "world_seams/map_seam.h"
 #include "wyvarn/wyvarn.h"
 
 namespace {
@@ -347,6 +349,16 @@ void CloseSpentUnitPanel()
     RemoveWindow(TUTORIAL_SIDE_PANEL);
 }
 
+// What the player had selected or looked at belonged to the world just
+// cleared. The unit panel keeps describing a unit whose object is gone, so
+// without this a mission would open on the previous mission's unit.
+void ForgetTheClearedWorldsUnit()
+{
+    GetMapSeam().SetSelectedObjectId(-1);
+    if (!HaveInterface()) return;
+    if (InfoWindow *info = dynamic_cast<InfoWindow *>(WyvGetWindow(INFO_WINDOW_NAME))) info->SetInfo(-1, -1);
+}
+
 } // namespace
 
 void BuildTutorialScene(Tutorial &tutorial, const TutorialScene &scene)
@@ -367,6 +379,7 @@ void BuildTutorialScene(Tutorial &tutorial, const TutorialScene &scene)
     SetOption(game, "CitiesPerTerritory", scene.m_citiesPerTerritory);
     SetOption(game, "PopulationPerTerritory", 100);
     world->ClearWorld();
+    ForgetTheClearedWorldsUnit();
     Team *cpu = world->GetTeam(0);
     Team *player = world->GetTeam(1);
     if (!cpu || !player) return;

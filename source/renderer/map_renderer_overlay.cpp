@@ -31,7 +31,6 @@
 
 namespace {
 
-const float PI = 3.14159265f;
 const int OVERLAY_TEXT_SIZE = 256;
 
 bool TooltipsOn()

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/tutorial.h"
+#include "interface/info_window.h"
 #include "interface/side_panel.h"
 #include "interface/tutorial_popup.h"
 #include "network/client_to_server.h"
 #include "source/interface/interface_harness.h"
 #include "world/team.h"
 #include "world/world.h"
+#include "world/world_object.h"
 #include "world_seams/tutorial_seam.h"
 #include "wyvarn/wyvarn.h"
 
@@ -214,6 +218,31 @@ TEST_F(TutorialChapterWindows, AFailedMissionShowsNoHintForItsNextStep)
         }
     }
     EXPECT_LT(selectSilo->m_x, -500) << "parked off screen";
+}
+
+// Each mission begins in a cleared world, so a unit the player selected
+// before (in the mission before, or in this one before a restart) is gone:
+// the map's selection drops it and the unit panel does not describe it.
+TEST_F(TutorialChapterWindows, NoMissionStartsWithThePreviousMissionsUnitInTheUnitPanel)
+{
+    WyvRegisterWindow(new InfoWindow());
+    InfoWindow *info = static_cast<InfoWindow *>(WyvGetWindow(INFO_WINDOW_NAME));
+    for (int mission = 1; mission <= 7; ++mission) {
+        const TutorialScene *scene = GetTutorialScene(mission);
+        ASSERT_NE(scene, nullptr);
+        SCOPED_TRACE(scene->m_chapter);
+        const int silo = TutorialPlaceUnit(m_app->m_world, 1, TypeSilo, TUTORIAL_NO_FLEET, 18.0f, 52.0f);
+        ASSERT_NE(silo, -1);
+        m_map.m_selectedId = silo;
+        info->ChooseSubject();
+        ASSERT_EQ(info->m_unitType, TypeSilo);
+
+        Enter(scene->m_chapter, mission);
+        EXPECT_EQ(m_map.m_selectedId, -1);
+        info->ChooseSubject();
+        EXPECT_EQ(info->m_unitType, -1);
+        EXPECT_EQ(info->m_objectId, -1);
+    }
 }
 
 } // namespace

@@ -597,6 +597,29 @@ TEST_F(TutorialData, EveryPhraseTheTutorialNamesIsWritten)
     for (const std::string &id : ids) EXPECT_TRUE(g_languageTable->DoesPhraseExist(id.c_str())) << id;
 }
 
+// With both stations targeted the silo is still in its launch state, where
+// a click on land aims another nuke; the map lets go of a unit with the key
+// its own help line names. The hint names that key and asks for no click.
+TEST_F(TutorialData, TheDeselectHintNamesTheKeyTheMapDeselectsWith)
+{
+    const TutorialScene *scene = GetTutorialScene(1);
+    ASSERT_NE(scene, nullptr);
+    const char *textId = nullptr;
+    for (int p = 0; p < scene->m_numPopups; ++p) {
+        if (strcmp(scene->m_popups[p].m_className, "Mission1Deselect") == 0) textId = scene->m_popups[p].m_textId;
+    }
+    ASSERT_NE(textId, nullptr);
+    ASSERT_TRUE(g_languageTable->DoesPhraseExist(textId));
+    const std::string hint = g_languageTable->LookupPhraseNoReport(textId);
+
+    // "SPACE: Deselect": the key is what stands before the colon.
+    const std::string help = g_languageTable->LookupPhraseNoReport("tooltip_spacetodeselect");
+    const std::string key = help.substr(0, help.find(':'));
+    ASSERT_EQ(key, "SPACE");
+    EXPECT_NE(hint.find(key), std::string::npos) << hint;
+    EXPECT_EQ(strcasestr(hint.c_str(), "click"), nullptr) << hint;
+}
+
 TEST_F(TutorialData, LondonAndBerlinLieInEurope)
 {
     for (const char *name : { "LONDON", "BERLIN" }) {

@@ -2,16 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
 #include "metaserver/metaserver.h"
 #include "misc/preferences.h"
+#include "netlib/net_lib.h"
+#include "netlib/net_socket_session.h"
+#include "netlib/net_thread.h"
 #include "network/server.h"
 #include "source/world/world_harness.h"
+#include "test_support.h"
 #include "world/team.h"
 #include "world/world.h"
 #include "zorbin/directory.h"
@@ -168,6 +178,192 @@ TEST_F(ServerAdvertiseTest, SolitaryGameStopsItsRegistrations)
     }
     MetaServer_Disconnect();
     MetaServer_SetBroadcastAddress(nullptr, 0);
+}
+
+// A minute of server ticks on a clock of the test's own. A registration
+// thread's wait ends once the clock has passed its end; the test moves the
+// clock one tick at a time and lets the thread reach its next wait (or end)
+// before the server's next tick.
+std::mutex s_clockLock;
+std::condition_variable s_clockMoved;
+double s_clockNow = 0.0;
+bool s_threadWaits = false;   // a registration thread waits until s_waitEnd
+double s_waitEnd = 0.0;
+std::atomic<int> s_sendsTried(0);
+std::atomic<double> s_networkBackAt(0.0);   // on the tick clock
+
+double TickClock()
+{
+    std::lock_guard<std::mutex> lock(s_clockLock);
+    return s_clockNow;
+}
+
+bool WaitOnTickClock(NetThread *thread, int ms)
+{
+    std::unique_lock<std::mutex> lock(s_clockLock);
+    const double end = s_clockNow + ms / 1000.0;
+    s_waitEnd = end;
+    s_threadWaits = true;
+    s_clockMoved.notify_all();
+    while (s_clockNow < end && !thread->IsStopRequested()) {
+        s_clockMoved.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    s_threadWaits = false;
+    s_clockMoved.notify_all();
+    return s_clockNow >= end;
+}
+
+// Until s_networkBackAt the network refuses every datagram, as it refuses
+// a broadcast on a machine without a route for it; then it takes them. None
+// is sent.
+ssize_t RefuseToSend(int, const void *, size_t length, int, const struct sockaddr *, socklen_t)
+{
+    ++s_sendsTried;
+    if (TickClock() >= s_networkBackAt) return (ssize_t)length;
+    errno = ENETUNREACH;
+    return -1;
+}
+
+// The lines of text that hold needle (every line for "").
+int CountLines(const std::string &text, const char *needle = "")
+{
+    int count = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (text.substr(start, end - start).find(needle) != std::string::npos) ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+// A hosted game whose registrations' sends fail, on the tick clock.
+class FailingRegistrations : public ServerAdvertiseTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerAdvertiseTest::SetUp();
+        AddTeams(1);
+        m_harness.m_game->SetOptionValue("MaxSpectators", 0);
+        MetaServer_SetClock(&TickClock);
+        MetaServer_SetRegistrationWait(&WaitOnTickClock);
+        NetSocketSession::SetSendFunction(&RefuseToSend);
+        MetaServer_Initialise();
+        // The record names this machine's address, found (and logged) once
+        // per process: not a line of the registrations.
+        char address[64];
+        GetLocalHostIP(address, sizeof(address));
+        // Were a datagram to leave after all, it would stay on this machine.
+        MetaServer_SetBroadcastAddress("127.0.0.1", 9);
+    }
+
+    void TearDown() override
+    {
+        MetaServer_Disconnect();
+        NetSocketSession::SetSendFunction(nullptr);
+        MetaServer_SetRegistrationWait(nullptr);
+        MetaServer_SetClock(nullptr);
+        MetaServer_SetBroadcastAddress(nullptr, 0);
+        ServerAdvertiseTest::TearDown();
+    }
+
+    // The server's ticks from 0 to 60 s. The registration thread does what
+    // is due by each tick's time before that tick, and a thread the tick
+    // starts reaches its wait before the clock moves on.
+    void PlayAMinute(bool (*registering)())
+    {
+        for (int tick = 0; tick <= 600; ++tick) {
+            {
+                std::lock_guard<std::mutex> lock(s_clockLock);
+                s_clockNow = tick / 10.0;
+                s_clockMoved.notify_all();
+            }
+            ASSERT_TRUE(Settle(registering)) << "the thread is stuck at tick " << tick;
+            m_server.Advertise();
+            ASSERT_TRUE(Settle(registering)) << "the thread is stuck at tick " << tick;
+        }
+    }
+
+    // Waits until the registration thread waits for a later time, or runs
+    // no more.
+    static bool Settle(bool (*registering)())
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::unique_lock<std::mutex> lock(s_clockLock);
+        while (!(s_threadWaits && s_waitEnd > s_clockNow) && registering()) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            s_clockMoved.wait_for(lock, std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+};
+
+// A registration whose sends fail goes on at its own pace through a whole
+// minute of play: the server, ticking ten times a second, finds it running
+// and does not start it again, and the log tells of the failure once when
+// it begins and once, with the count, when it ends (the network back, or
+// the registration stopped).
+TEST_F(FailingRegistrations, KeepTheirPaceAndLogTheFailureOnce)
+{
+    const double NEVER = 1e9;
+    struct Case {
+        const char *name;
+        const char *option;
+        bool (*registering)();
+        double networkBackAt;
+        int fewestSends, mostSends;   // in the minute, the first at once
+        int failedRun;                // sends that failed; -1: all
+        int lines;                    // at most, in the minute and at the stop
+    };
+    const Case cases[] = {
+        // Every 5 s: at 0, 5, ... 60. Logged: the broadcast switched on and
+        // its result, "enabled", the failed write and the send error; at the
+        // stop the count and "disabled".
+        { "LAN", "AdvertiseOnLAN", &MetaServer_IsRegisteringOverLAN, NEVER, 13, 13, -1, 7 },
+        // The same, the count logged by the first send that works (at 30 s).
+        { "LAN, network back", "AdvertiseOnLAN", &MetaServer_IsRegisteringOverLAN, 30.0, 13, 13, 6, 7 },
+        // Every 20 +- 1.5 s with the metaserver's default time to live; the
+        // same lines less the broadcast's two.
+        { "WAN", "AdvertiseOnInternet", &MetaServer_IsRegisteringOverWAN, NEVER, 3, 4, -1, 5 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MetaServer_Connect("127.0.0.1", 9, 0);
+        ASSERT_TRUE(MetaServer_HasService());
+        {
+            std::lock_guard<std::mutex> lock(s_clockLock);
+            s_clockNow = 0.0;
+            s_threadWaits = false;
+        }
+        s_sendsTried = 0;
+        s_networkBackAt = c.networkBackAt;
+        m_harness.m_game->SetOptionValue("AdvertiseOnLAN", 0);
+        m_harness.m_game->SetOptionValue("AdvertiseOnInternet", 0);
+        m_harness.m_game->SetOptionValue(c.option, 1);
+
+        LogCapture log;
+        PlayAMinute(c.registering);
+        EXPECT_TRUE(c.registering());
+        const int sends = s_sendsTried;
+        MetaServer_Disconnect();
+        const std::string text = log.Text();
+        if (HasFatalFailure()) return;
+
+        EXPECT_GE(sends, c.fewestSends);
+        EXPECT_LE(sends, c.mostSends);
+        const std::string head = text.substr(0, 1000);
+        EXPECT_EQ(CountLines(text, "registration enabled"), 1) << head;
+        EXPECT_EQ(CountLines(text, "write call failed"), 1) << head;
+        EXPECT_EQ(CountLines(text, "encountered error sending data"), 1) << head;
+        EXPECT_EQ(CountLines(text, "times in a row"), 1) << head;
+        char count[64];
+        snprintf(count, sizeof(count), "failed to send %d times in a row", c.failedRun == -1 ? sends : c.failedRun);
+        EXPECT_EQ(CountLines(text, count), 1) << head;
+        // The disconnection's own line is not the registration's.
+        EXPECT_LE(CountLines(text) - CountLines(text, "Disconnected from MetaServer"), c.lines) << head;
+    }
 }
 
 } // namespace

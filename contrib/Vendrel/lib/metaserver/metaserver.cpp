@@ -114,8 +114,8 @@ static bool HasInt(const Directory *record, const char *key)
 // --- sending ------------------------------------------------------------------
 
 // Sends the byte form of record on session; false on any failure, with the
-// module's error line.
-static bool SendRecord(NetSocketSession *session, const Directory *record)
+// module's error line unless logFailure is false.
+static bool SendRecord(NetSocketSession *session, const Directory *record, bool logFailure = true)
 {
     if (!session) return false;
     int length = 0;
@@ -123,12 +123,12 @@ static bool SendRecord(NetSocketSession *session, const Directory *record)
     bool sent = false;
     if (length <= NET_MAX_DATAGRAM_SIZE) {
         int written = 0;
-        const int result = session->WriteData(bytes, length, &written);
+        const int result = session->WriteData(bytes, length, &written, logFailure);
         s_bytesSent += length + DATAGRAM_OVERHEAD;
         sent = result == 0 && written == length;
     }
     delete[] bytes;
-    if (!sent) LogWrite("MetaServer encountered error sending data\n");
+    if (!sent && logFailure) LogWrite("MetaServer encountered error sending data\n");
     return sent;
 }
 
@@ -469,18 +469,55 @@ Directory *MetaServer_GetClientProperties()
 
 // The register message is sent while the lock is held, so a new record set
 // meanwhile waits for the send.
-static bool SendRegistration(NetSocketSession *session)
+static bool SendRegistration(NetSocketSession *session, bool logFailure)
 {
     bool ok = true;
     s_serverPropertiesLock.Lock();
     if (s_serverProperties) {
         s_serverProperties->SetName(NET_METASERVER_MESSAGE);
         s_serverProperties->CreateData(NET_METASERVER_COMMAND, NET_METASERVER_REGISTER);
-        ok = SendRecord(session, s_serverProperties);
+        ok = SendRecord(session, s_serverProperties, logFailure);
     }
     s_serverPropertiesLock.Unlock();
     return ok;
 }
+
+static bool WaitForStop(NetThread *thread, int ms)
+{
+    return thread->WaitForStop(ms);
+}
+
+static std::atomic<MetaServerRegistrationWait> s_registrationWait(&WaitForStop);
+
+// A registration whose sends fail keeps its pace and tries again at its next
+// turn: a failure that lasts (no route to the broadcast address, a
+// metaserver out of reach) is no reason to end it, and an ended one would be
+// started again by the server on its next tick. Such a run of failures is
+// logged when it begins and once more, with its length, when it ends.
+class FailedSendRun
+{
+public:
+    explicit FailedSendRun(const char *what) : m_what(what), m_count(0) {}
+
+    // The first failure of a run writes its log lines; the rest send quietly.
+    bool LogsFailure() const { return m_count == 0; }
+
+    void Record(bool sent)
+    {
+        if (sent) End();
+        else ++m_count;
+    }
+
+    void End()
+    {
+        if (m_count > 0) LogWrite("MetaServer : %s failed to send %d times in a row\n", m_what, m_count);
+        m_count = 0;
+    }
+
+private:
+    const char *m_what;
+    int m_count;
+};
 
 static void WanRegistrationThread(NetThread *thread)
 {
@@ -489,21 +526,25 @@ static void WanRegistrationThread(NetThread *thread)
     // main thread.
     FastRandom jitter;
     jitter.SetSeed((uint64_t)(Now() * 1000.0) + 1);
+    FailedSendRun failures("WAN registration");
     while (s_connected && !thread->IsStopRequested()) {
-        if (!SendRegistration(s_session)) break;
+        failures.Record(SendRegistration(s_session, failures.LogsFailure()));
         const float seconds = MetaServer_GetServerTTL() / 3.0f + jitter.GetSignedFloat(3.0f);
-        thread->WaitForStop((int)(seconds * 1000.0f));
+        s_registrationWait.load()(thread, (int)(seconds * 1000.0f));
     }
+    failures.End();
     LogWrite("MetaServer : WAN registration disabled\n");
 }
 
 static void LanRegistrationThread(NetThread *thread)
 {
     LogWrite("MetaServer : LAN registration enabled\n");
+    FailedSendRun failures("LAN registration");
     while (s_lanSession && !thread->IsStopRequested()) {
-        if (!SendRegistration(s_lanSession)) break;
-        thread->WaitForStop(LAN_PERIOD_MS);
+        failures.Record(SendRegistration(s_lanSession, failures.LogsFailure()));
+        s_registrationWait.load()(thread, LAN_PERIOD_MS);
     }
+    failures.End();
     LogWrite("MetaServer : LAN registration disabled\n");
 }
 
@@ -807,6 +848,11 @@ int MetaServer_GetServerTTL()
 void MetaServer_SetClock(double (*clock)())
 {
     s_clock = clock ? clock : &HighResTime;
+}
+
+void MetaServer_SetRegistrationWait(MetaServerRegistrationWait wait)
+{
+    s_registrationWait = wait ? wait : &WaitForStop;
 }
 
 void MetaServer_SetServiceAddressForTest(const struct sockaddr_in *address)

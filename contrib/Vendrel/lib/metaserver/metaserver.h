@@ -20,6 +20,7 @@
 #include "zorbin/llist.h"
 
 class Directory;
+class NetThread;
 
 #define NET_METASERVER_MESSAGE          "m"
 #define NET_METASERVER_COMMAND          "c"
@@ -152,6 +153,11 @@ void MetaServer_ReceiveDatagram(const char *data, int length, const struct socka
 // --- for tests ---------------------------------------------------------------
 // The clock of every timer here (HighResTime when null).
 void MetaServer_SetClock(double (*clock)());
+// How the registration threads wait ms milliseconds between sends, or until
+// they are asked to stop (NetThread::WaitForStop when null); true when the
+// time ran out.
+typedef bool (*MetaServerRegistrationWait)(NetThread *thread, int ms);
+void MetaServer_SetRegistrationWait(MetaServerRegistrationWait wait);
 // Pretends the metaserver sits at address:port (network order in the
 // sockaddr), without a listener: replies are then judged against it.
 void MetaServer_SetServiceAddressForTest(const struct sockaddr_in *address);

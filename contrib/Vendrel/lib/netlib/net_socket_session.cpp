@@ -3,10 +3,13 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "misc/debug_utils.h"
 #include "netlib/net_socket_listener.h"
+
+static std::atomic<NetSendFunction> s_send(&sendto);
 
 NetSocketSession::NetSocketSession(NetSocketListener &listener, const char *host, unsigned short port)
     : m_socket(listener.GetBoundSocketHandle())
@@ -39,18 +42,23 @@ NetSocketSession::NetSocketSession(NetSocketListener &listener, const struct soc
 {
 }
 
-int NetSocketSession::WriteData(const void *data, int length, int *written)
+int NetSocketSession::WriteData(const void *data, int length, int *written, bool logFailure)
 {
     if (m_socket == -1) {
-        LogWrite("NetSocketSession::WriteData invalid socket\n");
+        if (logFailure) LogWrite("NetSocketSession::WriteData invalid socket\n");
         return -1;
     }
-    ssize_t sent = sendto(m_socket, data, length > 0 ? (size_t)length : 0, 0,
-                          (const struct sockaddr *)&m_destination, sizeof(m_destination));
+    ssize_t sent = s_send.load()(m_socket, data, length > 0 ? (size_t)length : 0, 0,
+                                 (const struct sockaddr *)&m_destination, sizeof(m_destination));
     if (sent < 0) {
-        LogWrite("NetSocketSession::WriteData write call failed\n");
+        if (logFailure) LogWrite("NetSocketSession::WriteData write call failed\n");
         return -1;
     }
     if (written) *written = (int)sent;
     return 0;
+}
+
+void NetSocketSession::SetSendFunction(NetSendFunction send)
+{
+    s_send = send ? send : &sendto;
 }

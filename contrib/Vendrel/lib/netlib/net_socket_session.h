@@ -5,8 +5,15 @@
 // session does not own the socket: its listener must outlive it.
 
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/types.h>
 
 class NetSocketListener;
+
+// The call that puts one datagram on the wire, with sendto's arguments and
+// result (errno set on failure).
+typedef ssize_t (*NetSendFunction)(int socket, const void *data, size_t length, int flags,
+                                   const struct sockaddr *to, socklen_t toLength);
 
 class NetSocketSession
 {
@@ -20,8 +27,13 @@ public:
     NetSocketSession &operator=(const NetSocketSession &) = delete;
 
     // 0 when the datagram left (written, when given, gets the bytes sent);
-    // -1 with a log line when it did not.
-    int WriteData(const void *data, int length, int *written);
+    // -1 when it did not, with a log line unless logFailure is false (a
+    // caller that retries at its own pace logs a run of failures itself).
+    int WriteData(const void *data, int length, int *written, bool logFailure = true);
+
+    // For tests: every session's datagrams go through send (sendto when
+    // null), so that a send can fail without a network that refuses it.
+    static void SetSendFunction(NetSendFunction send);
 
     int GetSocketHandle() const { return m_socket; }
     const struct sockaddr_in &GetDestination() const { return m_destination; }
