@@ -86,6 +86,18 @@ void CheckExit(const Peer &peer)
     }
 }
 
+// Both peers play the game to its end and leave cleanly.
+void WaitForTheEnd(Peer &host, Peer &joiner)
+{
+    const double start = Now();
+    while (!(Poll(host) && Poll(joiner))) {
+        if (Now() - start > GAME_SECONDS) Fail("the game did not end in time");
+        usleep(20000);
+    }
+    CheckExit(host);
+    CheckExit(joiner);
+}
+
 int Count(const std::string &text, const std::string &what)
 {
     int count = 0;
@@ -175,13 +187,7 @@ int RestartOnTheSamePort(const Settings &settings, Peer &host, Peer &joiner, con
         }
     }
 
-    const double start = Now();
-    while (!(Poll(host) && Poll(joiner))) {
-        if (Now() - start > GAME_SECONDS) Fail("the game did not end in time");
-        usleep(20000);
-    }
-    CheckExit(host);
-    CheckExit(joiner);
+    WaitForTheEnd(host, joiner);
     logs.push_back(joiner.Log());
     logs.push_back(hostLog);
 
@@ -287,13 +293,7 @@ int main(int argc, char **argv)
     });
     const Run atReturn = ReadRun(host.name, host.Out());
 
-    const double start = Now();
-    while (!(Poll(host) && Poll(joiner))) {
-        if (Now() - start > GAME_SECONDS) Fail("the game did not end in time");
-        usleep(20000);
-    }
-    CheckExit(host);
-    CheckExit(joiner);
+    WaitForTheEnd(host, joiner);
 
     const Run reference = ReadRun(host.name, host.Out());
     const Run firstRun = ReadRun(joiner.name, first);
