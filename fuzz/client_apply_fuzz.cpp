@@ -3,7 +3,7 @@
 // Whatever the letter holds, the world keeps at most seven teams with ids in
 // their range, a command never speaks for a team of another client, and
 // every applied sequenced letter is followed by exactly one sync report for
-// its id.
+// its id (a report may carry the values of several ids in a row).
 //
 // Input: the first byte picks an out-of-band letter (low bit set) or the
 // next update in sequence; the rest is the letter's binary form.
@@ -153,7 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (length > NET_MAX_DATAGRAM_SIZE) Fail("the client sent a datagram over the limit");
         Directory sent;
         if (!sent.ReadFromBuffer(bytes, length)) Fail("the client sent what does not parse");
-        if (IsCommand(&sent, NET_KORVEX_SYNC)) reports.push_back({ sent.GetDataInt("z"), 0 });
+        if (!IsCommand(&sent, NET_KORVEX_SYNC)) return;
+        // Updates applied in a row are reported in one letter.
+        unsigned char values[NET_KORVEX_SYNC_VALUES_PER_LETTER];
+        int firstId = -1;
+        const int count = ReadSyncReport(&sent, &firstId, values, NET_KORVEX_SYNC_VALUES_PER_LETTER);
+        for (int i = 0; i < count; ++i) reports.push_back({ firstId + i, values[i] });
     });
     client.ClientJoin("10.0.0.1", 5010);
     client.m_connectionState = 3;

@@ -43,6 +43,16 @@ static const int COMMAND_RESENDS_PER_PASS = 16;
 static const int MAX_EMPTY_RUN = 36000;
 // Room for the acknowledgement written into every letter as it leaves.
 static const int ACK_ITEM_BYTES = 8;
+// Sync values wait at most this long for the next update's to join them
+// in one report: the server still hears from a client that catches up, and
+// learns how far it has received, some twenty times a second.
+static const double SYNC_HOLD_SECONDS = 0.05;
+// A client that lacks updates applies none and so reports none: after this
+// long without a letter it reports its last value again, which tells the
+// server how far it has received. Should its last report have been lost,
+// the server would otherwise resend from an older acknowledgement, never
+// reaching the gap, until it dropped the silent client.
+static const double REPORT_REPEAT_SECONDS = 0.25;
 
 // A new join's key: 64 bits as hex, from the system's random source. It
 // only tells one join from another (no secret rests on it), so where that
@@ -205,6 +215,8 @@ bool ClientToServer::ClientJoin(const char *ip, int port)
     m_serverSequenceId = -1;
     m_joinAttempts = 0;
     m_keptOutUntil = 0.0;
+    m_heldSyncValues.clear();
+    m_lastReportedId = -1;
 
     delete m_sendSocket;
     m_sendSocket = session;
@@ -238,6 +250,10 @@ bool ClientToServer::ClientJoin(const char *ip, int port)
 
 void ClientToServer::ClientLeave(bool notifyServer)
 {
+    // Reports about a game this client leaves would only be answered with
+    // a disconnect.
+    m_heldSyncValues.clear();
+    m_lastReportedId = -1;
     if (notifyServer) {
         LogWrite("CLIENT : Sending disconnect...\n");
         Directory *letter = new Directory();
@@ -295,6 +311,8 @@ bool ClientToServer::IsConnected() const
 
 void ClientToServer::Resynchronise()
 {
+    m_heldSyncValues.clear();
+    m_lastReportedId = -1;
     m_lastValidSequenceIdFromServer = -1;
     m_serverSequenceId = -1;
     m_resyncTime = (float)Now();
@@ -392,6 +410,7 @@ void ClientToServer::Advance()
     }
 
     if (state == 3) ResendDueCommands(now);
+    if (state == 2 || state == 3) RepeatReportWhileWaiting(now);
 
     if (m_resyncTime > 0.0f && now >= m_resyncTime) {
         LogWrite("Client requesting Resynchronisation...\n");
@@ -523,6 +542,18 @@ Directory *ClientToServer::GetNextLetter()
     return nullptr;
 }
 
+bool ClientToServer::IsNextLetterReady()
+{
+    m_inboxMutex.Lock();
+    bool ready = false;
+    int sequenceId = -2;
+    if (m_inbox.Size() > 0 && LetterInt(m_inbox.GetData(0), NET_KORVEX_SEQID, &sequenceId)) {
+        ready = sequenceId == -1 || (long long)sequenceId == (long long)m_lastProcessedSeqId + 1;
+    }
+    m_inboxMutex.Unlock();
+    return ready;
+}
+
 bool ClientToServer::IsOfThisConnection(const Directory *update) const
 {
     int sequenceId = -1;
@@ -639,6 +670,12 @@ void ClientToServer::SendGameCommand(Directory *letter)
 
 void ClientToServer::AdvanceSender()
 {
+    // The values held go as soon as no further update waits to be applied
+    // at once: a client that keeps up reports each update as before.
+    if (!m_heldSyncValues.empty() && (!IsNextLetterReady() || Now() - m_syncHeldSince >= SYNC_HOLD_SECONDS)) {
+        SendHeldSyncValues();
+    }
+
     m_outboxMutex.Lock();
     while (m_outbox.Size() > 0) {
         Directory *letter = m_outbox.GetData(0);
@@ -659,6 +696,7 @@ void ClientToServer::AdvanceSender()
                 else ++m_datagramsSent;
             }
             m_sendWindowBytes += length + 32;
+            m_lastLetterSent = Now();
             delete[] bytes;
         }
         m_outbox.RemoveData(0);
@@ -937,9 +975,42 @@ void ClientToServer::SendTeamScore(int teamId, int score)
 
 void ClientToServer::SendSyncValue(int sequenceId, unsigned char syncValue)
 {
+    // Applying a run of empty updates is a pass each, thousands a second
+    // while catching up: a report a pass would overflow this client's share
+    // of the server's inbox. The values of consecutive ids go together.
+    const long long next = (long long)m_syncHeldFirstId + (long long)m_heldSyncValues.size();
+    if (!m_heldSyncValues.empty() && (long long)sequenceId != next) SendHeldSyncValues();
+    if (m_heldSyncValues.empty()) {
+        m_syncHeldFirstId = sequenceId;
+        m_syncHeldSince = Now();
+    }
+    m_heldSyncValues.push_back(syncValue);
+    if ((int)m_heldSyncValues.size() >= NET_KORVEX_SYNC_VALUES_PER_LETTER) SendHeldSyncValues();
+}
+
+void ClientToServer::SendHeldSyncValues()
+{
+    if (m_heldSyncValues.empty()) return;
     Directory *letter = NewLetter(NET_KORVEX_SYNC);
-    letter->CreateData("z", sequenceId);
-    letter->CreateData("v", (char)syncValue);
+    letter->CreateData("z", m_syncHeldFirstId);
+    letter->CreateData("v", (char)m_heldSyncValues[0]);
+    // A report of one value is the letter every server knows.
+    if (m_heldSyncValues.size() > 1) {
+        letter->CreateData(NET_KORVEX_SYNCVALUES, m_heldSyncValues.data() + 1, (int)m_heldSyncValues.size() - 1);
+    }
+    m_lastReportedId = m_syncHeldFirstId + (int)m_heldSyncValues.size() - 1;
+    m_lastReportedValue = m_heldSyncValues.back();
+    m_heldSyncValues.clear();
+    SendLetter(letter);
+}
+
+void ClientToServer::RepeatReportWhileWaiting(double now)
+{
+    if (m_lastReportedId < 0 || !m_heldSyncValues.empty() || now - m_lastLetterSent < REPORT_REPEAT_SECONDS) return;
+    if (m_lastValidSequenceIdFromServer.load() >= m_serverSequenceId.load() - 1) return;
+    Directory *letter = NewLetter(NET_KORVEX_SYNC);
+    letter->CreateData("z", m_lastReportedId);
+    letter->CreateData("v", (char)m_lastReportedValue);
     SendLetter(letter);
 }
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "math/fixed.h"
 #include "netlib/net_bad_datagrams.h"
@@ -153,6 +154,10 @@ public:
     void RequestWhiteBoard(int teamId, int action, int pointId, Fixed longitude1, Fixed latitude1,
                            Fixed longitude2, Fixed latitude2) override;
     void SendTeamScore(int teamId, int score) override;
+    // Reports the sync value of an applied update. The values of
+    // consecutive updates are held and go as one report once no further
+    // update waits to be applied, once a report is full or after a
+    // twentieth of a second.
     void SendSyncValue(int sequenceId, unsigned char syncValue);
 
     // --- receiving (receive thread) -------------------------------------------
@@ -238,6 +243,10 @@ private:
     // the old connection's numbers, which are not this one's.
     bool IsOfThisConnection(const Directory *update) const;
     void FileLetter(Directory *letter, int depth);
+    // Whether GetNextLetter would give a letter to apply now.
+    bool IsNextLetterReady();
+    void SendHeldSyncValues();
+    void RepeatReportWhileWaiting(double now);
     void CheckShownName();
     void CountReceived(int bytes);
     void EmptyInbox();
@@ -279,6 +288,16 @@ private:
     char m_joinKey[CLIENT_JOIN_KEY_SIZE];
 
     int m_lastProcessedSeqId;
+    // Sync values not yet reported, of the ids from m_syncHeldFirstId on,
+    // held since m_syncHeldSince.
+    std::vector<unsigned char> m_heldSyncValues;
+    int m_syncHeldFirstId = -1;
+    double m_syncHeldSince = 0.0;
+    // The last value reported (its id -1 when none since joining), and
+    // when a letter last left.
+    int m_lastReportedId = -1;
+    unsigned char m_lastReportedValue = 0;
+    double m_lastLetterSent = 0.0;
     std::atomic<double> m_gameStartTime;
     // A copy of the application's "game running" that the receive thread
     // may read.

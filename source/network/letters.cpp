@@ -71,6 +71,23 @@ bool IsCommand(const Directory *letter, const char *code)
     return command && strcmp(command, code) == 0;
 }
 
+int ReadSyncReport(const Directory *letter, int *firstId, unsigned char *values, int maxValues)
+{
+    if (!letter || maxValues < 1 || !LetterInt(letter, "z", firstId) || !letter->HasData("v", DIRECTORY_TYPE_CHAR)) {
+        return 0;
+    }
+    values[0] = (unsigned char)letter->GetDataChar("v");
+    int count = 1;
+    if (letter->HasData(NET_KORVEX_SYNCVALUES, DIRECTORY_TYPE_VOID)) {
+        int length = 0;
+        const unsigned char *rest = (const unsigned char *)letter->GetDataVoid(NET_KORVEX_SYNCVALUES, &length);
+        if (length > maxValues - 1) length = maxValues - 1;
+        if (length > 0) memcpy(values + 1, rest, (size_t)length);
+        count += length > 0 ? length : 0;
+    }
+    return count;
+}
+
 int CountSubLetters(const Directory *letter)
 {
     return letter ? letter->m_subDirectories.NumUsed() : 0;

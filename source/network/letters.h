@@ -29,6 +29,7 @@ class Directory;
 #define NET_KORVEX_HOSTING          "hs"       // int 1 in "sb": the admitted client hosts
 #define NET_KORVEX_ADMITTEDAT       "ia"       // int in "sd": sequence id of this connection's "sb"
 #define NET_KORVEX_WAITSECONDS      "sw"       // int in "sa" with reason 11: seconds until it may join
+#define NET_KORVEX_SYNCVALUES       "zv"       // bytes in "s": the sync values of the ids after "z"
 
 // Key of this build's attract game: int 1 in "cc" draws the computer team's
 // attack timer as the attract game has it (World::DrawAttractAssaultTimer).
@@ -38,7 +39,11 @@ class Directory;
 #define NET_KORVEX_CLIENT_JOIN       "ca"   // "di" version, "sp" platform, "dt" password
 #define NET_KORVEX_CLIENT_LEAVE      "cb"
 #define NET_KORVEX_CLIENT_RESYNC     "cres"
-#define NET_KORVEX_SYNC              "s"    // "z" sequence id, "v" char sync value
+#define NET_KORVEX_SYNC              "s"    // "z" sequence id, "v" char sync value ("zv" the next ones)
+// A catching-up client applies thousands of updates a second: one sync
+// report carries the values of up to this many consecutive ids, so that
+// its letters stay few whatever its pace.
+#define NET_KORVEX_SYNC_VALUES_PER_LETTER 256
 #define NET_KORVEX_REQUEST_TEAM      "cd"   // "dg" team type
 #define NET_KORVEX_REQUEST_SPECTATE  "cz"
 
@@ -131,6 +136,10 @@ bool LetterString(const Directory *letter, const char *key, const char **value);
 // its command, or null.
 const char *LetterCommand(const Directory *letter);
 bool IsCommand(const Directory *letter, const char *code);
+
+// The sync values of a report, for the ids from *firstId on, at most
+// maxValues of them; 0 when the letter holds no report.
+int ReadSyncReport(const Directory *letter, int *firstId, unsigned char *values, int maxValues);
 
 // Counts the sub-directories of a letter.
 int CountSubLetters(const Directory *letter);

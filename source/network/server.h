@@ -193,6 +193,8 @@ private:
     int NextRefusedId();
     void RefuseJoiner(Directory *letter, const char *ip, int port, int reason);
     void HandleGameCommand(Directory *letter, ServerToClient *client, const char *command);
+    // Stores one reported sync value and runs the check for its id.
+    void CheckSyncValue(ServerToClient *sender, int sequenceId, char value);
     // Puts a command into its sender's queue; false when the queue has no
     // room for it and it was not kept.
     bool QueueCommand(ServerToClient *client, Directory *copy, bool chat);

@@ -959,13 +959,26 @@ void Server::ReceiveSyncValue(Directory *letter)
     // otherwise name a lone client out of sync.
     if (!sender || sender->m_authState != AUTH_ADMITTED) return;
 
-    int sequenceId = -1;
-    if (!LetterInt(letter, "z", &sequenceId) || !letter->HasData("v", DIRECTORY_TYPE_CHAR) ||
-        sequenceId < 0 || sequenceId >= m_history.Size()) {
-        LogAboutClient(sender, "Server discarded a sync report for sequence id %d\n", sequenceId);
+    // A report holds the values of a run of consecutive ids; beyond the
+    // length an honest client sends, the rest is not read.
+    unsigned char values[NET_KORVEX_SYNC_VALUES_PER_LETTER];
+    int firstId = -1;
+    const int count = ReadSyncReport(letter, &firstId, values, NET_KORVEX_SYNC_VALUES_PER_LETTER);
+    if (count == 0 || firstId < 0 || firstId >= m_history.Size()) {
+        LogAboutClient(sender, "Server discarded a sync report for sequence id %d\n", firstId);
         return;
     }
-    const char value = letter->GetDataChar("v");
+    for (int i = 0; i < count; ++i) {
+        if (firstId >= m_history.Size() - i) {
+            LogAboutClient(sender, "Server discarded a sync report for sequence id %d\n", m_history.Size());
+            return;
+        }
+        CheckSyncValue(sender, firstId + i, (char)values[i]);
+    }
+}
+
+void Server::CheckSyncValue(ServerToClient *sender, int sequenceId, char value)
+{
     sender->m_syncValues.PutData(value, sequenceId);
 
     int connected = 0, reported = 0;

@@ -12,7 +12,7 @@ fuzz = sys.argv[1]
 for target in ('server_letters', 'client_letters'):
     os.makedirs(os.path.join(fuzz, target + '_seeds'), exist_ok=True)
 
-from letter_encoding import ch, datagram, fx, i32, record, st
+from letter_encoding import ch, datagram, fx, i32, raw, record, st
 
 def letter(items, subs=(), name=b'd'):
     return record(name, items, subs)
@@ -32,6 +32,7 @@ client_letters = {
     'cb': (PLAYER, letter([st(b'c', b'cb'), i32(b'l', 2)])),
     'cres': (PLAYER, letter([st(b'c', b'cres'), i32(b'l', -1)])),
     's': (PLAYER, letter([st(b'c', b's'), i32(b'z', 2), ch(b'v', 87), i32(b'l', 2)])),
+    's_run': (PLAYER, letter([st(b'c', b's'), i32(b'z', 0), ch(b'v', 87), raw(b'zv', bytes([88, 89])), i32(b'l', 2)])),
     'cd': (PLAYER, letter([st(b'c', b'cd'), i32(b'dg', 1), i32(b'l', 2)])),
     'cd_computer': (HOST, letter([st(b'c', b'cd'), i32(b'dg', 3), i32(b'l', 2)])),
     'cz': (PLAYER, letter([st(b'c', b'cz'), i32(b'l', 2)])),

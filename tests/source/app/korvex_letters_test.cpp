@@ -154,7 +154,10 @@ protected:
         for (const std::string &bytes : sent) {
             std::unique_ptr<Directory> letter = Parse(bytes);
             if (!letter || Command(letter.get()) != NET_KORVEX_SYNC) continue;
-            reports.push_back({ IntOf(letter.get(), "z"), (unsigned char)letter->GetDataChar("v") });
+            unsigned char values[NET_KORVEX_SYNC_VALUES_PER_LETTER];
+            int firstId = -1;
+            const int count = ReadSyncReport(letter.get(), &firstId, values, NET_KORVEX_SYNC_VALUES_PER_LETTER);
+            for (int i = 0; i < count; ++i) reports.push_back({ firstId + i, values[i] });
         }
         sent.clear();
         return reports;

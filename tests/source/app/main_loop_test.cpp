@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "korvex.h"
 #include "network/letters.h"
 #include "network/server.h"
+#include "network/server_to_client.h"
 #include "source/app/app_fixture.h"
 
 namespace {
@@ -137,9 +139,18 @@ TEST_F(MainLoop, EachSequencedLetterMovesTheClientClockAndIsAnsweredWithItsSyncV
     AppMainLoopPass(m_state);
     EXPECT_EQ(client->GetLastProcessedSeqId(), 1);
 
-    int syncReports = 0;
-    for (const std::string &code : ClientCommands()) syncReports += code == NET_KORVEX_SYNC ? 1 : 0;
-    EXPECT_EQ(syncReports, 2);
+    // Both ids are reported; a client that has applied several updates by
+    // the time it sends reports them together.
+    std::vector<int> reported;
+    for (const std::string &bytes : m_clientSent) {
+        std::unique_ptr<Directory> letter = Parse(bytes);
+        if (!letter || Command(letter.get()) != NET_KORVEX_SYNC) continue;
+        unsigned char values[NET_KORVEX_SYNC_VALUES_PER_LETTER];
+        int firstId = -1;
+        const int count = ReadSyncReport(letter.get(), &firstId, values, NET_KORVEX_SYNC_VALUES_PER_LETTER);
+        for (int i = 0; i < count; ++i) reported.push_back(firstId + i);
+    }
+    EXPECT_EQ(reported, (std::vector<int>{ 0, 1 }));
 }
 
 TEST_F(MainLoop, UpdateZeroEndsAResynchronisationOnce)
@@ -189,6 +200,97 @@ TEST_F(MainLoop, CatchUpPassesLastFiftyMillisecondsWhileTheConnectionWindowIsOpe
         FakeNow() = 200.0 + c.elapsed;
         EXPECT_EQ(IsCatchUpTimeUp(200.0), c.timeUp) << c.windowOpen << " " << c.elapsed;
     }
+}
+
+// The sync values a joining client drew, by sequence id.
+std::map<int, unsigned char> s_drawnSyncValues;
+
+void NoteDrawnSyncValue(int sequenceId, unsigned char syncValue)
+{
+    s_drawnSyncValues[sequenceId] = syncValue;
+}
+
+// A spectator joins a quiet game of five and a half minutes and catches up
+// through the main loop's passes while its "Connection Status" window is
+// open, as fast as a quick machine applies empty updates. The server ticks
+// on the game's own 0.1 s; the joiner's datagrams reach its inbox between
+// ticks, as its receive thread would file them.
+TEST_F(MainLoop, AJoinerCatchingUpALongGameStaysWithinItsShareOfTheServersInbox)
+{
+    const int GAME_UPDATES = 3300;
+    const double TICK = 0.1;
+    // One pass with an empty update: 50 microseconds, some 2000 passes in
+    // a tick.
+    const double PASS = 0.00005;
+
+    m_app->InitWorld();
+    m_app->m_gameRunning = true;
+    ClientToServer *joiner = m_app->m_clientToServer;
+
+    Server server;
+    server.SetClock(&FakeClock);
+    server.SetSendHook([&](int, const char *data, int length) {
+        joiner->ReceiveDatagram(data, length, false, Address("127.0.0.1"), htons(5010));
+    });
+    joiner->SetSendHook([&](const char *data, int length) {
+        server.ReceiveDatagram(data, length, false, "127.0.0.1", 6000);
+    });
+    s_drawnSyncValues.clear();
+    SetSyncValueObserver(&NoteDrawnSyncValue);
+
+    ScopedLogFile log;
+    for (int i = 0; i < GAME_UPDATES; ++i) {
+        server.Advance();
+        FakeNow() += TICK;
+    }
+
+    ASSERT_TRUE(joiner->ClientJoin("127.0.0.1", 5010));
+    joiner->m_connectingWindowOpen = true;
+    double nextTick = FakeNow();
+    const double giveUp = FakeNow() + 120.0;
+    while (FakeNow() < giveUp) {
+        if (FakeNow() >= nextTick) {
+            server.Advance();
+            nextTick += TICK;
+        }
+        const double frameStart = FakeNow();
+        do {
+            AppMainLoopPass(m_state);
+            FakeNow() += PASS;
+        } while (!IsCatchUpTimeUp(frameStart) && FakeNow() < nextTick);
+        if (joiner->m_connectionState == 3 && joiner->GetLastProcessedSeqId() >= server.m_sequenceId - 2) break;
+    }
+    SetSyncValueObserver(nullptr);
+    ASSERT_EQ(joiner->m_connectionState.load(), 3);
+    ASSERT_GE(joiner->GetLastProcessedSeqId(), GAME_UPDATES);
+
+    // A few more ticks: the server logs what it discarded at most every
+    // 10 s.
+    for (int i = 0; i < 120; ++i) {
+        server.Advance();
+        FakeNow() += TICK;
+        for (int pass = 0; pass < 3; ++pass) AppMainLoopPass(m_state);
+    }
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("Server inbox was full"), std::string::npos) << text.substr(0, 4000);
+
+    // Every update the joiner applied was reported with the value it drew.
+    const int joinerId = server.GetClientId("127.0.0.1", 6000);
+    ASSERT_NE(joinerId, -1);
+    const ServerToClient *record = server.GetClient(joinerId);
+    int missing = 0, differing = 0;
+    for (const auto &drawn : s_drawnSyncValues) {
+        if (!record->m_syncValues.ValidIndex(drawn.first)) {
+            ++missing;
+        } else if ((unsigned char)record->m_syncValues.GetData(drawn.first) != drawn.second) {
+            ++differing;
+        }
+    }
+    EXPECT_GE((int)s_drawnSyncValues.size(), GAME_UPDATES);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(text.find("SYNCERROR"), std::string::npos);
+    m_app->m_gameRunning = false;
 }
 
 } // namespace

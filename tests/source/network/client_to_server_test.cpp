@@ -413,3 +413,112 @@ TEST_F(ClientInbox, TheIssuedTokenGoesBackOnlyToItsServerAndTheHostIsLearnt)
         EXPECT_EQ(sent[0]->HasData(NET_KORVEX_REJOINTOKEN), c.token) << c.server << ":" << c.port;
     }
 }
+
+// A client that keeps up reports each update at the next pass, as ever; one
+// that applies updates faster than they come (a catch-up) reports a run of
+// them in one letter, so that its letters stay few whatever its pace.
+TEST_F(ClientInbox, SyncValuesOfUpdatesAppliedInARowGoTogether)
+{
+    struct Case
+    {
+        const char *name;
+        int updates;
+        bool allWaiting;       // all delivered at once, else one before each pass
+        double passSeconds;    // what one pass costs
+        std::vector<std::pair<int, int>> reports;   // first id, values
+    };
+    const Case cases[] = {
+        { "keeping up", 3, false, 0.1, { { 0, 1 }, { 1, 1 }, { 2, 1 } } },
+        { "a quick catch-up", 600, true, 0.00001, { { 0, 256 }, { 256, 256 }, { 512, 88 } } },
+        { "a slow catch-up", 10, true, 0.02, { { 0, 3 }, { 3, 3 }, { 6, 3 }, { 9, 1 } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_client.ClientJoin("10.0.0.1", 5010));
+        BeConnected(4);
+        m_sent.clear();
+        FakeNow() = 100.0;
+        if (c.allWaiting) DeliverRange(0, c.updates - 1);
+        std::vector<std::pair<int, int>> reports;
+        for (int pass = 0; pass <= c.updates; ++pass) {
+            if (!c.allWaiting && pass < c.updates) Deliver(Update(pass));
+            // The main loop's pass: the client's step, then one letter.
+            m_client.Advance();
+            for (const std::unique_ptr<Directory> &letter : TakeSent()) {
+                if (Command(letter.get()) != NET_KORVEX_SYNC) continue;
+                unsigned char values[NET_KORVEX_SYNC_VALUES_PER_LETTER];
+                int firstId = -1;
+                const int count = ReadSyncReport(letter.get(), &firstId, values, NET_KORVEX_SYNC_VALUES_PER_LETTER);
+                for (int i = 0; i < count; ++i) {
+                    ASSERT_EQ(values[i], (unsigned char)(firstId + i)) << firstId + i;
+                }
+                reports.push_back({ firstId, count });
+                // Every report leaves before the next update is applied
+                // when the client keeps up.
+                if (!c.allWaiting) {
+                    EXPECT_EQ(firstId + count, m_client.GetLastProcessedSeqId() + 1);
+                }
+            }
+            if (Directory *letter = m_client.GetNextLetter()) {
+                const int id = IntOf(letter, NET_KORVEX_SEQID);
+                m_client.SetLastProcessedSeqId(id);
+                m_client.SendSyncValue(id, (unsigned char)id);
+                delete letter;
+            }
+            FakeNow() += c.passSeconds;
+        }
+        EXPECT_EQ(reports, c.reports);
+    }
+}
+
+// A client that lacks updates applies none and reports none. Its last
+// report, with the acknowledgement it carries, goes again every quarter of
+// a second until the updates come: were it lost, the server would go on
+// resending what the client holds already.
+TEST_F(ClientInbox, AClientWaitingForUpdatesItLacksRepeatsItsLastReport)
+{
+    // Before its admission too: its "sb" may be among what it lacks.
+    for (int state : { 2, 3 }) {
+        SCOPED_TRACE(state);
+        FakeNow() = 100.0;
+        m_client.ClientLeave(false);
+        ASSERT_TRUE(m_client.ClientJoin("10.0.0.1", 5010));
+        BeConnected(4);
+        m_client.m_connectionState = state;
+        // Updates 0 to 9 of a server that has issued 30.
+        for (int id = 0; id < 10; ++id) Deliver(Update(id, 30));
+        while (Directory *letter = m_client.GetNextLetter()) {
+            const int id = IntOf(letter, NET_KORVEX_SEQID);
+            m_client.SetLastProcessedSeqId(id);
+            m_client.SendSyncValue(id, (unsigned char)(100 + id));
+            delete letter;
+        }
+        m_client.Advance();
+        ASSERT_EQ(TakeSent().size(), 1u);
+
+        // Passes every 50 ms: (time, reports sent).
+        struct Step { double at; int reports; };
+        const Step waiting[] = { { 100.1, 0 }, { 100.2, 0 }, { 100.25, 1 }, { 100.3, 0 }, { 100.45, 0 }, { 100.5, 1 } };
+        for (const Step &step : waiting) {
+            FakeNow() = step.at;
+            m_client.Advance();
+            std::vector<std::unique_ptr<Directory>> sent = TakeSent();
+            ASSERT_EQ((int)sent.size(), step.reports) << step.at;
+            for (auto &letter : sent) {
+                EXPECT_EQ(Command(letter.get()), NET_KORVEX_SYNC);
+                EXPECT_EQ(IntOf(letter.get(), "z"), 9);
+                EXPECT_EQ((unsigned char)letter->GetDataChar("v"), 109);
+                EXPECT_FALSE(letter->HasData(NET_KORVEX_SYNCVALUES));
+                EXPECT_EQ(IntOf(letter.get(), NET_KORVEX_LASTSEQID), 9);
+            }
+        }
+
+        // Once it holds everything the server has issued, it waits quietly.
+        for (int id = 10; id < 30; ++id) Deliver(Update(id, 30));
+        for (double at : { 101.0, 102.0 }) {
+            FakeNow() = at;
+            m_client.Advance();
+            EXPECT_TRUE(TakeSent().empty()) << at;
+        }
+    }
+}

@@ -249,6 +249,47 @@ TEST_F(ServerTick, OfThreeClientsTheOneThatDiffersIsNamedAndLaterDivergingPairsT
     EXPECT_EQ(HistoryCodes(from), std::vector<std::string>{});
 }
 
+// A catching-up client reports the values of many consecutive ids in one
+// letter: each is checked at its own id, within the history and up to the
+// length an honest client sends.
+TEST_F(ServerTick, AReportOfARunOfIdsIsCheckedIdById)
+{
+    const int a = Join(6000), b = Join(6001);
+    FillHistory(500, false);
+    auto report = [&](int port, int firstId, const std::vector<unsigned char> &values) {
+        Directory *letter = Letter(NET_KORVEX_SYNC);
+        letter->CreateData("z", firstId);
+        letter->CreateData("v", (char)values[0]);
+        if (values.size() > 1) letter->CreateData(NET_KORVEX_SYNCVALUES, values.data() + 1, (int)values.size() - 1);
+        letter->CreateData(NET_KORVEX_FROMIP, "10.0.0.5");
+        letter->CreateData(NET_KORVEX_FROMPORT, port);
+        m_server->ReceiveSyncValue(letter);
+        delete letter;
+    };
+    const ServerToClient *second = m_server->GetClient(b);
+
+    // Ids 10 to 19 one by one from the first client; the second's run
+    // differs at id 15 alone.
+    const int from = m_server->m_sequenceId;
+    for (int id = 10; id < 20; ++id) report(6000, id, { 3 });
+    std::vector<unsigned char> run(10, 3);
+    run[5] = 9;
+    report(6001, 10, run);
+    EXPECT_EQ(HistoryCodes(from), (std::vector<std::string>{ "sf:" + std::to_string(a), "sf:" + std::to_string(b) }));
+    EXPECT_EQ(second->m_syncErrorSequenceId, 15);
+    for (int id = 10; id < 20; ++id) EXPECT_EQ((unsigned char)second->m_syncValues.GetData(id), run[id - 10]) << id;
+
+    // A run past the end of the history keeps what lies within it.
+    const int end = m_server->m_sequenceId;
+    report(6001, end - 2, std::vector<unsigned char>(5, 1));
+    EXPECT_TRUE(second->m_syncValues.ValidIndex(end - 1));
+    EXPECT_FALSE(second->m_syncValues.ValidIndex(end));
+    // A run longer than a client sends is read no further.
+    report(6001, 100, std::vector<unsigned char>(400, 1));
+    EXPECT_TRUE(second->m_syncValues.ValidIndex(100 + NET_KORVEX_SYNC_VALUES_PER_LETTER - 1));
+    EXPECT_FALSE(second->m_syncValues.ValidIndex(100 + NET_KORVEX_SYNC_VALUES_PER_LETTER));
+}
+
 TEST_F(ServerTick, AWrongPasswordIsRefusedWithoutTraceAndItsCommandIgnored)
 {
     m_harness.m_game->SetServerPassword("secret");
