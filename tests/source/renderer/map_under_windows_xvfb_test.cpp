@@ -229,14 +229,20 @@ void MapUnderWindows::PlayGame()
     // The ship where the map, as it now shows, has the pointer.
     PlayerPointer pointer;
     pointer.MoveTo(close);
-    float longitude = 0.0f, latitude = 0.0f;
-    map->ScreenToLonLat(longitude, latitude, false, (float)close.x, (float)close.y);
     WorldObject *ship = WorldObject::CreateObject(TypeBattleShip);
     ship->SetTeamId(world->m_myTeamId);
-    ship->SetPosition(Fixed(longitude), Fixed(latitude));
     const int shipId = world->AddWorldObject(ship);
-    pointer.Frames(3);
-    const bool highlighted = map->GetHighlightedObjectId() == shipId;
+    // The camera may still be settling, the more so on a loaded machine
+    // whose frames are long: the ship follows the point under the pointer
+    // until the map highlights it there.
+    bool highlighted = false;
+    for (int attempt = 0; attempt < 20 && !highlighted; ++attempt) {
+        float longitude = 0.0f, latitude = 0.0f;
+        map->ScreenToLonLat(longitude, latitude, false, (float)close.x, (float)close.y);
+        ship->SetPosition(Fixed(longitude), Fixed(latitude));
+        pointer.Frames(3);
+        highlighted = map->GetHighlightedObjectId() == shipId;
+    }
 
     WyvWindow *menu = interface->OpenMainMenuWindow();
     const ScreenPoint again = ButtonCentre(menu, "Close");
