@@ -35,6 +35,23 @@
 
 namespace {
 
+// The mouse events the test pushes carry this device id. Every other mouse
+// event is the window system's: another program on the same virtual screen
+// moving the shared pointer, or a window of its mapped over this one, would
+// move this program's pointer between the test's steps.
+const Uint32 TEST_MOUSE_ID = 0x4b56;
+
+int KeepOnlyTheTestsMouse(void *, SDL_Event *event)
+{
+    switch (event->type) {
+    case SDL_MOUSEMOTION: return event->motion.which == TEST_MOUSE_ID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event->button.which == TEST_MOUSE_ID;
+    case SDL_MOUSEWHEEL: return 0;
+    default: return 1;
+    }
+}
+
 void PushPointer(Uint32 type, int x, int y)
 {
     SDL_Window *window = SDL_GL_GetCurrentWindow();
@@ -43,14 +60,13 @@ void PushPointer(Uint32 type, int x, int y)
     memset(&event, 0, sizeof(event));
     event.type = type;
     if (type == SDL_MOUSEMOTION) {
-        // The screen's own pointer goes there too: the window system's
-        // events from it would otherwise put the program's pointer back.
-        if (window) SDL_WarpMouseInWindow(window, x, y);
         event.motion.windowID = windowId;
+        event.motion.which = TEST_MOUSE_ID;
         event.motion.x = x;
         event.motion.y = y;
     } else {
         event.button.windowID = windowId;
+        event.button.which = TEST_MOUSE_ID;
         event.button.button = SDL_BUTTON_LEFT;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
@@ -85,7 +101,11 @@ ScreenPoint ButtonCentre(WyvWindow *window, const char *name)
 class PlayerPointer
 {
 public:
-    PlayerPointer() { m_state.m_frameUpdateStart = HighResTime(); }
+    PlayerPointer()
+    {
+        SDL_SetEventFilter(KeepOnlyTheTestsMouse, nullptr);
+        m_state.m_frameUpdateStart = HighResTime();
+    }
 
     void Frames(int count)
     {
