@@ -64,7 +64,7 @@ void JoinLimiter::KeepOut(Record &record, double now)
     ++record.offences;
     record.lastOffence = now;
     record.keptOutUntil = now + seconds;
-    // A new minute begins when the back-off ends; the strikes of the hour
+    // A new minute begins when the back-off ends; the strikes remembered
     // are kept, so that the next one after it keeps the key out again.
     record.windowStart = record.keptOutUntil;
     record.admissions = 0;
@@ -109,16 +109,16 @@ void JoinLimiter::NoteRefusal(uint32_t key, double now)
 
 void JoinLimiter::NoteStrike(uint32_t key, double now)
 {
-    const int limit = m_limits.strikesPerHour;
+    const int limit = m_limits.strikesWithin;
     if (limit <= 0) return;
     Record &record = FindOrAdd(key, now);
     Roll(record, now);
     // A ring of the last `limit` strikes, which starts full of strikes
     // long past: the oldest is the next to be written over.
-    if (record.strikes.empty()) record.strikes.assign((size_t)limit, now - 2.0 * MEMORY_SECONDS);
+    if (record.strikes.empty()) record.strikes.assign((size_t)limit, now - 2.0 * m_limits.strikeSeconds);
     record.strikes[(size_t)record.nextStrike] = now;
     record.nextStrike = (record.nextStrike + 1) % limit;
-    const bool full = now - record.strikes[(size_t)record.nextStrike] < MEMORY_SECONDS;
+    const bool full = now - record.strikes[(size_t)record.nextStrike] < m_limits.strikeSeconds;
     if (full && now >= record.keptOutUntil) KeepOut(record, now);
 }
 
@@ -128,6 +128,17 @@ bool JoinLimiter::TakeNotice(uint32_t key, double now)
     if (!record || now >= record->keptOutUntil || now - record->lastNotice < NOTICE_SECONDS) return false;
     record->lastNotice = now;
     return true;
+}
+
+bool JoinLimiter::AsksTooOften(uint32_t key, double now)
+{
+    Record &record = FindOrAdd(key, now);
+    const double refilled = record.askCredit + (now - record.lastAsk) * ASKS_PER_SECOND;
+    record.askCredit = refilled < ASK_BURST ? refilled : ASK_BURST;
+    record.lastAsk = now;
+    if (record.askCredit < 1.0) return true;
+    record.askCredit -= 1.0;
+    return false;
 }
 
 double JoinLimiter::KeptOutUntil(uint32_t key, double now) const

@@ -604,9 +604,11 @@ bool Server::MayRejoin(const char *ip, int port, uint32_t address, int clientId)
     }
     const uint32_t player = (uint32_t)clientId;
     if (!m_rejoinsByPlayer.MayJoin(player, now)) {
-        // Asking on with a kept-out token is churn: an address that keeps
-        // at it is kept out as a whole, from joins as well.
-        m_rejoinsByAddress.NoteRefusal(address, now);
+        // Its program asks again every second until it is let in, which
+        // costs an answer every few seconds and holds back nobody of its
+        // household. Asking faster is churn: an address that keeps at it
+        // is kept out as a whole, from joins as well.
+        if (m_rejoinsByPlayer.AsksTooOften(player, now)) m_rejoinsByAddress.NoteRefusal(address, now);
         AnswerKeptOut(ip, port, m_rejoinsByPlayer, player);
         return false;
     }
@@ -648,10 +650,14 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
     auto refuse = [&](int reason) {
         // Every refusal costs the server a record and an answer, so every
         // one counts against the address; a wrong password is remembered
-        // for longer.
+        // for longer. A join that shows none guesses nothing: the window
+        // for a typed address asks for no password.
         if (!host) {
             m_joinLimiter.NoteRefusal(address, Now());
-            if (reason == DISCONNECT_INVALID_PASSWORD) m_joinLimiter.NoteStrike(address, Now());
+            const char *shown = nullptr;
+            if (reason == DISCONNECT_INVALID_PASSWORD && LetterString(letter, "dt", &shown) && shown[0]) {
+                m_joinLimiter.NoteStrike(address, Now());
+            }
         }
         RefuseJoiner(letter, ip, port, reason);
     };

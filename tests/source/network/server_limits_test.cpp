@@ -872,10 +872,83 @@ TEST_F(ServerJoins, APlayerWhoComesBackOverAndOverIsKeptOutWhileADroppedPlayerRe
     EXPECT_EQ(CountLog("SERVER: Rejoin requests from 127.0.0.2 are refused"), 1);
 }
 
+// Two players of a household. One keeps coming back (a program that
+// crashes on start, a line that flaps) until it is kept out, and its
+// program asks again every second from fresh ports for two minutes. Its
+// housemate, whose line drops meanwhile, is back within two seconds of the
+// server counting it gone, a newcomer of the household joins, and the
+// address is never kept out.
+TEST_F(ServerJoins, AKeptOutPlayersAskingHoldsBackNobodyOfItsHousehold)
+{
+    std::vector<Player> players = PlayersStartAGame(2);
+    Player &flapper = players[0], &housemate = players[1];
+    bool housemateSilent = false;
+    int freshPort = 7000;
+    auto connected = [this](const Player &player) { return m_server->GetClientId(HOME, player.port) == player.id; };
+    // One tick of the game; a connected program reports once a second.
+    int tick = 0;
+    auto play = [&] {
+        if (tick++ % 10 == 0) {
+            for (const Player &player : players) {
+                if (!connected(player) || (&player == &housemate && housemateSilent)) continue;
+                Directory *report = Letter(NET_KORVEX_SYNC);
+                report->CreateData("z", m_server->m_sequenceId - 1);
+                report->CreateData("v", (char)7);
+                report->CreateData(NET_KORVEX_LASTSEQID, m_server->m_sequenceId - 1);
+                From(player.port, report, HOME);
+            }
+        }
+        m_server->Advance();
+        FakeNow() += 0.1;
+    };
+
+    // Three returns within the minute; the fourth is kept out.
+    for (int i = 0; i < 4; ++i) {
+        From(flapper.port, Letter(NET_KORVEX_CLIENT_LEAVE), HOME);
+        for (int t = 0; t < 20; ++t) play();
+        From(flapper.port = ++freshPort, JoinWith(nullptr, flapper.token), HOME);
+        play();
+        EXPECT_EQ(connected(flapper), i < 3) << "return " << i + 1;
+    }
+
+    int droppedAt = -1, backAt = -1, flapperBackAt = -1;
+    const int start = tick;
+    int newcomerPort = 0;
+    for (int elapsed = 0; elapsed < 1200; ++elapsed) {
+        if (!connected(flapper) && elapsed % 10 == 0) {
+            From(flapper.port = ++freshPort, JoinWith(nullptr, flapper.token), HOME);
+        }
+        if (elapsed == 100) housemateSilent = true;   // its line drops
+        if (droppedAt != -1 && !connected(housemate) && (tick - droppedAt) % 10 == 0) {
+            From(housemate.port = ++freshPort, JoinWith(nullptr, housemate.token), HOME);
+        }
+        if (elapsed == 300) From(newcomerPort = ++freshPort, JoinWith("secret"), HOME);
+        play();
+        if (housemateSilent && droppedAt == -1 && !m_server->GetClient(housemate.id)) droppedAt = tick;
+        if (droppedAt != -1 && backAt == -1 && connected(housemate)) {
+            backAt = tick;
+            housemateSilent = false;
+        }
+        if (elapsed == 300) {
+            EXPECT_NE(m_server->GetClientId(HOME, newcomerPort), -1) << "a newcomer of the household";
+        }
+        if (flapperBackAt == -1 && connected(flapper)) flapperBackAt = tick;
+    }
+
+    ASSERT_NE(droppedAt, -1) << "the server never counted the housemate gone";
+    ASSERT_LT(droppedAt - start, 600) << "the housemate dropped while the other player was kept out";
+    EXPECT_NE(backAt, -1) << "the housemate never came back";
+    EXPECT_LE(backAt - droppedAt, 20) << "ticks until the housemate was back";
+    EXPECT_NE(flapperBackAt, -1) << "the kept-out player is let in once its wait is over";
+    EXPECT_EQ(CountLog("requests from 127.0.0.1 are refused"), 0) << "the household's address is never kept out";
+    EXPECT_EQ(CountLog("Rejoin requests of client " + std::to_string(flapper.id) + " are refused"), 1);
+}
+
 // Wrong passwords are remembered for an hour: an address that guesses at a
 // person's pace is kept out by its tenth, and the next keep-out is twice as
 // long. A player who mistypes a few times, or the hosting program's own
-// client, never waits.
+// client, never waits; a join that shows no password counts only towards
+// the minute's refusals.
 TEST_F(ServerJoins, WrongPasswordsAtAPersonsPaceAreKeptOutWithinTheHour)
 {
     struct Step
@@ -893,6 +966,9 @@ TEST_F(ServerJoins, WrongPasswordsAtAPersonsPaceAreKeptOutWithinTheHour)
     };
     const std::pair<int, int> wrong = { DISCONNECT_INVALID_PASSWORD, -1 };
     auto guesses = [](int count, double pause) { return std::vector<Step>((size_t)count, Step{ pause, "guess" }); };
+    auto withoutPassword = [](int count, double pause) {
+        return std::vector<Step>((size_t)count, Step{ pause, nullptr });
+    };
     auto then = [](std::vector<Step> steps, std::vector<Step> more) {
         steps.insert(steps.end(), more.begin(), more.end());
         return steps;
@@ -913,6 +989,14 @@ TEST_F(ServerJoins, WrongPasswordsAtAPersonsPaceAreKeptOutWithinTheHour)
         { "a player mistypes three times", false, then(guesses(3, 15.0), { { 15.0, "secret" } }), times(3, wrong), true },
         { "the host's own client mistypes twelve times", true, then(guesses(12, 15.0), { { 15.0, "secret" } }),
           times(12, wrong), true },
+        // A join by a typed address shows no password: it guesses nothing.
+        { "twelve joins without a password, one every 15 s", false,
+          then(withoutPassword(12, 15.0), { { 15.0, "secret" } }), times(12, wrong), true },
+        { "joins without a password every 5 s are refusals like any", false,
+          then(withoutPassword(5, 5.0), { { 5.0, nullptr }, { 0.0, "secret" } }),
+          plus(times(5, wrong), { { DISCONNECT_KEPT_OUT, 55 } }), false },
+        { "the host's own client joins without a password twelve times", true,
+          then(withoutPassword(12, 5.0), { { 5.0, "secret" } }), times(12, wrong), true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -931,8 +1015,9 @@ TEST_F(ServerJoins, WrongPasswordsAtAPersonsPaceAreKeptOutWithinTheHour)
 }
 
 // A player who leaves the running game and comes back, each time from a
-// fresh port: every five minutes it never waits; twice a minute, under the
-// minute's limit, it is kept out after its twelfth return within the hour.
+// fresh port: every five minutes it never waits, however long the game;
+// twice a minute, under the minute's limit, it is kept out after its
+// twelfth return; every ten seconds, by its fourth.
 TEST_F(ServerJoins, APlayerComingBackAFewTimesAnHourNeverWaits)
 {
     struct Case
@@ -946,6 +1031,8 @@ TEST_F(ServerJoins, APlayerComingBackAFewTimesAnHourNeverWaits)
     const Case cases[] = {
         { "every five minutes", 300.0, 12, 12, {} },
         { "twice a minute", 30.0, 13, 12, { { DISCONNECT_KEPT_OUT, 30 } } },
+        { "every five minutes for two hours", 300.0, 24, 24, {} },
+        { "every ten seconds", 10.0, 4, 3, { { DISCONNECT_KEPT_OUT, 60 } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
