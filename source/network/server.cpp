@@ -647,6 +647,8 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
     // The hosting program's own client is never held back.
     const bool host = ShowsHostKey(letter, m_hostKey);
     const uint32_t address = AddressOf(ip);
+    const char *password = "";
+    LetterString(letter, "dt", &password);
     auto refuse = [&](int reason) {
         // Every refusal costs the server a record and an answer, so every
         // one counts against the address; a wrong password is remembered
@@ -654,10 +656,7 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
         // for a typed address asks for no password.
         if (!host) {
             m_joinLimiter.NoteRefusal(address, Now());
-            const char *shown = nullptr;
-            if (reason == DISCONNECT_INVALID_PASSWORD && LetterString(letter, "dt", &shown) && shown[0]) {
-                m_joinLimiter.NoteStrike(address, Now());
-            }
+            if (reason == DISCONNECT_INVALID_PASSWORD && password[0]) m_joinLimiter.NoteStrike(address, Now());
         }
         RefuseJoiner(letter, ip, port, reason);
     };
@@ -713,9 +712,7 @@ void Server::HandleJoinRequest(Directory *letter, const char *ip, int port)
         }
     }
 
-    const char *password = "";
     const char *version = NET_KORVEX_UNKNOWN_VERSION;
-    LetterString(letter, "dt", &password);
     LetterString(letter, "di", &version);
     const int decision = CheckAdmission(password, version, false);
     if (decision > 0) {

@@ -69,6 +69,17 @@ protected:
         return letter;
     }
 
+    // A client's sync value of one update, acknowledging the history up to
+    // ack.
+    Directory *SyncReport(int id, char value, int ack)
+    {
+        Directory *letter = Letter(NET_KORVEX_SYNC);
+        letter->CreateData("z", id);
+        letter->CreateData("v", value);
+        letter->CreateData(NET_KORVEX_LASTSEQID, ack);
+        return letter;
+    }
+
     // A player's request for a team of its own.
     Directory *TeamRequest()
     {

@@ -631,11 +631,7 @@ TEST_F(ServerJoins, AProgramStartedAgainOnItsOldPortGetsItsTeamBackWithTheWholeH
         m_harness.m_app.m_gameRunning = true;
         FillHistory(40, true);
         // The running program holds every update so far.
-        Directory *report = Letter(NET_KORVEX_SYNC);
-        report->CreateData("z", 0);
-        report->CreateData("v", (char)7);
-        report->CreateData(NET_KORVEX_LASTSEQID, m_server->m_sequenceId - 1);
-        From(player.port, report, HOME);
+        From(player.port, SyncReport(0, 7, m_server->m_sequenceId - 1), HOME);
         m_server->Advance();
         const int acknowledged = m_server->GetClient(player.id)->m_lastAckedSequenceId;
         ASSERT_GT(acknowledged, 40);
@@ -891,11 +887,8 @@ TEST_F(ServerJoins, AKeptOutPlayersAskingHoldsBackNobodyOfItsHousehold)
         if (tick++ % 10 == 0) {
             for (const Player &player : players) {
                 if (!connected(player) || (&player == &housemate && housemateSilent)) continue;
-                Directory *report = Letter(NET_KORVEX_SYNC);
-                report->CreateData("z", m_server->m_sequenceId - 1);
-                report->CreateData("v", (char)7);
-                report->CreateData(NET_KORVEX_LASTSEQID, m_server->m_sequenceId - 1);
-                From(player.port, report, HOME);
+                const int last = m_server->m_sequenceId - 1;
+                From(player.port, SyncReport(last, 7, last), HOME);
             }
         }
         m_server->Advance();

@@ -43,11 +43,7 @@ TEST_F(ServerTick, ANewClientInTheLobbyIsSentFiftyLettersAndAgainFromItsAcknowle
 
     // Acknowledged up to 10: from 11 on.
     m_sent.clear();
-    Directory *sync = Letter(NET_KORVEX_SYNC);
-    sync->CreateData("z", 10);
-    sync->CreateData("v", (char)1);
-    sync->CreateData(NET_KORVEX_LASTSEQID, 10);
-    From(6000, sync);
+    From(6000, SyncReport(10, 1, 10));
     m_server->Advance();
     expected.clear();
     for (int id = 11; id < 61; ++id) expected.push_back(id);
