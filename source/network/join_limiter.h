@@ -41,9 +41,11 @@ public:
     static constexpr Limits JOINS = { 20, 5, 10, 3600.0 };
     // Returns of players to a running game through the rejoin pass, by
     // address: every player record an address may keep, a household whose
-    // line drops, comes back twice in a minute, and each of them five
-    // times an hour. Every return is a strike.
-    static constexpr Limits REJOINS_BY_ADDRESS = { 16, 5, 40, 3600.0 };
+    // line drops, comes back twice in a minute. Nothing is remembered for
+    // longer: a household shares one line, so a count by address would
+    // keep its players out for drops that a lone player rides out, and the
+    // limits by player below already bound what each token adds.
+    static constexpr Limits REJOINS_BY_ADDRESS = { 16, 5, 0, 0.0 };
     // The same by player (the client id its token stands for). A line is
     // counted gone after 20 s of silence and a program takes seconds to
     // start again, so a player comes back at most about three times a

@@ -617,7 +617,6 @@ bool Server::MayRejoin(const char *ip, int port, uint32_t address, int clientId)
         return false;
     }
     m_rejoinsByAddress.NoteAdmission(address, now);
-    m_rejoinsByAddress.NoteStrike(address, now);
     m_rejoinsByPlayer.NoteAdmission(player, now);
     m_rejoinsByPlayer.NoteStrike(player, now);
     return true;

@@ -1047,3 +1047,97 @@ TEST_F(ServerJoins, APlayerComingBackAFewTimesAnHourNeverWaits)
         EXPECT_EQ(Refusals(), c.told);
     }
 }
+
+// A household's shared line drops every two minutes for two hours, for
+// long enough that the server counts its players gone; when it is back,
+// every player asks once a second until it is let in. However many players
+// share the address (six teams and two watchers at most), each is back
+// within two seconds of its first ask, at every drop.
+TEST_F(ServerJoins, AHouseholdWhoseLineDropsEveryTwoMinutesNeverWaits)
+{
+    struct Case
+    {
+        const char *what;
+        int teams;
+        int watchers;
+    };
+    const Case cases[] = {
+        { "two players", 2, 0 },
+        { "four players", 4, 0 },
+        { "six teams and two watchers", 6, 2 },
+    };
+    const int dropEvery = 120, down = 25, hours = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewServer();
+        m_harness.m_app.m_gameRunning = false;
+        std::vector<Player> players = PlayersStartAGame(c.teams);
+        for (int i = 0; i < c.watchers; ++i) {
+            const int port = 5100 + i;
+            From(port, JoinWith("secret"), HOME);
+            m_server->Advance();
+            const int id = m_server->GetClientId(HOME, port);
+            ASSERT_NE(id, -1);
+            ASSERT_TRUE(m_server->GetClient(id)->m_spectator);
+            players.push_back({ id, port, TokenOf(id) });
+            ASSERT_FALSE(players.back().token.empty());
+        }
+
+        std::vector<int> askedAt(players.size(), -1);
+        int freshPort = 7000, returns = 0, longest = 0;
+        const int keptOutBefore = CountLog(" are refused for ");
+        // One step a second; the line is down for the last seconds of
+        // every two minutes.
+        for (int second = 1; second <= hours * 3600 + 5; ++second) {
+            const bool lineDown = second % dropEvery >= dropEvery - down;
+            for (size_t i = 0; i < players.size() && !lineDown; ++i) {
+                Player &player = players[i];
+                if (m_server->GetClientId(HOME, player.port) == player.id) {
+                    const int last = m_server->m_sequenceId - 1;
+                    From(player.port, SyncReport(last, 7, last), HOME);
+                    continue;
+                }
+                if (askedAt[i] == -1) askedAt[i] = second;
+                From(player.port = ++freshPort, JoinWith(nullptr, player.token), HOME);
+            }
+            m_server->Advance();
+            m_sent.clear();
+            FakeNow() += 1.0;
+            for (size_t i = 0; i < players.size(); ++i) {
+                if (askedAt[i] == -1 || m_server->GetClientId(HOME, players[i].port) != players[i].id) continue;
+                longest = std::max(longest, second - askedAt[i]);
+                askedAt[i] = -1;
+                ++returns;
+            }
+        }
+        EXPECT_EQ(returns, (int)players.size() * hours * 3600 / dropEvery) << "returns let in";
+        EXPECT_LE(longest, 2) << "seconds from a player's first ask until it was back";
+        EXPECT_EQ(CountLog(" are refused for "), keptOutBefore) << "nobody of the household was kept out";
+    }
+}
+
+// Six players of one address leave and come back as fast as the limits
+// let them for an hour, each asking once a second while it is kept out:
+// what they add to the history stays within 2 % of the hour's 36,000
+// updates, and they are kept out on the way.
+TEST_F(ServerJoins, SixPlayersOfOneAddressComingBackForAnHourAddLittleToTheHistory)
+{
+    std::vector<Player> players = PlayersStartAGame(6);
+    const int from = m_server->m_sequenceId;
+    int freshPort = 7000;
+    for (int second = 0; second < 3600; ++second) {
+        for (Player &player : players) {
+            if (m_server->GetClientId(HOME, player.port) == player.id) {
+                From(player.port, Letter(NET_KORVEX_CLIENT_LEAVE), HOME);
+            }
+            From(player.port = ++freshPort, JoinWith(nullptr, player.token), HOME);
+        }
+        m_server->Advance();
+        m_sent.clear();
+        FakeNow() += 1.0;
+    }
+    int added = (int)UpdateCommands(from).size();
+    for (const std::string &code : HistoryCodes(from)) added += code != NET_KORVEX_UPDATE;
+    EXPECT_LE(added, 720) << "history letters the returns added in the hour";
+    EXPECT_GT(CountLog("Rejoin requests of client"), 0) << "players coming back that often are kept out";
+}
