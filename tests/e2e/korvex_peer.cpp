@@ -554,11 +554,15 @@ public:
         fflush(out);
     }
 
+    // Frames drawn so far: what the order script's window events wait on.
+    int FramesDrawn() const { return m_framesDrawn; }
+
 private:
     static constexpr double FRAME_INTERVAL = 1.0;
 
     void Frame()
     {
+        ++m_framesDrawn;
         MapRenderer *map = m_app->m_mapRenderer;
         map->m_showTerritories = m_options.showTerritories;
         map->m_showRadar = m_options.showRadar;
@@ -583,6 +587,7 @@ private:
     std::vector<int> m_clickStage;   // 0 not begun, 1 pointer moved, 2 pressed, 3 released
     bool m_placed = false;
     double m_lastFrame = 0.0;
+    int m_framesDrawn = 0;
 };
 
 // Tutorial mode: once the click-next popup, ready, has come to rest beside
@@ -1158,7 +1163,7 @@ int main(int argc, char **argv)
         } else {
             lobby.Step(now);
         }
-        if (orders) orders->Step(now);
+        if (orders) orders->Step(now, window.FramesDrawn());
         if (options.window) window.Step(now, gameTicks, orders && orders->Clicking());
         if (client->CountInbox() == 0) usleep(500);
     }
