@@ -554,11 +554,15 @@ public:
         fflush(out);
     }
 
+    // Frames drawn so far: what the order script's window events wait on.
+    int FramesDrawn() const { return m_framesDrawn; }
+
 private:
     static constexpr double FRAME_INTERVAL = 1.0;
 
     void Frame()
     {
+        ++m_framesDrawn;
         MapRenderer *map = m_app->m_mapRenderer;
         map->m_showTerritories = m_options.showTerritories;
         map->m_showRadar = m_options.showRadar;
@@ -583,10 +587,11 @@ private:
     std::vector<int> m_clickStage;   // 0 not begun, 1 pointer moved, 2 pressed, 3 released
     bool m_placed = false;
     double m_lastFrame = 0.0;
+    int m_framesDrawn = 0;
 };
 
-// Tutorial mode: once the click-next popup has been shown, ready, for a few
-// frames, what the picture's check needs: the tutorial window, its Next
+// Tutorial mode: once the click-next popup, ready, has come to rest beside
+// Next, what the picture's check needs: the tutorial window, its Next
 // button and the popup on the screen, and a land and a sea point of the
 // map just around the window.
 class TutorialReport
@@ -601,8 +606,22 @@ public:
         TutorialPopup *popup = dynamic_cast<TutorialPopup *>(WyvGetWindow(CLICK_NEXT_POPUP_NAME));
         WyvButton *next = window ? window->GetButton("Next") : nullptr;
         const bool shown = popup && next && popup->m_x > -500 && popup->m_waitTimer >= 1.5f;
-        m_shownFrames = shown ? m_shownFrames + 1 : 0;
-        if (m_shownFrames < 10) return;
+        // Once ready the popup takes its full size and eases to its place by
+        // frame time, so a count of frames says nothing about where it
+        // stands: at a fast frame rate it is still a pixel away after ten.
+        // It is taken as at rest once its rectangle has not changed for
+        // STILL_SECONDS of the clock it eases by. Easing shrinks what is
+        // left of its way by e^-10 in that time, so a box that moved less
+        // than a pixel meanwhile is within a ten-thousandth of its place.
+        const std::vector<int> place =
+            shown ? std::vector<int>{ popup->m_x, popup->m_y, popup->m_w, popup->m_h } : std::vector<int>();
+        if (!shown || place != m_place) {
+            m_place = place;
+            m_stillSince = g_lastFrameTime;
+            m_stillFrames = 0;
+            return;
+        }
+        if (++m_stillFrames < STILL_FRAMES || g_lastFrameTime - m_stillSince < STILL_SECONDS) return;
         m_written = true;
         fprintf(out, "tutorial %d %d %d %d\n", window->m_x, window->m_y, window->m_w, window->m_h);
         fprintf(out, "next %d %d %d %d\n", window->m_x + next->m_x, window->m_y + next->m_y, next->m_w, next->m_h);
@@ -646,8 +665,13 @@ private:
         fprintf(out, "%s none\n", land ? "land" : "sea");
     }
 
+    static constexpr double STILL_SECONDS = 0.5;
+    static constexpr int STILL_FRAMES = 10;
+
     App *m_app;
-    int m_shownFrames = 0;
+    std::vector<int> m_place;   // the popup's rectangle, empty while it is not shown ready
+    double m_stillSince = 0.0;
+    int m_stillFrames = 0;
     bool m_written = false;
 };
 
@@ -1139,7 +1163,7 @@ int main(int argc, char **argv)
         } else {
             lobby.Step(now);
         }
-        if (orders) orders->Step(now);
+        if (orders) orders->Step(now, window.FramesDrawn());
         if (options.window) window.Step(now, gameTicks, orders && orders->Clicking());
         if (client->CountInbox() == 0) usleep(500);
     }

@@ -28,10 +28,13 @@ const double RETRY_SECONDS = 2.0;
 const float CITY_CLEARANCE = 3.0f;
 // The fighter's target lies this far east of the base, well within range.
 const float TARGET_EAST = 8.0f;
-// A window's mouse event reaches the map two frames after it is pushed (the
-// window manager collects events in the swap); while the clicks are under
-// way the window mode draws a frame every pass, so this leaves many frames
-// between two events even on a loaded machine.
+// A window's mouse event reaches the map in the second frame drawn after it
+// is pushed (the window manager collects events in the swap). Events are
+// paced by frames drawn, with a margin: a pause in time alone leaves a
+// single frame between two events once a frame takes as long as the pause,
+// as under the sanitizers on a loaded machine. The pause stays as a floor,
+// so that a fast machine's clicks are no quicker than a player's.
+const int EVENT_FRAMES = 3;
 const double EVENT_SECONDS = 0.6;
 
 class ScriptedWindow : public NullWindowManager
@@ -71,11 +74,11 @@ PeerOrders::~PeerOrders()
     if (g_windowManager == m_windowManager.get()) g_windowManager = nullptr;
 }
 
-void PeerOrders::Step(double now)
+void PeerOrders::Step(double now, int framesDrawn)
 {
     if (!m_app->m_gameRunning || !m_app->m_world) return;
     Watch();
-    if (m_play) Play(now);
+    if (m_play) Play(now, framesDrawn);
 }
 
 void PeerOrders::Watch()
@@ -133,7 +136,7 @@ void PeerOrders::PushEvent(float longitude, float latitude, int button)
     PushPeerMouse(button, x, y, false, true);
 }
 
-void PeerOrders::Play(double now)
+void PeerOrders::Play(double now, int framesDrawn)
 {
     World *world = m_app->m_world;
     Team *me = world->GetMyTeam();
@@ -173,12 +176,13 @@ void PeerOrders::Play(double now)
         return;
     }
 
-    // One scripted frame per pass (or one window event per two frames): the
-    // pointer rests on the base, the left button goes down and up; then the
-    // same on the target.
+    // One scripted frame per pass (or one window event per EVENT_FRAMES
+    // frames): the pointer rests on the base, the left button goes down and
+    // up; then the same on the target.
     if (m_windowed) {
-        if (now - m_lastEvent < EVENT_SECONDS) return;
+        if (now - m_lastEvent < EVENT_SECONDS || framesDrawn - m_lastEventFrames < EVENT_FRAMES) return;
         m_lastEvent = now;
+        m_lastEventFrames = framesDrawn;
         const bool onBase = m_stage <= 4;
         const float longitude = onBase ? m_baseLongitude : m_baseLongitude + TARGET_EAST;
         // The event of the previous stage has reached the map by now.

@@ -36,15 +36,16 @@ public:
     PeerOrders(const PeerOrders &) = delete;
     PeerOrders &operator=(const PeerOrders &) = delete;
 
-    // After every pass of the main loop.
-    void Step(double now);
+    // After every pass of the main loop; framesDrawn counts the frames the
+    // window mode has drawn so far.
+    void Step(double now, int framesDrawn);
     // The window's clicks are under way: each pushed event needs frames
     // drawn after it to reach the map.
     bool Clicking() const { return m_windowed && m_stage >= 2 && m_stage <= 8; }   // 9: done
 
 private:
     void Watch();
-    void Play(double now);
+    void Play(double now, int framesDrawn);
     bool PlaceBase(double now);
     // One frame of the map with the mouse over a point and the left button
     // as given (0 none, 1 went down, 2 went up).
@@ -58,6 +59,7 @@ private:
     bool m_play;
     bool m_windowed;
     double m_lastEvent = 0.0;
+    int m_lastEventFrames = 0;   // frames drawn when the last window event was pushed
     bool m_reported = false;
     int m_stage = 0;
     int m_baseId = -1;

@@ -134,7 +134,8 @@ TEST_F(StatusWindowTest, ScoresListTheLaterOfTwoEqualScoresFirst)
 }
 
 // With six teams and no spectators the panel grows to 163 pixels and keeps
-// its button at its foot; it never shrinks back.
+// its button at its foot; it never shrinks back. Its button opens one Stats
+// window, however often it is clicked.
 TEST_F(StatusWindowTest, ScoresPanelGrowsForItsRowsAndNeverShrinks)
 {
     WyvRegisterWindow(new ScoresWindow());
@@ -147,6 +148,11 @@ TEST_F(StatusWindowTest, ScoresPanelGrowsForItsRowsAndNeverShrinks)
     EXPECT_EQ(panel->m_h, 163);
 
     ClickButton(panel, "Show Stats");
+    ASSERT_EQ(CountWindows("Stats"), 1);
+    // The Stats window opens at a random place beside the panel, often over
+    // its button: the panel is brought back on top, as a player's click on
+    // it would, so that the second click reaches the button.
+    WyvBringWindowToFront("Scores");
     ClickButton(panel, "Show Stats");
     EXPECT_EQ(CountWindows("Stats"), 1);
 }

@@ -15,7 +15,7 @@
 
 // The first mission of the tutorial as a new player sees it: the test peer
 // starts mission 1 in a window of its own and reports, once the click-next
-// popup has been shown for a few frames, where the tutorial window, its Next
+// popup has come to rest beside Next, where the tutorial window, its Next
 // button and the popup are and a land and a sea point just around the
 // window. The screen is then read back and checked in the colours of the
 // shipped style file.
